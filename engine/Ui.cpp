@@ -1,0 +1,79 @@
+#include "engine/Ui.h"
+
+#include <algorithm>
+
+#include "engine/World.h"
+
+namespace engine {
+
+void Button::Press() {
+    // Handlers may add or remove handlers; run the ones present at the press.
+    auto handlers = onClick_;
+    for (auto& h : handlers) h();
+}
+
+bool Button::Pressable() const {
+    if (!interactable || !isActiveAndEnabled()) return false;
+    for (const Transform* t = &transform(); t; t = t->parent())
+        if (auto* g = t->gameObject().GetComponent<CanvasGroup>())
+            if (!g->interactable) return false;
+    return true;
+}
+
+void ProgressBar::SetValue(float v) { value_ = std::clamp(v, minValue, maxValue); }
+
+void Toggle::SetIsOn(bool on) {
+    if (on == isOn_) return;
+    isOn_ = on;
+    auto handlers = onChanged_;
+    for (auto& h : handlers) h(on);
+}
+
+float CanvasScaler::scaleFactor() const {
+    ScreenSize s = world().screen();
+    // Interpolate in log space, so width and height matches blend evenly.
+    float w = std::log2(float(s.width) / referenceResolution.x);
+    float h = std::log2(float(s.height) / referenceResolution.y);
+    return std::exp2(w + (h - w) * std::clamp(matchWidthOrHeight, 0.0f, 1.0f));
+}
+
+void CanvasScaler::Apply() {
+    ScreenSize s = world().screen();
+    float k = scaleFactor();
+    Transform& t = transform();
+    t.anchorMin = t.anchorMax = {0.5f, 0.5f};
+    t.localScale = {k, k, 1};
+    t.sizeDelta = {float(s.width) / k, float(s.height) / k};
+    t.localPosition = {float(s.width) * 0.5f, float(s.height) * 0.5f, 0};
+}
+
+void Animator::AddState(std::string name, AnimationLook look) {
+    for (auto& [n, l] : states_)
+        if (n == name) {
+            l = look;
+            return;
+        }
+    states_.emplace_back(std::move(name), look);
+}
+
+bool Animator::HasState(std::string_view state) const {
+    return std::any_of(states_.begin(), states_.end(), [&](const auto& p) { return p.first == state; });
+}
+
+void Animator::Play(std::string_view state) {
+    if (!HasState(state)) {
+        world().log().Warning("Animator.Play: state '" + std::string(state) + "' could not be found on " +
+                              gameObject().name());
+        return;
+    }
+    current_ = std::string(state);
+    startedAt_ = world().time().time;
+}
+
+const AnimationLook* Animator::currentLook() const {
+    for (const auto& [n, l] : states_)
+        if (n == current_) return &l;
+    return nullptr;
+}
+
+}  // namespace engine

@@ -1,0 +1,145 @@
+#pragma once
+// User-interface controls: image, text, button, progress bar, check box, group opacity,
+// line, canvas scaler and animation states.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Math.h"
+#include "engine/Object.h"
+
+namespace engine {
+
+// A picture. Pixels are premultiplied-free ARGB32 rows; they may be empty headless.
+struct Sprite {
+    std::string name;
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+};
+using SpriteRef = std::shared_ptr<const Sprite>;
+
+// Something drawn in a rectangle that can catch presses.
+class Graphic : public Component {
+public:
+    Color color{};
+    bool raycastTarget = true;
+};
+
+class Image : public Graphic {
+public:
+    SpriteRef sprite;
+    bool preserveAspect = false;
+};
+
+enum class TextAlign { Left, Center, Right };
+
+class Text : public Graphic {
+public:
+    Text() { raycastTarget = false; }
+    std::string text;
+    int fontSize = 40;
+    TextAlign align = TextAlign::Center;
+    bool bold = false;
+};
+
+class Button : public Component {
+public:
+    bool interactable = true;
+    void AddListener(std::function<void()> handler) { onClick_.push_back(std::move(handler)); }
+    void RemoveAllListeners() { onClick_.clear(); }
+    // Runs the press handlers, as a press that reached this button does.
+    void Press();
+    bool Pressable() const;  // shown, enabled, interactable and not held back by a group
+
+private:
+    std::vector<std::function<void()>> onClick_;
+};
+
+class ProgressBar : public Component {
+public:
+    float minValue = 0;
+    float maxValue = 1;
+    float value() const { return value_; }
+    void SetValue(float v);
+    float normalized() const { return maxValue > minValue ? (value_ - minValue) / (maxValue - minValue) : 0; }
+
+private:
+    float value_ = 0;
+};
+
+class Toggle : public Component {
+public:
+    bool isOn() const { return isOn_; }
+    // Changing the state runs the changed handlers; SetWithoutNotify does not.
+    void SetIsOn(bool on);
+    void SetWithoutNotify(bool on) { isOn_ = on; }
+    void AddListener(std::function<void(bool)> handler) { onChanged_.push_back(std::move(handler)); }
+    bool interactable = true;
+
+private:
+    bool isOn_ = false;
+    std::vector<std::function<void(bool)>> onChanged_;
+};
+
+// Opacity of an object and its children; it can also hold back presses.
+class CanvasGroup : public Component {
+public:
+    float alpha = 1;
+    bool interactable = true;
+    bool blocksRaycasts = true;
+};
+
+// A line through points in the object's local coordinates, with start and end widths.
+class LineRenderer : public Component {
+public:
+    std::vector<Vec3> positions;
+    float startWidth = 1;
+    float endWidth = 1;
+    Color color{1, 1, 1, 1};
+    std::size_t positionCount() const { return positions.size(); }
+    void SetPositionCount(std::size_t n) { positions.resize(n); }
+    void SetPosition(std::size_t i, Vec3 p) {
+        if (i >= positions.size()) positions.resize(i + 1);
+        positions[i] = p;
+    }
+};
+
+// Fits a reference-resolution canvas to the screen: 0 follows the width, 1 the height.
+class CanvasScaler : public Component {
+public:
+    Vec2 referenceResolution{1920, 1080};
+    float matchWidthOrHeight = 0.5f;
+    float scaleFactor() const;
+    // Places the canvas object over the screen; the engine calls it each frame.
+    void Apply();
+    void Awake() override { Apply(); }
+};
+
+// A look an animation state gives its object while it is current.
+struct AnimationLook {
+    float scale = 1;         // steady scale multiplier
+    float pulse = 0;         // amplitude of a scale pulse
+    float pulseHz = 0;
+    Color tint{1, 1, 1, 1};  // multiplied into the object's colour when drawn
+};
+
+class Animator : public Component {
+public:
+    void AddState(std::string name, AnimationLook look = {});
+    // Plays a state by name and restarts its clock; an unknown state logs a warning.
+    void Play(std::string_view state);
+    const std::string& currentState() const { return current_; }
+    bool HasState(std::string_view state) const;
+    const AnimationLook* currentLook() const;
+    double stateStartTime() const { return startedAt_; }
+
+private:
+    std::vector<std::pair<std::string, AnimationLook>> states_;
+    std::string current_;
+    double startedAt_ = 0;
+};
+
+}  // namespace engine

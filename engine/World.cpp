@@ -1,0 +1,548 @@
+#include "engine/World.h"
+
+#include <algorithm>
+
+#include "engine/Tween.h"
+#include "engine/Ui.h"
+
+namespace engine {
+
+namespace {
+constexpr double kTimeEpsilon = 1e-9;
+constexpr double kReachabilityProbeSeconds = 2.0;
+}  // namespace
+
+// ---- Application ----
+
+Reachability Application::internetReachability() const {
+    if (backend_)
+        if (auto pinned = backend_->ReachabilityOverride()) return *pinned;
+    double now = clock_ ? clock_->unscaledTime : 0;
+    if (!probed_ || now - probedAt_ >= kReachabilityProbeSeconds) {
+        probed_ = ProbeReachability();
+        probedAt_ = now;
+    }
+    return *probed_;
+}
+
+void Application::Quit() {
+    quitRequested = true;
+    if (backend_) backend_->Quit();
+}
+
+void Application::OpenURL(const std::string& url) {
+    openedUrls.push_back(url);
+    if (backend_) backend_->OpenUrl(url);
+}
+
+void MainThreadQueue::Drain() {
+    // Callbacks may post more; those wait for the next frame.
+    std::vector<std::function<void()>> now;
+    now.swap(pending_);
+    for (auto& callback : now) callback();
+}
+
+// ---- World ----
+
+World::World(Backend& backend, WorldConfig config) : backend_(backend) {
+    log_.SetEcho(config.echoLog);
+    if (!config.logFile.empty()) log_.OpenFile(config.logFile);
+    prefs_ = std::make_unique<PreferenceStore>(config.prefsFile, log_);
+    http_ = std::make_unique<HttpClient>(log_);
+    random_.Seed(config.seed);
+    app_.identifier = config.packageId;
+    app_.version = config.version;
+    app_.backend_ = &backend_;
+    app_.clock_ = &clock_;
+}
+
+World::~World() {
+    for (auto& o : objects_)
+        if (!o->destroyed_) Destroy(*o);
+    FlushDestroyed();
+    sequences_.clear();
+    invokes_.clear();
+}
+
+GameObject& World::CreateObject(std::string name, Transform* parent) {
+    auto object = std::make_unique<GameObject>(*this, std::move(name));
+    object->id_ = nextObjectId_++;
+    GameObject& ref = *object;
+    objects_.push_back(std::move(object));
+    if (parent) ref.transform().SetParent(parent, false);
+    return ref;
+}
+
+GameObject& World::Instantiate(const Prefab& prefab, std::string name, Vec3 localPosition, Transform* parent) {
+    GameObject& object = CreateObject(std::move(name), parent);
+    if (batch_) {
+        prefab(object);
+        object.transform().localPosition = localPosition;
+        return object;
+    }
+    std::vector<Component*> batch;
+    batch_ = &batch;
+    prefab(object);
+    batch_ = nullptr;
+    object.transform().localPosition = localPosition;
+    ActivateBatch(batch);
+    return object;
+}
+
+void World::Register(Component& component) {
+    components_.push_back(&component);
+    if (auto* f = dynamic_cast<PathFollower*>(&component)) followers_.push_back(f);
+    if (batch_) {
+        component.pendingAwake_ = true;
+        batch_->push_back(&component);
+        return;
+    }
+    std::vector<Component*> one{&component};
+    ActivateBatch(one);
+}
+
+void World::ActivateBatch(std::vector<Component*>& batch) {
+    for (Component* c : batch) c->pendingAwake_ = false;
+    for (Component* c : batch) {
+        GameObject& o = c->gameObject();
+        if (o.destroyed_ || c->awoken_ || !o.activeInHierarchy()) continue;
+        c->awoken_ = true;
+        c->Awake();
+        if (!o.destroyed_ && c->isActiveAndEnabled() && !c->enabledCalled_) {
+            c->enabledCalled_ = true;
+            c->OnEnable();
+        }
+    }
+    for (Component* c : batch) pendingStart_.push_back(c);
+}
+
+void World::OnActiveChanged(GameObject& object, bool nowActive) {
+    for (auto& owned : object.components_) {
+        Component* c = owned.get();
+        if (c->pendingAwake_) continue;
+        if (nowActive) {
+            if (!c->awoken_) {
+                c->awoken_ = true;
+                c->Awake();
+            }
+            if (c->enabled_ && !c->enabledCalled_ && !object.destroyed_) {
+                c->enabledCalled_ = true;
+                c->OnEnable();
+            }
+        } else if (c->enabledCalled_) {
+            c->enabledCalled_ = false;
+            c->OnDisable();
+        }
+    }
+}
+
+void World::Destroy(GameObject& object) {
+    if (object.destroyed_) return;
+    std::vector<GameObject*> stack{&object};
+    while (!stack.empty()) {
+        GameObject* o = stack.back();
+        stack.pop_back();
+        o->destroyed_ = true;
+        for (Transform* c : o->transform_.children()) stack.push_back(&c->gameObject());
+    }
+    anyDestroyed_ = true;
+}
+
+void World::DontDestroyOnLoad(GameObject& object) {
+    Transform* root = &object.transform();
+    while (root->parent()) root = root->parent();
+    root->gameObject().persistent_ = true;
+}
+
+void World::DestroyNow(GameObject& object) {
+    for (auto& owned : object.components_) {
+        Component* c = owned.get();
+        if (c->enabledCalled_) {
+            c->enabledCalled_ = false;
+            c->OnDisable();
+        }
+    }
+    for (auto& owned : object.components_)
+        if (owned->awoken_) owned->OnDestroy();
+    tweens_.StopAll(object);
+}
+
+void World::FlushDestroyed() {
+    while (anyDestroyed_) {
+        anyDestroyed_ = false;
+        std::vector<GameObject*> doomed;
+        for (auto& o : objects_)
+            if (o->destroyed_) doomed.push_back(o.get());
+        if (doomed.empty()) break;
+        // Handlers may destroy more; those are caught by the next pass.
+        for (GameObject* o : doomed) DestroyNow(*o);
+        auto isDoomedComponent = [&](Component* c) { return c && c->owner_->destroyed_; };
+        std::erase_if(components_, isDoomedComponent);
+        std::erase_if(pendingStart_, isDoomedComponent);
+        std::erase_if(followers_, [&](PathFollower* f) { return f->gameObject().destroyed_; });
+        for (GameObject* o : doomed) {
+            Transform& t = o->transform();
+            if (t.parent_ && !t.parent_->owner_->destroyed_) std::erase(t.parent_->children_, &t);
+            t.parent_ = nullptr;
+            t.children_.clear();
+        }
+        std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return o->destroyed_; });
+    }
+}
+
+GameObject* World::Find(std::string_view name) const {
+    for (const auto& o : objects_)
+        if (!o->destroyed_ && o->name() == name && o->activeInHierarchy()) return o.get();
+    return nullptr;
+}
+
+GameObject* World::FindIncludingInactive(std::string_view name) const {
+    for (const auto& o : objects_)
+        if (!o->destroyed_ && o->name() == name) return o.get();
+    return nullptr;
+}
+
+std::vector<GameObject*> World::Roots() const {
+    std::vector<GameObject*> roots;
+    for (const auto& o : objects_)
+        if (!o->destroyed_ && !o->transform().parent()) roots.push_back(o.get());
+    return roots;
+}
+
+// ---- Scenes ----
+
+void World::RegisterScene(std::string name, SceneBuilder builder) { scenes_[std::move(name)] = std::move(builder); }
+
+bool World::HasScene(std::string_view name) const { return scenes_.find(name) != scenes_.end(); }
+
+void World::LoadScene(std::string_view name) {
+    if (!HasScene(name)) {
+        log_.Error("Scene '" + std::string(name) + "' couldn't be loaded because it has not been registered.");
+        return;
+    }
+    pendingScene_ = std::string(name);
+    if (!inFrame_ && !batch_) {
+        std::string target = std::move(*pendingScene_);
+        pendingScene_.reset();
+        PerformSceneLoad(target);
+    }
+}
+
+void World::PerformSceneLoad(const std::string& name) {
+    for (auto& o : objects_)
+        if (!o->transform().parent() && !o->persistent_) Destroy(*o);
+    FlushDestroyed();
+    activeScene_ = name;
+    std::vector<Component*> batch;
+    batch_ = &batch;
+    scenes_.at(name)(*this);
+    batch_ = nullptr;
+    ActivateBatch(batch);
+    FlushDestroyed();
+}
+
+// ---- Frame loop ----
+
+void World::Step() {
+    inFrame_ = true;
+    clock_.Advance(backend_.NextFrameSeconds());
+    DeliverEvents();
+    FlushDestroyed();
+    StartAndUpdate();
+    FlushDestroyed();
+    StepSequences();
+    RunDueInvokes();
+    FlushDestroyed();
+    tweens_.Step(clock_.deltaTime);
+    StepFollowers();
+    FlushDestroyed();
+    backend_.Render(*this);
+    inFrame_ = false;
+    if (pendingScene_) {
+        std::string target = std::move(*pendingScene_);
+        pendingScene_.reset();
+        PerformSceneLoad(target);
+    }
+}
+
+void World::RunFrames(int frames) {
+    for (int i = 0; i < frames; ++i) Step();
+}
+
+void World::RunFor(double gameSeconds) {
+    double until = clock_.time + gameSeconds - kTimeEpsilon;
+    // A stopped clock would never get there; give up after the same time in real frames.
+    double realLimit = clock_.unscaledTime + std::max(gameSeconds, 0.0) * 4 + 1;
+    while (clock_.time < until && clock_.unscaledTime < realLimit) Step();
+}
+
+void World::DeliverEvents() {
+    PlatformEvents events;
+    backend_.PollEvents(events);
+    input_.backPressedThisFrame_ = false;
+    if (events.backKeyHeld) {
+        if (*events.backKeyHeld && !input_.backHeld_) input_.backPressedThisFrame_ = true;
+        input_.backHeld_ = *events.backKeyHeld;
+    }
+    for (bool paused : events.pauseChanges) {
+        app_.isPaused = paused;
+        std::size_t n = components_.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            Component* c = components_[i];
+            if (c->awoken_ && !c->owner_->destroyed_) c->OnApplicationPause(paused);
+        }
+    }
+    if (events.quitRequested) app_.quitRequested = true;
+    for (Vec2 p : events.presses) PressAt(p);
+    http_->Poll();
+    queue_.Drain();
+}
+
+void World::StartAndUpdate() {
+    std::vector<Component*> starting;
+    starting.swap(pendingStart_);
+    for (Component* c : starting) {
+        if (c->owner_->destroyed_ || c->started_) continue;
+        if (!c->isActiveAndEnabled() || !c->awoken_) {
+            pendingStart_.push_back(c);  // starts when it first becomes active
+            continue;
+        }
+        c->started_ = true;
+        c->Start();
+    }
+    std::size_t n = components_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Component* c = components_[i];
+        if (c->started_ && !c->owner_->destroyed_ && c->isActiveAndEnabled()) c->Update();
+    }
+}
+
+void World::StepFollowers() {
+    std::size_t n = followers_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        PathFollower* f = followers_[i];
+        if (!f->gameObject().destroyed_ && f->isActiveAndEnabled()) f->Step(clock_.deltaTime);
+    }
+}
+
+// ---- Sequences ----
+
+SequenceId World::StartSequence(Component& owner, Routine routine) {
+    if (!routine.Valid() || owner.owner_->destroyed_) return 0;
+    return Launch(owner, std::make_shared<Routine>(std::move(routine)));
+}
+
+SequenceId World::Launch(Component& owner, std::shared_ptr<Routine> routine) {
+    auto seq = std::make_unique<Sequence>();
+    seq->id = nextSequenceId_++;
+    seq->owner = &owner;
+    seq->ownerAlive = owner.alive_;
+    seq->routine = std::move(routine);
+    Sequence& ref = *seq;
+    sequences_.push_back(std::move(seq));
+    ResumeSequence(ref);
+    return ref.id;
+}
+
+void World::ResumeSequence(Sequence& seq) {
+    seq.running = true;
+    seq.routine->handle().resume();
+    seq.running = false;
+    auto& promise = seq.routine->handle().promise();
+    if (promise.error) {
+        try {
+            std::rethrow_exception(promise.error);
+        } catch (const std::exception& e) {
+            log_.Error(std::string("A sequence of ") + seq.owner->gameObject().name() + " failed: " + e.what());
+        } catch (...) {
+            log_.Error("A sequence of " + seq.owner->gameObject().name() + " failed.");
+        }
+        promise.error = nullptr;
+        seq.stopped = true;
+        return;
+    }
+    if (seq.routine->Done()) {
+        seq.stopped = true;
+        return;
+    }
+    if (!seq.stopped) AfterSuspend(seq);
+}
+
+void World::AfterSuspend(Sequence& seq) {
+    auto& promise = seq.routine->handle().promise();
+    seq.suspendedFrame = clock_.frameCount;
+    seq.resumeAt = 0;
+    seq.realtime = false;
+    seq.ready = nullptr;
+    seq.child = nullptr;
+    std::visit(
+        [&](auto& w) {
+            using W = std::decay_t<decltype(w)>;
+            if constexpr (std::is_same_v<W, detail::WaitSeconds>) {
+                seq.resumeAt = clock_.time + w.seconds;
+            } else if constexpr (std::is_same_v<W, detail::WaitRealSeconds>) {
+                seq.resumeAt = clock_.unscaledTime + w.seconds;
+                seq.realtime = true;
+            } else if constexpr (std::is_same_v<W, detail::WaitPredicate>) {
+                seq.ready = std::move(w.ready);
+            } else if constexpr (std::is_same_v<W, detail::WaitChild>) {
+                seq.child = w.child;
+            }
+        },
+        promise.wait);
+    promise.wait = detail::WaitNone{};
+    if (seq.child && !seq.child->Done()) Launch(*seq.owner, seq.child);
+}
+
+bool World::SequenceReady(const Sequence& seq) const {
+    if (clock_.frameCount <= seq.suspendedFrame) return false;
+    if (seq.child) return seq.child->Done();
+    if (seq.ready) return seq.ready();
+    double now = seq.realtime ? clock_.unscaledTime : clock_.time;
+    return now + kTimeEpsilon >= seq.resumeAt;
+}
+
+void World::StepSequences() {
+    std::size_t n = sequences_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Sequence& seq = *sequences_[i];
+        if (seq.stopped) continue;
+        if (seq.ownerAlive.expired() || seq.owner->owner_->destroyed_) {
+            seq.stopped = true;
+            continue;
+        }
+        if (SequenceReady(seq)) ResumeSequence(seq);
+    }
+    std::erase_if(sequences_, [](const std::unique_ptr<Sequence>& s) { return s->stopped && !s->running; });
+}
+
+void World::StopSequence(SequenceId id) {
+    for (auto& s : sequences_)
+        if (s->id == id) {
+            s->stopped = true;
+            if (!s->running) s->routine.reset();
+        }
+}
+
+void World::StopSequences(const Component& owner) {
+    for (auto& s : sequences_)
+        if (s->owner == &owner && !s->stopped) {
+            s->stopped = true;
+            if (!s->running) s->routine.reset();
+        }
+}
+
+std::size_t World::RunningSequences() const {
+    return static_cast<std::size_t>(
+        std::count_if(sequences_.begin(), sequences_.end(), [](const auto& s) { return !s->stopped; }));
+}
+
+std::size_t World::RunningSequences(const Component& owner) const {
+    return static_cast<std::size_t>(std::count_if(sequences_.begin(), sequences_.end(), [&](const auto& s) {
+        return !s->stopped && s->owner == &owner && !s->ownerAlive.expired();
+    }));
+}
+
+// ---- Delayed calls ----
+
+void World::ScheduleInvoke(Component& owner, std::string name, float delay) {
+    invokes_.push_back({&owner, owner.alive_, std::move(name), clock_.time + delay, nextInvokeOrder_++});
+}
+
+void World::CancelInvokes(const Component& owner, std::optional<std::string_view> name) {
+    for (auto& inv : invokes_)
+        if (inv.owner == &owner && (!name || inv.method == *name)) inv.cancelled = true;
+}
+
+bool World::IsInvoking(const Component& owner, std::optional<std::string_view> name) const {
+    return std::any_of(invokes_.begin(), invokes_.end(), [&](const Invocation& inv) {
+        return !inv.cancelled && inv.owner == &owner && (!name || inv.method == *name);
+    });
+}
+
+std::vector<World::PendingInvoke> World::PendingInvokes() const {
+    std::vector<PendingInvoke> out;
+    for (const auto& inv : invokes_)
+        if (!inv.cancelled && !inv.ownerAlive.expired())
+            out.push_back({inv.owner->gameObject().name(), inv.method, inv.dueAt});
+    return out;
+}
+
+void World::RunDueInvokes() {
+    std::uint64_t before = nextInvokeOrder_;
+    for (;;) {
+        // The earliest due call scheduled before this pass; calls it schedules wait for the next frame.
+        Invocation* next = nullptr;
+        for (auto& inv : invokes_) {
+            if (inv.cancelled || inv.order >= before) continue;
+            if (inv.ownerAlive.expired() || inv.owner->owner_->destroyed_) {
+                inv.cancelled = true;
+                continue;
+            }
+            if (inv.dueAt > clock_.time + kTimeEpsilon) continue;
+            if (!next || inv.dueAt < next->dueAt || (inv.dueAt == next->dueAt && inv.order < next->order))
+                next = &inv;
+        }
+        if (!next) break;
+        next->cancelled = true;
+        Component* owner = next->owner;
+        std::string method = next->method;
+        owner->CallByName(method);
+    }
+    std::erase_if(invokes_, [](const Invocation& inv) { return inv.cancelled; });
+}
+
+// ---- Presses ----
+
+void World::VisitInDrawOrder(const std::function<void(GameObject&)>& visit) const {
+    for (const auto& o : objects_)
+        if (!o->destroyed_ && !o->transform().parent() && o->activeSelf()) VisitFrom(o->transform(), visit);
+}
+
+void World::VisitFrom(Transform& t, const std::function<void(GameObject&)>& visit) const {
+    visit(t.gameObject());
+    for (Transform* c : t.children())
+        if (c->gameObject().activeSelf() && !c->gameObject().destroyed_) VisitFrom(*c, visit);
+}
+
+namespace {
+bool GroupsBlockRaycasts(const GameObject& object) {
+    for (const Transform* t = &object.transform(); t; t = t->parent())
+        if (auto* g = t->gameObject().GetComponent<CanvasGroup>())
+            if (!g->blocksRaycasts) return false;
+    return true;
+}
+}  // namespace
+
+GameObject* World::HitTest(Vec2 point) const {
+    GameObject* top = nullptr;
+    VisitInDrawOrder([&](GameObject& o) {
+        for (const auto& c : o.components()) {
+            auto* g = dynamic_cast<Graphic*>(c.get());
+            if (!g || !g->raycastTarget || !g->enabled()) continue;
+            if (o.transform().WorldRect().Contains(point) && GroupsBlockRaycasts(o)) {
+                top = &o;
+                break;
+            }
+        }
+    });
+    return top;
+}
+
+PressResult World::PressAt(Vec2 point) {
+    PressResult result;
+    result.hit = HitTest(point);
+    for (Transform* t = result.hit ? &result.hit->transform() : nullptr; t; t = t->parent()) {
+        if (auto* b = t->gameObject().GetComponent<Button>()) {
+            result.button = b;
+            break;
+        }
+    }
+    if (result.button && result.button->Pressable()) {
+        result.pressed = true;
+        result.button->Press();
+    }
+    return result;
+}
+
+}  // namespace engine

@@ -1,0 +1,248 @@
+#pragma once
+// The world: every object, the scenes, the frame loop and the services components reach.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/Http.h"
+#include "engine/Log.h"
+#include "engine/Object.h"
+#include "engine/Platform.h"
+#include "engine/Prefs.h"
+#include "engine/Time.h"
+#include "engine/Tween.h"
+#include "engine/backend/Backend.h"
+
+namespace engine {
+
+class Button;
+
+enum class KeyCode { Escape };
+
+// Key levels as the platform last reported them.
+class Input {
+public:
+    bool GetKey(KeyCode key) const { return key == KeyCode::Escape && backHeld_; }
+    bool GetKeyDown(KeyCode key) const { return key == KeyCode::Escape && backPressedThisFrame_; }
+
+private:
+    friend class World;
+    bool backHeld_ = false;
+    bool backPressedThisFrame_ = false;
+};
+
+// The app as the platform sees it.
+class Application {
+public:
+    std::string identifier;
+    std::string version;
+    bool isPaused = false;
+    bool quitRequested = false;
+    std::vector<std::string> openedUrls;  // every address handed to the platform, in order
+
+    Reachability internetReachability() const;
+    void Quit();
+    void OpenURL(const std::string& url);
+
+private:
+    friend class World;
+    Backend* backend_ = nullptr;
+    mutable std::optional<Reachability> probed_;
+    mutable double probedAt_ = -1e9;
+    const Clock* clock_ = nullptr;
+};
+
+// Callbacks from services, delivered on the frame loop (never from another thread).
+class MainThreadQueue {
+public:
+    void Post(std::function<void()> callback) { pending_.push_back(std::move(callback)); }
+    std::size_t Pending() const { return pending_.size(); }
+    void Drain();
+
+private:
+    std::vector<std::function<void()>> pending_;
+};
+
+struct WorldConfig {
+    std::filesystem::path prefsFile;  // empty: in memory
+    std::filesystem::path logFile;    // empty: none
+    bool echoLog = true;
+    std::uint64_t seed = 0x5eed;
+    std::string packageId = "com.flitter.butterfly";
+    std::string version = "1.0.0";
+
+    // In memory, no log echo: what unit tests want.
+    static WorldConfig Quiet() {
+        WorldConfig c;
+        c.echoLog = false;
+        return c;
+    }
+};
+
+using SceneBuilder = std::function<void(World&)>;
+
+// What a press reached.
+struct PressResult {
+    GameObject* hit = nullptr;    // topmost control under the point
+    Button* button = nullptr;     // the button that took the press, if any
+    bool pressed = false;
+};
+
+class World {
+public:
+    World(Backend& backend, WorldConfig config = {});
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+    ~World();
+
+    // Objects.
+    GameObject& CreateObject(std::string name, Transform* parent = nullptr);
+    // Builds an object from a template at a local position under a parent.
+    GameObject& Instantiate(const Prefab& prefab, std::string name, Vec3 localPosition, Transform* parent = nullptr);
+    // Destruction happens at the end of the current step; the object is inert from now on.
+    void Destroy(GameObject& object);
+    void DontDestroyOnLoad(GameObject& object);
+    // The first active object with this name, in creation order.
+    GameObject* Find(std::string_view name) const;
+    GameObject* FindIncludingInactive(std::string_view name) const;
+    template <class T>
+    T* FindObjectOfType() const {
+        for (const auto& o : objects_)
+            if (!o->IsDestroyed())
+                if (auto* t = o->GetComponent<T>()) return t;
+        return nullptr;
+    }
+    std::vector<GameObject*> Roots() const;
+    std::size_t ObjectCount() const { return objects_.size(); }
+
+    // Scenes.
+    void RegisterScene(std::string name, SceneBuilder builder);
+    // Loads at the end of the current frame (at once when no frame is running).
+    void LoadScene(std::string_view name);
+    const std::string& activeScene() const { return activeScene_; }
+    bool HasScene(std::string_view name) const;
+
+    // The frame loop.
+    void Step();
+    void RunFrames(int frames);
+    void RunFor(double gameSeconds);  // steps until this much game time has passed
+    bool InFrame() const { return inFrame_; }
+
+    // Presses the topmost pressable control under a screen point, as the platform does.
+    PressResult PressAt(Vec2 screenPoint);
+    // The topmost control under a point that would catch a press (or null).
+    GameObject* HitTest(Vec2 screenPoint) const;
+
+    // Services.
+    Clock& time() { return clock_; }
+    const Clock& time() const { return clock_; }
+    Input& input() { return input_; }
+    Application& application() { return app_; }
+    ScreenSize screen() const { return backend_.Screen(); }
+    Log& log() { return log_; }
+    PreferenceStore& prefs() { return *prefs_; }
+    HttpClient& http() { return *http_; }
+    Random& random() { return random_; }
+    MainThreadQueue& queue() { return queue_; }
+    Tweener& tweens() { return tweens_; }
+    AudioOutput& audio() { return backend_.Audio(); }
+    Backend& backend() { return backend_; }
+
+    // Sequences and delayed calls (components reach these through their own methods).
+    SequenceId StartSequence(Component& owner, Routine routine);
+    void StopSequence(SequenceId id);
+    void StopSequences(const Component& owner);
+    std::size_t RunningSequences() const;
+    std::size_t RunningSequences(const Component& owner) const;
+    void ScheduleInvoke(Component& owner, std::string name, float delay);
+    void CancelInvokes(const Component& owner, std::optional<std::string_view> name);
+    bool IsInvoking(const Component& owner, std::optional<std::string_view> name) const;
+    struct PendingInvoke {
+        std::string object;
+        std::string method;
+        double dueAt;
+    };
+    std::vector<PendingInvoke> PendingInvokes() const;
+
+    // The draw order: every object depth first, later siblings over earlier ones.
+    void VisitInDrawOrder(const std::function<void(GameObject&)>& visit) const;
+
+private:
+    friend class GameObject;
+    friend class Component;
+
+    struct Sequence {
+        SequenceId id;
+        Component* owner;
+        std::weak_ptr<const void> ownerAlive;
+        std::shared_ptr<Routine> routine;
+        // What it waits for, made absolute when it suspended.
+        std::uint64_t suspendedFrame = 0;
+        double resumeAt = 0;
+        bool realtime = false;
+        std::function<bool()> ready;
+        std::shared_ptr<Routine> child;
+        bool stopped = false;
+        bool running = false;
+    };
+    struct Invocation {
+        Component* owner;
+        std::weak_ptr<const void> ownerAlive;
+        std::string method;
+        double dueAt;
+        std::uint64_t order;
+        bool cancelled = false;
+    };
+
+    void Register(Component& component);
+    SequenceId Launch(Component& owner, std::shared_ptr<Routine> routine);
+    void ActivateBatch(std::vector<Component*>& batch);
+    void OnActiveChanged(GameObject& object, bool nowActive);
+    void ResumeSequence(Sequence& seq);
+    void AfterSuspend(Sequence& seq);
+    bool SequenceReady(const Sequence& seq) const;
+    void StepSequences();
+    void RunDueInvokes();
+    void StepFollowers();
+    void DeliverEvents();
+    void StartAndUpdate();
+    void FlushDestroyed();
+    void DestroyNow(GameObject& object);
+    void PerformSceneLoad(const std::string& name);
+    void VisitFrom(Transform& t, const std::function<void(GameObject&)>& visit) const;
+
+    Backend& backend_;
+    Log log_;
+    std::unique_ptr<PreferenceStore> prefs_;
+    std::unique_ptr<HttpClient> http_;
+    Random random_;
+    Clock clock_;
+    Input input_;
+    Application app_;
+    MainThreadQueue queue_;
+    Tweener tweens_;
+
+    std::vector<std::unique_ptr<GameObject>> objects_;  // creation order
+    std::vector<Component*> components_;                // creation order
+    std::vector<Component*> pendingStart_;
+    std::vector<PathFollower*> followers_;
+    std::vector<Component*>* batch_ = nullptr;          // while a scene or template is built
+    std::vector<std::unique_ptr<Sequence>> sequences_;
+    std::vector<Invocation> invokes_;
+    std::map<std::string, SceneBuilder, std::less<>> scenes_;
+    std::string activeScene_;
+    std::optional<std::string> pendingScene_;
+    std::uint64_t nextObjectId_ = 1;
+    SequenceId nextSequenceId_ = 1;
+    std::uint64_t nextInvokeOrder_ = 1;
+    bool inFrame_ = false;
+    bool anyDestroyed_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,38 @@
+#include "engine/backend/headless/HeadlessBackend.h"
+
+#include "engine/Audio.h"
+
+namespace engine {
+
+void RecordingAudio::PlayOnce(const AudioClip& clip, float volume) { played_.push_back({clip.name, volume, false}); }
+
+void RecordingAudio::StartLoop(const void* player, const AudioClip& clip, float volume) {
+    loops_[player] = {clip.name, volume, true};
+    played_.push_back({clip.name, volume, true});
+}
+
+void RecordingAudio::SetLoopVolume(const void* player, float volume) {
+    auto it = loops_.find(player);
+    if (it != loops_.end()) it->second.volume = volume;
+}
+
+void RecordingAudio::StopLoop(const void* player) { loops_.erase(player); }
+
+std::vector<PlayedSound> RecordingAudio::Take() {
+    std::vector<PlayedSound> out;
+    out.swap(played_);
+    return out;
+}
+
+std::vector<PlayedSound> RecordingAudio::Loops() const {
+    std::vector<PlayedSound> out;
+    for (const auto& [player, sound] : loops_) out.push_back(sound);
+    return out;
+}
+
+void HeadlessBackend::PollEvents(PlatformEvents& out) {
+    out = std::move(pending_);
+    pending_ = {};
+}
+
+}  // namespace engine
