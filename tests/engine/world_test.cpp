@@ -342,3 +342,19 @@ TEST_F(Fixture, RefsReadNullAfterDestruction) {
 }
 
 }  // namespace
+
+#include "engine/backend/FrameTimer.h"
+
+namespace {
+TEST(FrameTimerTest, StepsByRealTimeWithACap) {
+    engine::FrameTimer timer(0.05);
+    EXPECT_EQ(timer.Next(), 0.0);  // the first frame has no previous one
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(80);
+    while (std::chrono::steady_clock::now() < until) {
+    }
+    EXPECT_DOUBLE_EQ(timer.Next(), 0.05);
+    double small = timer.Next();
+    EXPECT_GE(small, 0.0);
+    EXPECT_LT(small, 0.05);
+}
+}  // namespace
