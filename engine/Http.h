@@ -1,0 +1,62 @@
+#pragma once
+// HTTP GET on libcurl's multi interface, driven by the frame loop: Get queues a transfer,
+// Poll moves every transfer on without blocking and runs the callbacks of finished ones on the
+// calling thread. No threads of our own. TLS peer and host verification stay on; only http
+// and https are allowed, redirects included.
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace engine {
+
+class Log;
+
+struct HttpOptions {
+    std::size_t maxBodyBytes = 4u << 20;  // a longer body fails the request
+    long timeoutSeconds = 30;             // whole transfer; 0 = no limit
+    long connectTimeoutSeconds = 10;      // 0 = curl's default
+};
+
+struct HttpResponse {
+    long status = 0;  // 0 when no response arrived
+    std::string body;
+    std::string error;  // empty on success; "HTTP 404" for an error status; else what failed
+    bool ok() const { return error.empty() && status >= 200 && status < 300; }
+};
+
+class HttpClient {
+  public:
+    using Callback = std::function<void(const HttpResponse&)>;
+
+    explicit HttpClient(Log& log);
+    ~HttpClient();
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
+
+    // Never calls `done` from inside Get: even a request that fails at once reports on a Poll.
+    std::uint64_t Get(std::string url, Callback done, HttpOptions options = {});
+    // Callbacks may call Get and Cancel; a request cancelled before its callback ran never reports.
+    void Poll();
+    void Cancel(std::uint64_t id);
+    std::size_t Pending() const { return requests_.size(); }
+
+  private:
+    struct Request;
+    struct MultiCleanup {
+        void operator()(void* multi) const;
+    };
+
+    void Finish(Request& request, int result);
+
+    Log& log_;
+    std::unique_ptr<void, MultiCleanup> multi_;  // CURLM
+    std::uint64_t nextId_ = 1;
+    std::map<std::uint64_t, std::unique_ptr<Request>> requests_;
+    std::deque<std::uint64_t> finished_;  // done, callback not yet run
+};
+
+}  // namespace engine

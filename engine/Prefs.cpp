@@ -1,0 +1,381 @@
+#include "engine/Prefs.h"
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <ctime>
+#include <system_error>
+
+#include "engine/Log.h"
+
+namespace engine {
+namespace {
+
+// Marks our own files, so a foreign SQLite database at the store's path is never taken for one.
+constexpr int kApplicationId = 0x466C7472;  // "Fltr"
+constexpr int kSchemaVersion = 1;
+constexpr int kBusyTimeoutMs = 5000;
+constexpr const char* kCreateTable =
+    "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL"
+    " CHECK (typeof(value) = 'integer' AND value BETWEEN -2147483648 AND 2147483647)) WITHOUT "
+    "ROWID";
+
+bool IsCorruption(int code) {
+    const int primary = code & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_FORMAT;
+}
+
+std::string Timestamp() {
+    const std::time_t now = std::time(nullptr);
+    std::tm parts{};
+    localtime_r(&now, &parts);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &parts);
+    return text;
+}
+
+// Resets a cached statement whatever way the caller leaves, so the next use starts clean and
+// no read transaction stays open behind it.
+class StatementUse {
+  public:
+    explicit StatementUse(sqlite3_stmt* stmt) : stmt_(stmt) {}
+    ~StatementUse() {
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+    }
+    StatementUse(const StatementUse&) = delete;
+    StatementUse& operator=(const StatementUse&) = delete;
+
+  private:
+    sqlite3_stmt* stmt_;
+};
+
+int BindKey(sqlite3_stmt* stmt, std::string_view key) {
+    return sqlite3_bind_text64(stmt, 1, key.data(), key.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+}
+
+}  // namespace
+
+void PreferenceStore::DbClose::operator()(sqlite3* db) const {
+    sqlite3_close_v2(db);
+}
+void PreferenceStore::StmtFinalize::operator()(sqlite3_stmt* stmt) const {
+    sqlite3_finalize(stmt);
+}
+
+PreferenceStore::PreferenceStore(const std::filesystem::path& file, Log& log)
+    : file_(file), log_(log) {
+    if (file_.empty() || file_ == ":memory:") {
+        OpenMemory();
+        return;
+    }
+    std::string why;
+    OpenResult result = OpenFile(why);
+    if (result == OpenResult::Corrupt) {
+        const std::string reason = why;
+        std::string movedTo;
+        if (MoveAside(movedTo)) {
+            log_.Error("preference store " + file_.string() + " is unusable (" + reason +
+                       "); moved it to " + movedTo + " and started a fresh store");
+            result = OpenFile(why);
+        } else {
+            why = reason + "; it could not be moved aside";
+        }
+    }
+    if (result == OpenResult::Ok) {
+        persistent_ = true;
+        return;
+    }
+    log_.Error("preference store " + file_.string() + " cannot be used (" + why +
+               "); values are kept in memory for this run only");
+    OpenMemory();
+}
+
+PreferenceStore::~PreferenceStore() = default;
+
+PreferenceStore::OpenResult PreferenceStore::OpenFile(std::string& why) {
+    ResetStatements();
+    std::error_code ec;
+    if (file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path(), ec);
+
+    sqlite3* raw = nullptr;
+    const int openCode =
+        sqlite3_open_v2(file_.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    db_.reset(raw);
+    if (openCode != SQLITE_OK) {
+        why = db_ ? sqlite3_errmsg(db_.get()) : sqlite3_errstr(openCode);
+        db_.reset();
+        // Something is in the way at the path (a directory, an unreadable file): move it aside.
+        const bool occupied = std::filesystem::exists(std::filesystem::symlink_status(file_, ec));
+        return occupied || IsCorruption(openCode) ? OpenResult::Corrupt : OpenResult::Unavailable;
+    }
+    sqlite3_extended_result_codes(db_.get(), 1);
+    sqlite3_busy_timeout(db_.get(), kBusyTimeoutMs);
+
+    // Runs one fixed statement and hands each row's first column to onRow.
+    auto run = [&](const char* sql, auto onRow) -> int {
+        sqlite3_stmt* rawStmt = nullptr;
+        int code = sqlite3_prepare_v2(db_.get(), sql, -1, &rawStmt, nullptr);
+        Stmt stmt(rawStmt);
+        if (code != SQLITE_OK) return code;
+        while ((code = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+            const unsigned char* text = sqlite3_column_text(stmt.get(), 0);
+            onRow(text ? reinterpret_cast<const char*>(text) : "",
+                  sqlite3_column_int64(stmt.get(), 0));
+        }
+        return code == SQLITE_DONE ? SQLITE_OK : code;
+    };
+    auto ignore = [](const char*, sqlite3_int64) {};
+    auto failed = [&](int code) {
+        why = sqlite3_errmsg(db_.get());
+        return IsCorruption(code) ? OpenResult::Corrupt : OpenResult::Unavailable;
+    };
+
+    std::string check;
+    int code = run("PRAGMA quick_check", [&](const char* text, sqlite3_int64) {
+        if (!check.empty()) check += "; ";
+        check += text;
+    });
+    if (code != SQLITE_OK) return failed(code);
+    if (check != "ok") {
+        why = "integrity check failed: " + check;
+        return OpenResult::Corrupt;
+    }
+
+    // Read-only look first: a foreign database must be left exactly as it was found.
+    sqlite3_int64 applicationId = 0, schemaVersion = 0, objects = 0;
+    auto readIdentity = [&] {
+        int c =
+            run("PRAGMA application_id", [&](const char*, sqlite3_int64 v) { applicationId = v; });
+        if (c == SQLITE_OK)
+            c = run("PRAGMA user_version",
+                    [&](const char*, sqlite3_int64 v) { schemaVersion = v; });
+        if (c == SQLITE_OK)
+            c = run("SELECT count(*) FROM sqlite_master",
+                    [&](const char*, sqlite3_int64 v) { objects = v; });
+        return c;
+    };
+    auto fresh = [&] { return applicationId == 0 && schemaVersion == 0 && objects == 0; };
+    auto foreign = [&] {
+        why = "not a preference store (application id " + std::to_string(applicationId) +
+              ", schema version " + std::to_string(schemaVersion) + ")";
+        return OpenResult::Corrupt;
+    };
+    code = readIdentity();
+    if (code != SQLITE_OK) return failed(code);
+    if (!fresh() && (applicationId != kApplicationId || schemaVersion != kSchemaVersion))
+        return foreign();
+
+    std::string mode;
+    code = run("PRAGMA journal_mode=WAL", [&](const char* text, sqlite3_int64) { mode = text; });
+    if (code != SQLITE_OK) return failed(code);
+    if (mode != "wal")
+        log_.Warning("preference store " + file_.string() + " runs without a WAL journal (" + mode +
+                     ")");
+    code = run("PRAGMA synchronous=FULL", ignore);
+    if (code != SQLITE_OK) return failed(code);
+
+    if (fresh()) {
+        // Two processes may create the same fresh file: under the write lock, one of them does.
+        code = run("BEGIN IMMEDIATE", ignore);
+        if (code == SQLITE_OK) code = readIdentity();
+        if (code == SQLITE_OK && fresh()) {
+            const std::string stamp = "PRAGMA application_id=" + std::to_string(kApplicationId);
+            const std::string version = "PRAGMA user_version=" + std::to_string(kSchemaVersion);
+            code = run(kCreateTable, ignore);
+            if (code == SQLITE_OK) code = run(stamp.c_str(), ignore);
+            if (code == SQLITE_OK) code = run(version.c_str(), ignore);
+        } else if (code == SQLITE_OK &&
+                   (applicationId != kApplicationId || schemaVersion != kSchemaVersion)) {
+            run("ROLLBACK", ignore);
+            return foreign();
+        }
+        if (code == SQLITE_OK) code = run("COMMIT", ignore);
+        if (code != SQLITE_OK) {
+            const OpenResult result = failed(code);
+            run("ROLLBACK", ignore);
+            return result;
+        }
+    }
+    if (!PrepareStatements(why)) return OpenResult::Corrupt;
+    return OpenResult::Ok;
+}
+
+void PreferenceStore::OpenMemory() {
+    ResetStatements();
+    persistent_ = false;
+    sqlite3* raw = nullptr;
+    sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    db_.reset(raw);
+    std::string why;
+    const bool created =
+        db_ && sqlite3_exec(db_.get(), kCreateTable, nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (!created || !PrepareStatements(why)) {
+        // Only an allocation failure gets here; every operation then reports and reads 0.
+        log_.Error("preference store: in-memory store failed: " + why);
+        ResetStatements();
+    }
+}
+
+bool PreferenceStore::PrepareStatements(std::string& why) {
+    auto prepare = [&](Stmt& out, const char* sql) {
+        sqlite3_stmt* raw = nullptr;
+        const int code =
+            sqlite3_prepare_v3(db_.get(), sql, -1, SQLITE_PREPARE_PERSISTENT, &raw, nullptr);
+        out.reset(raw);
+        if (code != SQLITE_OK) why = sqlite3_errmsg(db_.get());
+        return code == SQLITE_OK;
+    };
+    return prepare(get_, "SELECT value FROM prefs WHERE key = ?1") &&
+           prepare(has_, "SELECT 1 FROM prefs WHERE key = ?1") &&
+           prepare(set_,
+                   "INSERT INTO prefs(key, value) VALUES(?1, ?2) "
+                   "ON CONFLICT(key) DO UPDATE SET value = excluded.value") &&
+           prepare(delete_, "DELETE FROM prefs WHERE key = ?1") &&
+           prepare(all_, "SELECT key, value FROM prefs ORDER BY key") &&
+           prepare(begin_, "BEGIN IMMEDIATE") && prepare(commit_, "COMMIT") &&
+           prepare(rollback_, "ROLLBACK");
+}
+
+void PreferenceStore::ResetStatements() {
+    for (Stmt* stmt : {&get_, &has_, &set_, &delete_, &all_, &begin_, &commit_, &rollback_})
+        stmt->reset();
+}
+
+bool PreferenceStore::MoveAside(std::string& target) {
+    ResetStatements();
+    db_.reset();
+    const std::string base = file_.string() + ".corrupt-" + Timestamp();
+    target = base;
+    std::error_code ec;
+    for (int n = 1; std::filesystem::exists(std::filesystem::symlink_status(target, ec)); ++n)
+        target = base + "-" + std::to_string(n);
+    std::filesystem::rename(file_, target, ec);
+    if (ec) return false;
+    // A journal left beside the old file would be replayed into the fresh one: it goes along.
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        const std::filesystem::path side = file_.string() + suffix;
+        if (!std::filesystem::exists(std::filesystem::symlink_status(side, ec))) continue;
+        std::filesystem::rename(side, target + suffix, ec);
+        if (ec) std::filesystem::remove(side, ec);
+    }
+    return true;
+}
+
+void PreferenceStore::Fail(std::string_view what, std::string_view key, int code) const {
+    std::string line = "preference store: ";
+    line += what;
+    line += " \"";
+    line += key;
+    line += "\" failed: ";
+    line += db_ ? sqlite3_errmsg(db_.get()) : sqlite3_errstr(code);
+    log_.Error(line);
+}
+
+int PreferenceStore::GetInt(std::string_view key) const {
+    if (!get_) return 0;
+    StatementUse use(get_.get());
+    int code = BindKey(get_.get(), key);
+    if (code == SQLITE_OK) code = sqlite3_step(get_.get());
+    if (code == SQLITE_ROW) return static_cast<int>(sqlite3_column_int64(get_.get(), 0));
+    if (code != SQLITE_DONE) Fail("read", key, code);
+    return 0;
+}
+
+bool PreferenceStore::HasKey(std::string_view key) const {
+    if (!has_) return false;
+    StatementUse use(has_.get());
+    int code = BindKey(has_.get(), key);
+    if (code == SQLITE_OK) code = sqlite3_step(has_.get());
+    if (code == SQLITE_ROW) return true;
+    if (code != SQLITE_DONE) Fail("lookup", key, code);
+    return false;
+}
+
+// One write in its own transaction. BEGIN IMMEDIATE takes the write lock up front (waiting
+// under the busy timeout), so a second process never makes the write fail half-way.
+bool PreferenceStore::Write(sqlite3_stmt* stmt, std::string_view what, std::string_view key) {
+    if (!stmt || !begin_) {
+        Fail(what, key, SQLITE_MISUSE);
+        return false;
+    }
+    int code;
+    {
+        StatementUse use(begin_.get());
+        code = sqlite3_step(begin_.get());
+    }
+    if (code != SQLITE_DONE) {
+        Fail(what, key, code);
+        return false;
+    }
+    {
+        StatementUse use(stmt);
+        code = sqlite3_step(stmt);
+    }
+    if (code == SQLITE_DONE) {
+        StatementUse use(commit_.get());
+        code = sqlite3_step(commit_.get());
+    }
+    if (code == SQLITE_DONE) return true;
+    Fail(what, key, code);
+    if (!sqlite3_get_autocommit(db_.get())) {
+        StatementUse use(rollback_.get());
+        sqlite3_step(rollback_.get());
+    }
+    return false;
+}
+
+void PreferenceStore::SetInt(std::string_view key, int value) {
+    if (!set_) {
+        Fail("write", key, SQLITE_MISUSE);
+        return;
+    }
+    if (BindKey(set_.get(), key) != SQLITE_OK ||
+        sqlite3_bind_int64(set_.get(), 2, value) != SQLITE_OK) {
+        Fail("write", key, SQLITE_NOMEM);
+        sqlite3_clear_bindings(set_.get());
+        return;
+    }
+    Write(set_.get(), "write", key);
+}
+
+void PreferenceStore::DeleteKey(std::string_view key) {
+    if (!delete_) {
+        Fail("delete", key, SQLITE_MISUSE);
+        return;
+    }
+    if (BindKey(delete_.get(), key) != SQLITE_OK) {
+        Fail("delete", key, SQLITE_NOMEM);
+        sqlite3_clear_bindings(delete_.get());
+        return;
+    }
+    Write(delete_.get(), "delete", key);
+}
+
+void PreferenceStore::Save() {
+    if (!persistent_ || !db_) return;
+    int logFrames = 0, checkpointed = 0;
+    const int code = sqlite3_wal_checkpoint_v2(db_.get(), nullptr, SQLITE_CHECKPOINT_PASSIVE,
+                                               &logFrames, &checkpointed);
+    // A busy checkpoint loses nothing: every write is already committed to the journal.
+    if (code != SQLITE_OK && (code & 0xff) != SQLITE_BUSY)
+        log_.Warning(std::string("preference store: checkpoint failed: ") +
+                     sqlite3_errmsg(db_.get()));
+}
+
+std::vector<std::pair<std::string, int>> PreferenceStore::All() const {
+    std::vector<std::pair<std::string, int>> out;
+    if (!all_) return out;
+    StatementUse use(all_.get());
+    int code;
+    while ((code = sqlite3_step(all_.get())) == SQLITE_ROW) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(all_.get(), 0));
+        const int bytes = sqlite3_column_bytes(all_.get(), 0);
+        out.emplace_back(std::string(text ? text : "", static_cast<std::size_t>(bytes)),
+                         static_cast<int>(sqlite3_column_int64(all_.get(), 1)));
+    }
+    if (code != SQLITE_DONE) Fail("listing", "*", code);
+    return out;
+}
+
+}  // namespace engine

@@ -1,0 +1,66 @@
+#pragma once
+// Key-value preference store: 32-bit integers under case-sensitive keys, kept in one SQLite file.
+// Every write is its own committed transaction (WAL journal, full sync), so a crash loses
+// nothing that SetInt already returned from. A file that is not a usable store is moved aside
+// and a fresh store started; the store itself never throws and never crashes the game.
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace engine {
+
+class Log;
+
+class PreferenceStore {
+  public:
+    // An empty path or ":memory:" gives an in-memory store (tests, fallbacks).
+    PreferenceStore(const std::filesystem::path& file, Log& log);
+    ~PreferenceStore();
+    PreferenceStore(const PreferenceStore&) = delete;
+    PreferenceStore& operator=(const PreferenceStore&) = delete;
+
+    int GetInt(std::string_view key) const;  // absent reads 0
+    void SetInt(std::string_view key, int value);
+    bool HasKey(std::string_view key) const;
+    void DeleteKey(std::string_view key);
+    // Writes are durable already; this folds the journal into the main file.
+    void Save();
+    std::vector<std::pair<std::string, int>> All() const;  // sorted by key
+    const std::filesystem::path& File() const { return file_; }
+    // False when the file could not be used at all and the store fell back to memory.
+    bool Persistent() const { return persistent_; }
+
+  private:
+    struct DbClose {
+        void operator()(sqlite3* db) const;
+    };
+    struct StmtFinalize {
+        void operator()(sqlite3_stmt* stmt) const;
+    };
+    using Db = std::unique_ptr<sqlite3, DbClose>;
+    using Stmt = std::unique_ptr<sqlite3_stmt, StmtFinalize>;
+
+    enum class OpenResult { Ok, Corrupt, Unavailable };
+    OpenResult OpenFile(std::string& why);
+    void OpenMemory();
+    bool PrepareStatements(std::string& why);
+    bool MoveAside(std::string& target);
+    void ResetStatements();
+    bool Write(sqlite3_stmt* stmt, std::string_view what, std::string_view key);
+    void Fail(std::string_view what, std::string_view key, int code) const;
+
+    std::filesystem::path file_;
+    Log& log_;
+    bool persistent_ = false;
+    // Declared before the statements: they are finalized before the connection closes.
+    Db db_;
+    Stmt get_, has_, set_, delete_, all_, begin_, commit_, rollback_;
+};
+
+}  // namespace engine
