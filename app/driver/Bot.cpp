@@ -1,0 +1,137 @@
+// The bot: plays levels as a player could, by looking at the board and pressing tiles and
+// buttons. It chooses pairs with its own reading of the rules; the game decides.
+#include "Scripts/GameController.h"
+#include "Scripts/GamePlay.h"
+#include "Scripts/Prefs_Keys.h"
+#include "app/driver/BotRoutes.h"
+#include "app/driver/Driver.h"
+#include "app/driver/Inspect.h"
+
+namespace driver {
+
+using nlohmann::json;
+
+namespace {
+
+PictureGrid Snapshot() {
+    PictureGrid grid;
+    auto board = BoardJson();
+    if (!board) return grid;
+    for (const auto& line : (*board)["tiles"]) {
+        grid.emplace_back();
+        for (const auto& cell : line) grid.back().push_back(cell.get<std::string>());
+    }
+    return grid;
+}
+
+bool PanelShown(const engine::Ref<engine::GameObject>& panel) { return panel && panel->activeInHierarchy(); }
+
+}  // namespace
+
+bool Driver::PressIfPressable(const std::string& name) {
+    engine::GameObject* object = world().Find(name);
+    if (!object) return false;
+    auto* button = object->GetComponent<engine::Button>();
+    if (!button || !button->Pressable()) return false;
+    engine::Vec2 centre = object->transform().WorldRect().Center();
+    if (ButtonAt(world(), centre) != button) return false;
+    PressPoint(centre);
+    return true;
+}
+
+json Driver::BotLevel(double budgetSeconds) {
+    auto& w = world();
+    // Reach a game screen first, through the home screen's Play button if need be.
+    for (int i = 0; i < 600 && !(GamePlay::Inst && GameController::instance); ++i) {
+        if (w.activeScene() != "main" && !PressIfPressable("PlayBtn")) w.Step();
+        else w.Step();
+    }
+    if (!GamePlay::Inst || !GameController::instance) return json{{"error", "no game screen to play"}};
+    w.RunFrames(2);  // let the scene start
+
+    const int level = w.prefs().GetInt(Prefs_Keys::Current_Level);
+    const double start = w.time().time;
+    int hints = 0, shuffles = 0, pairs = 0;
+    std::vector<std::pair<Cell, Cell>> refused;
+    std::string result = "unfinished";
+    double realStart = w.time().unscaledTime;
+    while (w.time().unscaledTime - realStart < budgetSeconds) {
+        GameController* g = GameController::instance;
+        if (!g) break;
+        if (PanelShown(g->Level_Complete_Panel)) {
+            result = "won";
+            break;
+        }
+        if (PanelShown(g->Game_Over_Panel)) {
+            result = "lost";
+            break;
+        }
+        // An offer opened by an empty counter: decline it and go on.
+        if (PanelShown(g->WatchAdsForHint_Panel) && PressIfPressable("Watch_Ads_Hint_Close")) continue;
+        if (PanelShown(g->WatchAdsForReset_Panel) && PressIfPressable("Watch_Ads_Reset_Close")) continue;
+
+        PictureGrid grid = Snapshot();
+        if (grid.empty()) break;
+        if (auto pair = FindJoinablePair(grid, refused)) {
+            auto [a, b] = *pair;
+            Execute("tap " + std::to_string(a.row) + " " + std::to_string(a.col));
+            Execute("tap " + std::to_string(b.row) + " " + std::to_string(b.col));
+            // Wait for the pair to leave the board; a pair that stays was not taken.
+            bool cleared = false;
+            for (int i = 0; i < 240 && !cleared; ++i) {
+                PictureGrid now = Snapshot();
+                cleared = now.empty() || (now[a.row][a.col].empty() && now[b.row][b.col].empty());
+                if (!cleared) w.Step();
+            }
+            if (cleared) {
+                ++pairs;
+                refused.clear();
+            } else {
+                refused.push_back(*pair);
+            }
+            continue;
+        }
+        refused.clear();
+        // Stuck: a hint (which shuffles first when nothing is joinable), else a shuffle.
+        if (w.prefs().GetInt(Prefs_Keys::Hint) > 0 && PressIfPressable("Hint_Btn")) {
+            ++hints;
+            w.RunFor(1.0);
+        } else if (w.prefs().GetInt(Prefs_Keys::Reset) > 0 && PressIfPressable("Reset_Btn")) {
+            ++shuffles;
+            w.RunFor(0.6);
+        } else {
+            w.RunFor(1.0);  // nothing left to try: the countdown ends the level
+        }
+    }
+    json line{{"level", level},   {"result", result},     {"time", w.time().time - start},
+              {"pairs", pairs},   {"hints", hints},       {"shuffles", shuffles}};
+    // Leave for the next level the way a player would.
+    if (result == "won") line["next"] = PressIfPressable("Next_Btn") ? "Next_Btn" : "none";
+    if (result == "lost") line["next"] = PressIfPressable("Retry_Btn") ? "Retry_Btn" : "none";
+    if (line.contains("next") && line["next"] != "none") w.RunFor(2.0);
+    return line;
+}
+
+std::string Driver::Bot(const std::vector<std::string>& args) {
+    if (args.empty() || args[0] != "play" || args.size() > 2) return "error: usage: bot play [LEVELS]";
+    long levels = 1;
+    if (args.size() == 2) {
+        try {
+            std::size_t used = 0;
+            levels = std::stol(args[1], &used);
+            if (used != args[1].size() || levels < 1 || levels > 1000) throw std::invalid_argument("range");
+        } catch (const std::exception&) {
+            return "error: bot play wants a number of levels from 1 to 1000";
+        }
+    }
+    std::string out;
+    for (long i = 0; i < levels; ++i) {
+        json line = BotLevel(3600);
+        if (!out.empty()) out += '\n';
+        out += line.dump();
+        if (line.contains("error") || line.value("next", "") == "none") break;
+    }
+    return out;
+}
+
+}  // namespace driver

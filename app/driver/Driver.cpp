@@ -1,0 +1,385 @@
+#include "app/driver/Driver.h"
+
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <iostream>
+#include <random>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "app/driver/Inspect.h"
+#include "app/driver/BotRoutes.h"
+#include "engine/Ui.h"
+
+namespace driver {
+
+namespace {
+
+using nlohmann::json;
+
+std::vector<std::string> SplitWords(std::string_view line, std::size_t maxWords = 0) {
+    std::vector<std::string> words;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+        if (i >= line.size()) break;
+        if (maxWords && words.size() + 1 == maxWords) {
+            std::size_t end = line.find_last_not_of(" \t\r\n");
+            words.emplace_back(line.substr(i, end - i + 1));
+            break;
+        }
+        std::size_t start = i;
+        while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+        words.emplace_back(line.substr(start, i - start));
+    }
+    return words;
+}
+
+template <class T>
+std::optional<T> ParseNumber(std::string_view text) {
+    T value{};
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+std::optional<double> ParseSeconds(std::string_view text) {
+    // from_chars for double is there in g++ 12.
+    auto v = ParseNumber<double>(text);
+    if (!v || !std::isfinite(*v) || *v < 0) return std::nullopt;
+    return v;
+}
+
+std::optional<engine::ScreenSize> ParseScreen(std::string_view text) {
+    auto x = text.find('x');
+    if (x == std::string_view::npos) return std::nullopt;
+    auto w = ParseNumber<int>(text.substr(0, x));
+    auto h = ParseNumber<int>(text.substr(x + 1));
+    if (!w || !h || *w < 64 || *h < 64 || *w > 16384 || *h > 16384) return std::nullopt;
+    return engine::ScreenSize{*w, *h};
+}
+
+std::string Error(std::string_view what) { return "error: " + std::string(what); }
+
+std::filesystem::path MakeTempFolder() {
+    auto base = std::filesystem::temp_directory_path();
+    std::random_device rd;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        auto candidate = base / ("flitter-run-" + std::to_string(rd()));
+        std::error_code ec;
+        if (std::filesystem::create_directory(candidate, ec)) return candidate;
+    }
+    throw std::runtime_error("cannot make a temporary data folder in " + base.string());
+}
+
+// Hard limits so one command cannot run away with the machine.
+constexpr long kMaxFrames = 10'000'000;
+constexpr double kMaxWaitSeconds = 24 * 3600;
+
+}  // namespace
+
+// ---- Options ----
+
+std::string Usage() {
+    return R"(usage: flitter-run [options]
+Runs Flitter headless and reads commands, one per line, from standard input (or --script).
+  --seed N          seed of every random draw of the run (default 1)
+  --data DIR        preference store, log and service records (default: a new temporary folder)
+  --screen WxH      screen size in pixels (default 1920x1080)
+  --dt S            frame step in seconds (default 1/60)
+  --sandbox FILE    ad-network behaviour profile for the stand-in SDKs
+  --settings FILE   settings file overriding the shipped settings
+  --scene home|main the first scene (default home)
+  --script FILE     read commands from FILE instead of standard input
+  --log             echo log lines to standard error
+  --help            this text
+Commands: frames N, wait SECONDS, tap ROW COL, press NAME, buttons, back down|up,
+  net none|mobile|lan, app pause|resume, screen WxH, prefs get KEY, prefs set KEY VALUE,
+  prefs dump, board, board set ROW COL NAME, board load JSON, state, log, events,
+  bot play [LEVELS], scene NAME, quit.)";
+}
+
+ParsedOptions ParseOptions(const std::vector<std::string>& args) {
+    ParsedOptions parsed;
+    auto& o = parsed.options;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&]() -> std::optional<std::string> {
+            if (i + 1 >= args.size()) return std::nullopt;
+            return args[++i];
+        };
+        if (a == "--help" || a == "-h") {
+            parsed.help = true;
+            continue;
+        }
+        if (a == "--log") {
+            o.echoLog = true;
+            continue;
+        }
+        auto v = value();
+        if (!v) {
+            parsed.error = a.rfind("--", 0) == 0 ? a + " needs a value" : "unknown argument " + a;
+            return parsed;
+        }
+        if (a == "--seed") {
+            auto n = ParseNumber<std::uint64_t>(*v);
+            if (!n) parsed.error = "--seed wants a non-negative integer, got " + *v;
+            else o.seed = *n;
+        } else if (a == "--data") {
+            o.dataFolder = *v;
+        } else if (a == "--screen") {
+            auto s = ParseScreen(*v);
+            if (!s) parsed.error = "--screen wants WxH (64..16384), got " + *v;
+            else o.screen = *s;
+        } else if (a == "--dt") {
+            auto s = ParseSeconds(*v);
+            if (!s || *s <= 0 || *s > 1) parsed.error = "--dt wants seconds in (0, 1], got " + *v;
+            else o.dt = *s;
+        } else if (a == "--sandbox") {
+            o.sandbox = *v;
+        } else if (a == "--settings") {
+            o.settings = *v;
+        } else if (a == "--script") {
+            o.script = *v;
+        } else if (a == "--scene") {
+            if (*v != "home" && *v != "main") parsed.error = "--scene wants home or main, got " + *v;
+            else o.scene = *v;
+        } else {
+            parsed.error = "unknown option " + a;
+        }
+        if (!parsed.error.empty()) return parsed;
+    }
+    return parsed;
+}
+
+// ---- Driver ----
+
+Driver::Driver(DriverOptions options) : options_(std::move(options)), backend_(options_.dt, options_.screen) {
+    if (options_.dataFolder) {
+        dataFolder_ = *options_.dataFolder;
+        std::filesystem::create_directories(dataFolder_);
+    } else {
+        dataFolder_ = MakeTempFolder();
+        ownsDataFolder_ = true;
+    }
+    GameAppOptions appOptions;
+    appOptions.settingsFile = options_.settings;
+    appOptions.dataFolder = dataFolder_;
+    appOptions.seed = options_.seed;
+    appOptions.sandboxProfile = options_.sandbox;
+    appOptions.firstScene = options_.scene;
+    appOptions.echoLog = options_.echoLog;
+    app_ = std::make_unique<GameApp>(backend_, appOptions);
+    app_->Start();
+}
+
+Driver::~Driver() {
+    app_.reset();
+    if (ownsDataFolder_) {
+        std::error_code ec;
+        std::filesystem::remove_all(dataFolder_, ec);
+    }
+}
+
+int Driver::Run(std::istream& in, std::ostream& out) {
+    std::string line;
+    while (!finished_ && std::getline(in, line)) {
+        std::string reply = Execute(line);
+        if (!reply.empty()) out << reply << '\n' << std::flush;
+    }
+    return 0;
+}
+
+std::string Driver::Execute(std::string_view line) {
+    auto words = SplitWords(line);
+    if (words.empty() || words[0].starts_with('#')) return "";
+    const std::string& verb = words[0];
+    // `board load` takes the rest of the line as one JSON text.
+    if (verb == "board" && words.size() >= 2 && words[1] == "load") {
+        auto rest = SplitWords(line, 3);
+        return Board(std::vector<std::string>(rest.begin() + 1, rest.end()));
+    }
+    std::vector<std::string> args(words.begin() + 1, words.end());
+    using Handler = std::string (Driver::*)(const std::vector<std::string>&);
+    static const std::pair<const char*, Handler> kCommands[] = {
+        {"frames", &Driver::Frames}, {"wait", &Driver::Wait},       {"tap", &Driver::Tap},
+        {"press", &Driver::Press},   {"buttons", &Driver::Buttons}, {"back", &Driver::Back},
+        {"net", &Driver::Net},       {"app", &Driver::AppCommand},  {"screen", &Driver::Screen},
+        {"prefs", &Driver::Prefs},   {"board", &Driver::Board},     {"state", &Driver::State},
+        {"log", &Driver::Log},       {"events", &Driver::Events},   {"bot", &Driver::Bot},
+        {"scene", &Driver::Scene},   {"quit", &Driver::Quit},
+    };
+    for (const auto& [name, handler] : kCommands)
+        if (verb == name) return (this->*handler)(args);
+    return Error("unknown command '" + verb + "' (try --help)");
+}
+
+std::string Driver::Frames(const std::vector<std::string>& args) {
+    auto n = args.size() == 1 ? ParseNumber<long>(args[0]) : std::nullopt;
+    if (!n || *n < 0 || *n > kMaxFrames) return Error("usage: frames N (0.." + std::to_string(kMaxFrames) + ")");
+    for (long i = 0; i < *n; ++i) world().Step();
+    return "ok";
+}
+
+std::string Driver::Wait(const std::vector<std::string>& args) {
+    auto s = args.size() == 1 ? ParseSeconds(args[0]) : std::nullopt;
+    if (!s || *s > kMaxWaitSeconds) return Error("usage: wait SECONDS (0..86400)");
+    // Game seconds; a stopped clock (a paused game) still lets real time pass.
+    world().RunFor(*s);
+    return "ok";
+}
+
+void Driver::PressPoint(engine::Vec2 point) {
+    backend_.Press(point);
+    world().Step();
+}
+
+std::string Driver::Tap(const std::vector<std::string>& args) {
+    auto r = args.size() == 2 ? ParseNumber<int>(args[0]) : std::nullopt;
+    auto c = args.size() == 2 ? ParseNumber<int>(args[1]) : std::nullopt;
+    if (!r || !c) return Error("usage: tap ROW COL");
+    engine::GameObject* tile = FindTile(*r, *c);
+    if (!tile) return Error("no tile at " + args[0] + " " + args[1] + " on this board");
+    engine::Vec3 centre = tile->transform().position();
+    engine::GameObject* hit = world().HitTest({centre.x, centre.y});
+    PressPoint({centre.x, centre.y});
+    if (hit != tile && !(hit && hit->transform().parent() == &tile->transform()))
+        return "ok (covered by " + (hit ? hit->name() : std::string("nothing")) + ")";
+    return "ok";
+}
+
+std::string Driver::Press(const std::vector<std::string>& args) {
+    if (args.size() != 1) return Error("usage: press NAME");
+    engine::GameObject* object = world().FindIncludingInactive(args[0]);
+    if (!object) return Error("no object named " + args[0]);
+    auto* button = object->GetComponent<engine::Button>();
+    if (!button) return Error(args[0] + " has no button");
+    if (!object->activeInHierarchy()) return Error(args[0] + " is hidden");
+    if (!button->Pressable()) return Error(args[0] + " is not interactable");
+    engine::Vec2 centre = object->transform().WorldRect().Center();
+    if (ButtonAt(world(), centre) != button) {
+        engine::GameObject* hit = world().HitTest(centre);
+        return Error(args[0] + " is covered by " + (hit ? hit->name() : std::string("nothing under it")));
+    }
+    PressPoint(centre);
+    return "ok";
+}
+
+std::string Driver::Buttons(const std::vector<std::string>& args) {
+    if (!args.empty()) return Error("usage: buttons");
+    return PressableButtons(world()).dump();
+}
+
+std::string Driver::Back(const std::vector<std::string>& args) {
+    if (args.size() != 1 || (args[0] != "down" && args[0] != "up")) return Error("usage: back down|up");
+    backend_.SetBackKey(args[0] == "down");
+    world().Step();
+    return "ok";
+}
+
+std::string Driver::Net(const std::vector<std::string>& args) {
+    using engine::Reachability;
+    if (args.size() == 1) {
+        if (args[0] == "none") backend_.SetReachability(Reachability::NotReachable);
+        else if (args[0] == "mobile") backend_.SetReachability(Reachability::ReachableViaCarrierDataNetwork);
+        else if (args[0] == "lan") backend_.SetReachability(Reachability::ReachableViaLocalAreaNetwork);
+        else return Error("usage: net none|mobile|lan");
+        return "ok";
+    }
+    return Error("usage: net none|mobile|lan");
+}
+
+std::string Driver::AppCommand(const std::vector<std::string>& args) {
+    if (args.size() == 1 && args[0] == "pause") backend_.Pause();
+    else if (args.size() == 1 && args[0] == "resume") backend_.Resume();
+    else return Error("usage: app pause|resume");
+    world().Step();
+    return "ok";
+}
+
+std::string Driver::Screen(const std::vector<std::string>& args) {
+    auto s = args.size() == 1 ? ParseScreen(args[0]) : std::nullopt;
+    if (!s) return Error("usage: screen WxH (64..16384)");
+    backend_.SetScreen(*s);
+    return "ok";
+}
+
+std::string Driver::Prefs(const std::vector<std::string>& args) {
+    auto& prefs = world().prefs();
+    if (args.size() == 2 && args[0] == "get") return std::to_string(prefs.GetInt(args[1]));
+    if (args.size() == 3 && args[0] == "set") {
+        auto v = ParseNumber<int>(args[2]);
+        if (!v) return Error("prefs set wants a 32-bit integer value, got " + args[2]);
+        prefs.SetInt(args[1], *v);
+        prefs.Save();
+        return "ok";
+    }
+    if (args.size() == 1 && args[0] == "dump") {
+        json out = json::object();
+        for (const auto& [key, value] : prefs.All()) out[key] = value;
+        return out.dump();
+    }
+    return Error("usage: prefs get KEY | prefs set KEY VALUE | prefs dump");
+}
+
+std::string Driver::Board(const std::vector<std::string>& args) {
+    if (args.empty()) {
+        auto board = BoardJson();
+        if (!board) return Error("no board: the game scene is not running");
+        return board->dump();
+    }
+    if (args[0] == "set") {
+        auto r = args.size() == 4 ? ParseNumber<int>(args[1]) : std::nullopt;
+        auto c = args.size() == 4 ? ParseNumber<int>(args[2]) : std::nullopt;
+        if (!r || !c) return Error("usage: board set ROW COL NAME");
+        std::string name = args[3] == "\"\"" ? "" : args[3];
+        std::string problem = SetTilePicture(*r, *c, name);
+        if (!problem.empty()) return Error(problem);
+        RebuildLists();
+        return "ok";
+    }
+    if (args[0] == "load") {
+        if (args.size() != 2) return Error("usage: board load JSON");
+        std::string problem = LoadBoard(args[1]);
+        if (!problem.empty()) return Error(problem);
+        return "ok";
+    }
+    return Error("usage: board | board set ROW COL NAME | board load JSON");
+}
+
+std::string Driver::State(const std::vector<std::string>& args) {
+    if (!args.empty()) return Error("usage: state");
+    return StateJson(world(), *app_, backend_).dump();
+}
+
+std::string Driver::Log(const std::vector<std::string>& args) {
+    if (!args.empty()) return Error("usage: log");
+    json lines = json::array();
+    for (const auto& line : world().log().Take())
+        lines.push_back({{"level", engine::ToString(line.level)}, {"text", line.text}});
+    return json{{"lines", lines}}.dump();
+}
+
+std::string Driver::Events(const std::vector<std::string>& args) {
+    if (!args.empty()) return Error("usage: events");
+    return json{{"events", app_->TakeAnalyticsEvents()}}.dump();
+}
+
+std::string Driver::Scene(const std::vector<std::string>& args) {
+    if (args.size() != 1) return Error("usage: scene NAME");
+    if (!world().HasScene(args[0])) return Error("no scene named " + args[0]);
+    world().LoadScene(args[0]);
+    world().Step();
+    return "ok";
+}
+
+std::string Driver::Quit(const std::vector<std::string>& args) {
+    if (!args.empty()) return Error("usage: quit");
+    finished_ = true;
+    return "ok";
+}
+
+}  // namespace driver

@@ -1,0 +1,91 @@
+#pragma once
+// The headless driver: runs the real app on the headless back end and answers one command
+// per line. It presses only what a player could press.
+#include <cstdint>
+#include <filesystem>
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/driver/GameApp.h"
+#include "engine/backend/headless/HeadlessBackend.h"
+
+namespace driver {
+
+struct DriverOptions {
+    std::uint64_t seed = 1;
+    std::optional<std::filesystem::path> dataFolder;  // default: a new temporary folder
+    engine::ScreenSize screen{1920, 1080};
+    double dt = 1.0 / 60.0;
+    std::optional<std::filesystem::path> sandbox;
+    std::optional<std::filesystem::path> settings;
+    std::optional<std::filesystem::path> script;
+    std::string scene = "home";
+    bool echoLog = false;
+};
+
+struct ParsedOptions {
+    DriverOptions options;
+    bool help = false;
+    std::string error;  // non-empty: the command line could not be taken
+};
+ParsedOptions ParseOptions(const std::vector<std::string>& args);
+std::string Usage();
+
+class Driver {
+public:
+    explicit Driver(DriverOptions options);
+    ~Driver();
+
+    // Runs one command; returns its output (one or more lines, without the last newline).
+    std::string Execute(std::string_view line);
+    bool finished() const { return finished_; }
+    // Reads commands until end of input or quit; returns the exit status.
+    int Run(std::istream& in, std::ostream& out);
+
+    engine::World& world() { return app_->world(); }
+    engine::HeadlessBackend& backend() { return backend_; }
+    GameApp& app() { return *app_; }
+    const std::filesystem::path& dataFolder() const { return dataFolder_; }
+
+private:
+    struct Command;
+    std::string Frames(const std::vector<std::string>& args);
+    std::string Wait(const std::vector<std::string>& args);
+    std::string Tap(const std::vector<std::string>& args);
+    std::string Press(const std::vector<std::string>& args);
+    std::string Buttons(const std::vector<std::string>& args);
+    std::string Back(const std::vector<std::string>& args);
+    std::string Net(const std::vector<std::string>& args);
+    std::string AppCommand(const std::vector<std::string>& args);
+    std::string Screen(const std::vector<std::string>& args);
+    std::string Prefs(const std::vector<std::string>& args);
+    std::string Board(const std::vector<std::string>& args);
+    std::string State(const std::vector<std::string>& args);
+    std::string Log(const std::vector<std::string>& args);
+    std::string Events(const std::vector<std::string>& args);
+    std::string Bot(const std::vector<std::string>& args);
+    std::string Scene(const std::vector<std::string>& args);
+    std::string Quit(const std::vector<std::string>& args);
+
+    // Presses a screen point in the next frame, as the platform delivers a touch.
+    void PressPoint(engine::Vec2 point);
+    // Presses a named control if a player could; false when it is missing, hidden or covered.
+    bool PressIfPressable(const std::string& name);
+    // One level played by the bot: its progress line.
+    nlohmann::json BotLevel(double frameBudgetSeconds);
+
+    DriverOptions options_;
+    std::filesystem::path dataFolder_;
+    bool ownsDataFolder_ = false;
+    engine::HeadlessBackend backend_;
+    std::unique_ptr<GameApp> app_;
+    bool finished_ = false;
+};
+
+}  // namespace driver

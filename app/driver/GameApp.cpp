@@ -1,0 +1,68 @@
+#include "app/driver/GameApp.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "Scripts/Prefs_Keys.h"
+
+namespace driver {
+
+namespace {
+std::string ReadFile(const std::filesystem::path& path, engine::Log& log) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        log.Error("cannot read the default ad configuration " + path.string());
+        return {};
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+}  // namespace
+
+GameApp::GameApp(engine::Backend& backend, const GameAppOptions& options)
+    : settings_(engine::Settings::Load(options.settingsFile)),
+      dataFolder_(options.dataFolder.empty() ? settings_.dataFolder : options.dataFolder),
+      firstScene_(options.firstScene) {
+    std::filesystem::create_directories(dataFolder_);
+    if (options.sandboxProfile) settings_.sandboxProfile = *options.sandboxProfile;
+    engine::WorldConfig config;
+    config.prefsFile = dataFolder_ / "prefs.sqlite";
+    config.logFile = dataFolder_ / "flitter.log";
+    config.echoLog = options.echoLog;
+    config.seed = options.seed;
+    config.packageId = settings_.packageId;
+    config.version = settings_.version;
+    world_ = std::make_unique<engine::World>(backend, config);
+
+    analytics_ = std::make_shared<services::SandboxAnalyticsService>(dataFolder_ / "analytics.jsonl");
+    push_ = std::make_shared<services::SandboxPushService>(dataFolder_ / "push.jsonl");
+    services_.push = push_;
+    services_.analytics = analytics_;
+
+    sceneConfig_.adConfigUrl = settings_.adConfigUrl;
+    sceneConfig_.adDefaultConfigText = ReadFile(settings_.adDefaultConfig, world_->log());
+    sceneConfig_.pushAppId = settings_.pushAppId;
+    sceneConfig_.shellClips = SynthesizeShellClips();
+
+    RegisterHomeScene(*world_, sceneConfig_, services_);
+    RegisterMainScene(*world_, sceneConfig_);
+}
+
+GameApp::~GameApp() = default;
+
+void GameApp::Start() {
+    if (firstScene_ == "main") {
+        BuildPersistent(*world_, sceneConfig_, services_);
+        Prefs_Keys::StartupDefaults(*world_);
+    }
+    world_->LoadScene(firstScene_);
+}
+
+nlohmann::json GameApp::TakeAnalyticsEvents() {
+    nlohmann::json out = nlohmann::json::array();
+    for (auto& record : analytics_->records().Take()) out.push_back(std::move(record));
+    return out;
+}
+
+}  // namespace driver

@@ -1,0 +1,59 @@
+#pragma once
+// The app as one piece: settings, the world with its services, the service stand-ins and the
+// scenes. The headless driver and the desktop window both run it on their own back end.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/Settings.h"
+#include "engine/World.h"
+#include "scenes/Persistent.h"
+#include "scenes/Scenes.h"
+#include "services/AnalyticsService.h"
+#include "services/PushService.h"
+
+namespace driver {
+
+struct GameAppOptions {
+    std::optional<std::filesystem::path> settingsFile;
+    std::filesystem::path dataFolder;  // empty: the settings' data folder
+    std::uint64_t seed = 1;
+    std::optional<std::filesystem::path> sandboxProfile;
+    std::string firstScene = "home";
+    bool echoLog = true;
+};
+
+class GameApp {
+public:
+    // Throws engine::SettingsError when the settings cannot be taken.
+    GameApp(engine::Backend& backend, const GameAppOptions& options);
+    ~GameApp();
+
+    // Loads the first scene. Starting on "main" builds the persistent objects first and runs
+    // the start-up defaults, as the home scene would have.
+    void Start();
+
+    engine::World& world() { return *world_; }
+    const engine::Settings& settings() const { return settings_; }
+    const std::filesystem::path& dataFolder() const { return dataFolder_; }
+    services::SandboxAnalyticsService& analytics() { return *analytics_; }
+    services::SandboxPushService& push() { return *push_; }
+    // Analytics records since the last call.
+    nlohmann::json TakeAnalyticsEvents();
+
+private:
+    engine::Settings settings_;
+    std::filesystem::path dataFolder_;
+    std::string firstScene_;
+    std::shared_ptr<services::SandboxAnalyticsService> analytics_;
+    std::shared_ptr<services::SandboxPushService> push_;
+    SceneConfig sceneConfig_;
+    PersistentServices services_;
+    std::unique_ptr<engine::World> world_;
+};
+
+}  // namespace driver
