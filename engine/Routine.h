@@ -108,6 +108,9 @@ inline auto WaitRealtime(double seconds) {
 }
 inline auto NextFrame() { return detail::RequestAwaiter<detail::WaitFrame>{{}}; }
 // Resumes on the first frame (after this one) on which the predicate holds.
+// g++ 12 may destroy a temporary in a co_await expression twice: pass a lambda that captures
+// only `this` or trivially copyable values, or a named std::function, never one that captures
+// a shared_ptr or a string by value.
 inline auto Until(std::function<bool()> ready) {
     return detail::RequestAwaiter<detail::WaitPredicate>{{std::move(ready)}};
 }

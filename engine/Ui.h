@@ -112,6 +112,9 @@ class CanvasScaler : public Component {
 public:
     Vec2 referenceResolution{1920, 1080};
     float matchWidthOrHeight = 0.5f;
+    // Canvases with a higher order draw over (and take presses before) lower ones; equal
+    // orders keep their creation order.
+    int sortingOrder = 0;
     float scaleFactor() const;
     // Places the canvas object over the screen; the engine calls it each frame.
     void Apply();

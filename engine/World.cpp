@@ -495,8 +495,14 @@ void World::RunDueInvokes() {
 // ---- Presses ----
 
 void World::VisitInDrawOrder(const std::function<void(GameObject&)>& visit) const {
+    std::vector<std::pair<int, GameObject*>> roots;
     for (const auto& o : objects_)
-        if (!o->destroyed_ && !o->transform().parent() && o->activeSelf()) VisitFrom(o->transform(), visit);
+        if (!o->destroyed_ && !o->transform().parent() && o->activeSelf()) {
+            auto* canvas = o->GetComponent<CanvasScaler>();
+            roots.emplace_back(canvas ? canvas->sortingOrder : 0, o.get());
+        }
+    std::stable_sort(roots.begin(), roots.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto& [order, root] : roots) VisitFrom(root->transform(), visit);
 }
 
 void World::VisitFrom(Transform& t, const std::function<void(GameObject&)>& visit) const {

@@ -358,3 +358,21 @@ TEST(FrameTimerTest, StepsByRealTimeWithACap) {
     EXPECT_LT(small, 0.05);
 }
 }  // namespace
+
+namespace {
+TEST_F(Fixture, HigherCanvasOrderDrawsOverLaterCanvases) {
+    int persistentPresses = 0, scenePresses = 0;
+    auto makeCanvas = [&](const char* name, int order, int* counter) {
+        GameObject& canvas = world.CreateObject(name);
+        canvas.AddComponent<CanvasScaler>().sortingOrder = order;
+        GameObject& b = world.CreateObject(std::string(name) + "_Btn", &canvas.transform());
+        b.AddComponent<Image>();
+        b.AddComponent<Button>().AddListener([counter] { ++*counter; });
+    };
+    makeCanvas("Persistent", 10, &persistentPresses);
+    makeCanvas("Scene", 0, &scenePresses);  // created later, drawn earlier
+    EXPECT_TRUE(world.PressAt({960, 540}).pressed);
+    EXPECT_EQ(persistentPresses, 1);
+    EXPECT_EQ(scenePresses, 0);
+}
+}  // namespace
