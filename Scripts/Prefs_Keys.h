@@ -1,0 +1,105 @@
+#pragma once
+// Everything the game keeps between runs: eight integer keys in the preference store, their
+// first values (the start-up defaults routine), the two switch toggles and the rewarded payout.
+// The save points are exactly the ones below; every other write waits for the next save.
+//
+// The routines are templates over the store so that a test can watch the order of writes and
+// saves; the game uses the engine::PreferenceStore overloads.
+#include <array>
+#include <concepts>
+#include <string_view>
+
+#include "engine/Audio.h"
+
+namespace engine {
+class PreferenceStore;
+class World;
+}  // namespace engine
+
+namespace Prefs_Keys {
+
+inline constexpr std::string_view FirstTimeUser = "FirstTimeUser";  // presence only: defaults written
+inline constexpr std::string_view Hint = "Hint";                    // hints left
+inline constexpr std::string_view Reset = "Reset";                  // shuffles left
+inline constexpr std::string_view Current_Level = "Current_Level";  // level played, from 1
+inline constexpr std::string_view Music = "Music";                  // 1 on, anything else off
+inline constexpr std::string_view Sound = "Sound";                  // 1 on, anything else off
+inline constexpr std::string_view HintScreen = "HintScreen";        // non-zero: hint screen seen
+inline constexpr std::string_view P = "P";                          // non-zero: privacy consent given
+
+inline constexpr std::array<std::string_view, 8> All{FirstTimeUser, Hint,  Reset,      Current_Level,
+                                                     Music,         Sound, HintScreen, P};
+
+template <class S>
+concept Store = requires(S& s, std::string_view key, int value) {
+    { s.GetInt(key) } -> std::convertible_to<int>;
+    s.SetInt(key, value);
+    { s.HasKey(key) } -> std::convertible_to<bool>;
+    s.Save();
+};
+
+// A switch value as a player volume.
+constexpr float SwitchVolume(int stored) { return stored == 1 ? 1.0f : 0.0f; }
+
+// Start-up defaults routine. Players may be null (their volume step is then skipped).
+template <Store S>
+void StartupDefaults(S& store, engine::AudioSource* musicPlayer, engine::AudioSource* soundPlayer) {
+    if (!store.HasKey(FirstTimeUser)) {
+        // No save of their own: the "Music" default below makes them durable on a fresh install.
+        store.SetInt(FirstTimeUser, 1);
+        store.SetInt(Hint, 3);
+        store.SetInt(Reset, 3);
+        store.SetInt(Current_Level, 1);
+    }
+    auto applySwitch = [&store](std::string_view key, engine::AudioSource* player) {
+        if (store.HasKey(key)) {
+            float volume = SwitchVolume(store.GetInt(key));
+            if (player) player->SetVolume(volume);
+        } else {
+            // The volume is left as it is on this start.
+            store.SetInt(key, 1);
+            store.Save();
+        }
+    };
+    applySwitch(Music, musicPlayer);
+    applySwitch(Sound, soundPlayer);
+    if (!store.HasKey(HintScreen)) store.SetInt(HintScreen, 0);
+    if (!store.HasKey(P)) store.SetInt(P, 0);
+}
+
+// The settings switches: 1 becomes 0 (volume 0.0), anything else becomes 1 (volume 1.0); then a
+// save. Returns whether the switch is now on.
+template <Store S>
+bool ToggleSwitch(S& store, std::string_view key, engine::AudioSource* player) {
+    bool on = store.GetInt(key) != 1;
+    store.SetInt(key, on ? 1 : 0);
+    if (player) player->SetVolume(on ? 1.0f : 0.0f);
+    store.Save();
+    return on;
+}
+
+// A rewarded ad paid out: "Reset" first, then "Hint", each plus 1 with its own save, for each
+// flag that is set; each paid flag is cleared.
+template <Store S>
+void PayOut(S& store, bool& isResetreward, bool& isHint_reward) {
+    if (isResetreward) {
+        store.SetInt(Reset, store.GetInt(Reset) + 1);
+        store.Save();
+        isResetreward = false;
+    }
+    if (isHint_reward) {
+        store.SetInt(Hint, store.GetInt(Hint) + 1);
+        store.Save();
+        isHint_reward = false;
+    }
+}
+
+// The game's forms. The world form takes the players of MusicBase::Instance and
+// SoundBase::Instance (the objects' own players), when they exist.
+void StartupDefaults(engine::World& world);
+bool ToggleSwitch(engine::PreferenceStore& store, std::string_view key, engine::AudioSource* player);
+// The payout flags are those of GamePlay::Inst; without a board nothing is paid.
+void PayOut(engine::PreferenceStore& store);
+void PayOut(engine::World& world);
+
+}  // namespace Prefs_Keys
