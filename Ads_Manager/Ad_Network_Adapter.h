@@ -1,0 +1,38 @@
+#pragma once
+// What the ad manager asks of one ad network. Each network's adapter object is made from its
+// template by the manager ('G' AdMob, 'U' Unity Ads, 'I' ironSource); the manager finds this
+// interface on that object (or one of its children), so an adapter made of several controllers
+// needs only one of them to implement it.
+//
+// The adapter answers through the manager (AdsManager::Instance), never through results:
+//   - a full-screen load shows the loader (StartLoader; interstitials only while OpenInt() is
+//     false), sets IsInterstitialAdLoad / IsRewardAdLoad once loaded, and shows the ad at once
+//     while the loader is up (interstitials also while OpenInt() holds); isAdShowing is set
+//     before a full-screen ad is shown;
+//   - interstitial load failure, unless IsInterstitialAdLoad: InterstitialRequest(true), then
+//     InterstitialAdsShow(true), or StartUpInterstitialShow() while the start-up rule applies;
+//   - rewarded load failure, unless IsRewardAdLoad: RewardRequest(true), then RewardAdsShow();
+//   - banner load failure: DestroyAndLoadAgainBanner(true, true);
+//   - interstitial closed / failed to show: DDOL_Manager flags, InterstitialRequest(false) and
+//     AllowAppOpen() on the adapter's own timeline; rewarded the same with RewardRequest(false);
+//   - interstitial not ready at show time: clear IsInterstitialAdLoad, InterstitialRequest(false).
+// Every callback arrives on the main loop.
+class Ad_Network_Adapter {
+  public:
+    virtual ~Ad_Network_Adapter() = default;
+
+    // The network's SDK has finished initialising. A network not ready when the manager's first
+    // loading pass runs loses its turns for the run.
+    virtual bool IsReady() const = 0;
+
+    // Loads a banner and shows it at the bottom of the screen once loaded.
+    virtual void LoadBanner() = 0;
+    // Takes the banner down: AdMob and ironSource destroy it, Unity Ads only hides it.
+    virtual void TakeDownBanner() = 0;
+    // A banner of this network is on screen now (reports only; the rotation does not use it).
+    virtual bool BannerOnShow() const = 0;
+
+    // Loads a full-screen ad and shows it when it has loaded, under the loader rules above.
+    virtual void LoadInterstitial() = 0;
+    virtual void LoadReward() = 0;
+};

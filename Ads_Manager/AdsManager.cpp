@@ -1,0 +1,361 @@
+#include "Ads_Manager/AdsManager.h"
+
+#include <algorithm>
+
+#include "Scripts/DDOL_Manager.h"
+#include "engine/World.h"
+
+namespace {
+
+constexpr char kNetworks[3] = {'G', 'U', 'I'};
+
+int NetworkIndex(char letter) {
+    switch (letter) {
+        case 'G':
+            return 0;
+        case 'U':
+            return 1;
+        case 'I':
+            return 2;
+        default:
+            return -1;
+    }
+}
+
+bool NoConnectionPanelUp() {
+    return DDOL_Manager::Instance && DDOL_Manager::Instance->isPopup;
+}
+
+void RemoveAll(std::vector<char>& rotation, char letter) {
+    rotation.erase(std::remove(rotation.begin(), rotation.end(), letter), rotation.end());
+}
+
+std::string Letters(const std::vector<char>& list) {
+    return std::string(list.begin(), list.end());
+}
+
+}  // namespace
+
+AdsManager::AdsManager() {
+    RegisterInvokable("Wait_Open", [this] { Wait_Open(); });
+    RegisterInvokable("LoadAds", [this] { LoadAds(); });
+    RegisterInvokable("StopLoader", [this] { StopLoader(); });
+}
+
+AdsManager::~AdsManager() {
+    if (Instance == this) Instance = nullptr;
+    ClearCurrent(this);
+}
+
+void AdsManager::Awake() {
+    if (Instance && Instance != this) {
+        duplicate_ = true;
+        world().Destroy(gameObject());
+        return;
+    }
+    Instance = this;
+    SetCurrent(this);
+    world().DontDestroyOnLoad(gameObject());
+}
+
+bool AdsManager::OpenInt() const {
+    return adsConfig && adsConfig->AdsSequence.Open_Int;
+}
+bool AdsManager::isAdmob() const {
+    return adsConfig && adsConfig->admobConfig.Admob;
+}
+bool AdsManager::isUnity() const {
+    return adsConfig && adsConfig->unityConfig.Unity;
+}
+bool AdsManager::isIronSource() const {
+    return adsConfig && adsConfig->ironSourceConfig.IronSource;
+}
+bool AdsManager::isAdmobBanner() const {
+    return isAdmob() && adsConfig->admobConfig.AdmobBannerStart;
+}
+bool AdsManager::isUnityBanner() const {
+    return isUnity() && adsConfig->unityConfig.UnityBanner;
+}
+bool AdsManager::isIronSourceBanner() const {
+    return isIronSource() && adsConfig->ironSourceConfig.IronSourceBanner;
+}
+
+Ad_Network_Adapter* AdsManager::Adapter(char letter) const {
+    const int index = NetworkIndex(letter);
+    if (index < 0) return nullptr;
+    engine::GameObject* object = adapters_[index].get();
+    if (!object || object->IsDestroyed()) return nullptr;
+    return object->GetComponentInChildren<Ad_Network_Adapter>(true);
+}
+
+// ---- rotations and arming ----
+
+void AdsManager::SetSequence(const std::string& seq, std::vector<char>& sequence,
+                             bool IsBanner) const {
+    sequence.clear();
+    for (const char c : seq) {
+        bool allowed = false;
+        if (!IsBanner)
+            allowed =
+                (c == 'G' && isAdmob()) || (c == 'I' && isIronSource()) || (c == 'U' && isUnity());
+        else
+            allowed = (c == 'G' && isAdmobBanner() && isAdmob()) ||
+                      (c == 'I' && isIronSourceBanner() && isIronSource()) ||
+                      (c == 'U' && isUnityBanner() && isUnity());
+        if (allowed) sequence.push_back(c);
+    }
+}
+
+void AdsManager::Arm(Format format, bool alter) {
+    std::vector<char>& rotation = format == kBanner         ? Banner_Sequence
+                                  : format == kInterstitial ? Intersitial_Sequence
+                                                            : Reward_Sequence;
+    std::vector<char>& armed = format == kBanner         ? BannerAdsLoaded
+                               : format == kInterstitial ? InterstitialAdsLoaded
+                                                         : RewardAdsLoaded;
+    std::int32_t& retries = RetryCount[format];
+
+    if (format == kBanner && CheckOffline()) return;
+    if (rotation.empty()) return;
+    armed.clear();
+    if (alter) {
+        if (retries >= static_cast<std::int32_t>(rotation.size()) - 1) {
+            // Every entry of this chain has had its turn.
+            if (format == kBanner) retries = 0;
+            return;
+        }
+        ++retries;
+    } else {
+        retries = 0;
+    }
+    const char letter = rotation.front();
+    armed.push_back(letter);
+    rotation.erase(rotation.begin());
+    rotation.push_back(letter);
+
+    if (format == kBanner) {
+        if (Ad_Network_Adapter* adapter = Adapter(letter))
+            adapter->LoadBanner();
+        else
+            world().log().Warning(std::string("No ad adapter for network ") + letter +
+                                  " to load a banner.");
+    }
+}
+
+void AdsManager::LoadBannerAd(bool alter) {
+    Arm(kBanner, alter);
+}
+void AdsManager::InterstitialRequest(bool alter) {
+    Arm(kInterstitial, alter);
+}
+void AdsManager::RewardRequest(bool alter) {
+    Arm(kReward, alter);
+}
+
+void AdsManager::DestroyAndLoadAgainBanner(bool showAgain, bool alter) {
+    if (CheckOffline() || Banner_Sequence.empty()) return;
+    if (!BannerAdsLoaded.empty()) {
+        const char letter = BannerAdsLoaded.front();
+        BannerAdsLoaded.erase(BannerAdsLoaded.begin());
+        if (Ad_Network_Adapter* adapter = Adapter(letter)) adapter->TakeDownBanner();
+    }
+    if (showAgain) LoadBannerAd(alter);
+}
+
+// ---- showing ----
+
+void AdsManager::InterstitialAdsShow(bool IsSkip) {
+    if (InterstitialAdsLoaded.empty()) return;
+    if (IsSkip) {
+        const std::int32_t skip = adsConfig ? adsConfig->AdsSequence.Interstitial_Skip : 0;
+        if (Int_Counter < skip) {
+            ++Int_Counter;
+            return;
+        }
+        Int_Counter = 0;
+    }
+    const char letter = InterstitialAdsLoaded.front();
+    InterstitialAdsLoaded.erase(InterstitialAdsLoaded.begin());
+    if (Ad_Network_Adapter* adapter = Adapter(letter))
+        adapter->LoadInterstitial();
+    else
+        world().log().Warning(std::string("No ad adapter for network ") + letter +
+                              " to load an interstitial.");
+}
+
+void AdsManager::RewardAdsShow() {
+    if (RewardAdsLoaded.empty()) return;
+    const char letter = RewardAdsLoaded.front();
+    RewardAdsLoaded.erase(RewardAdsLoaded.begin());
+    if (Ad_Network_Adapter* adapter = Adapter(letter))
+        adapter->LoadReward();
+    else
+        world().log().Warning(std::string("No ad adapter for network ") + letter +
+                              " to load a rewarded ad.");
+}
+
+void AdsManager::StartUpInterstitialShow() {
+    if (adsConfig &&
+        RetryCount[kInterstitial] >= static_cast<std::int32_t>(Intersitial_Sequence.size()) - 1)
+        adsConfig->AdsSequence.Open_Int = false;
+    InterstitialAdsShow(false);
+}
+
+// ---- loader and app-open guard ----
+
+void AdsManager::StartLoader() {
+    if (Loader) Loader->SetActive(true);
+    // Each call schedules its own hide; an earlier schedule is neither cancelled nor moved.
+    Invoke("StopLoader", 6.0f);
+}
+
+void AdsManager::StopLoader() {
+    if (Loader) Loader->SetActive(false);
+}
+
+bool AdsManager::LoaderShown() const {
+    return Loader && Loader->activeSelf();
+}
+
+engine::Routine AdsManager::AllowAppOpen() {
+    // Runs on another component's timeline, which may outlive this manager.
+    engine::Ref<AdsManager> self = refAs<AdsManager>();
+    co_await engine::Wait(2.0);
+    if (self) self->isAdShowing = false;
+}
+
+bool AdsManager::CheckOffline() const {
+    const engine::Reachability r = world().application().internetReachability();
+    return r != engine::Reachability::ReachableViaCarrierDataNetwork &&
+           r != engine::Reachability::ReachableViaLocalAreaNetwork;
+}
+
+// ---- start-up ----
+
+void AdsManager::CreateAdapter(char letter, const engine::Prefab& prefab, const char* name) {
+    engine::Ref<engine::GameObject>& slot = adapters_[NetworkIndex(letter)];
+    if (slot) return;  // a configuration applied again keeps the adapter it has
+    if (!prefab) {
+        world().log().Error(std::string("No adapter template for ad network ") + letter + ".");
+        return;
+    }
+    slot = world().Instantiate(prefab, name, {}).ref();
+}
+
+engine::Routine AdsManager::Wait_Config() {
+    if (NoConnectionPanelUp()) co_await engine::Until([] { return !NoConnectionPanelUp(); });
+    if (!adsConfig) {
+        world().log().Warning("Wait_Config without an ad configuration.");
+        co_return;
+    }
+    AdsConfig& c = *adsConfig;
+    if (c.AdsSequence.CurrentVersion == world().application().version) {
+        c.admobConfig.Admob = false;
+        c.unityConfig.Unity = false;
+        c.ironSourceConfig.IronSource = false;
+    }
+    if (!(c.admobConfig.Admob || c.unityConfig.Unity || c.ironSourceConfig.IronSource) ||
+        !c.AdsSequence.Open_Int)
+        Invoke("Wait_Open", 3.5f);
+
+    SetSequence(c.AdsSequence.Banner_Sequence, Banner_Sequence, true);
+    SetSequence(c.AdsSequence.Reward_Sequence, Reward_Sequence, false);
+    SetSequence(c.AdsSequence.Interstitial_Sequence, Intersitial_Sequence, false);
+
+    if (c.admobConfig.Admob) CreateAdapter('G', AdmobAdsPrefab, "AdmobAds");
+    if (c.unityConfig.Unity) CreateAdapter('U', UnityAdsPrefab, "UnityAds");
+    if (c.ironSourceConfig.IronSource) CreateAdapter('I', IronSourceAdsPrefab, "IronSourceAds");
+
+    Invoke("LoadAds", 3.0f);
+}
+
+void AdsManager::LoadAds() {
+    StartCoroutine(Wait_LoadAds());
+}
+
+engine::Routine AdsManager::Wait_LoadAds() {
+    auto canLoad = [this] {
+        const engine::Reachability r = world().application().internetReachability();
+        return r == engine::Reachability::ReachableViaCarrierDataNetwork ||
+               (r == engine::Reachability::ReachableViaLocalAreaNetwork && !NoConnectionPanelUp());
+    };
+    if (!canLoad()) co_await engine::Until(canLoad);
+
+    for (const char letter : kNetworks) {
+        const bool switchedOn = letter == 'G'   ? isAdmob()
+                                : letter == 'U' ? isUnity()
+                                                : isIronSource();
+        if (!switchedOn && !adapters_[NetworkIndex(letter)]) continue;
+        // A switched-on network whose adapter could not be made counts as not ready.
+        Ad_Network_Adapter* adapter = Adapter(letter);
+        if (!adapter || !adapter->IsReady()) {
+            // Not ready now means no turns for the rest of the run.
+            RemoveAll(Intersitial_Sequence, letter);
+            RemoveAll(Reward_Sequence, letter);
+            RemoveAll(Banner_Sequence, letter);
+            world().log().Info(std::string("Ad network ") + letter +
+                               " is not ready: it has no turns for the rest of the run.");
+            continue;
+        }
+        const bool bannerOn =
+            adsConfig && (letter == 'G'   ? adsConfig->admobConfig.AdmobBannerStart
+                          : letter == 'U' ? adsConfig->unityConfig.UnityBanner
+                                          : adsConfig->ironSourceConfig.IronSourceBanner);
+        if (!bannerOn) RemoveAll(Banner_Sequence, letter);
+    }
+
+    co_await engine::Wait(0.5);
+    InterstitialRequest(false);
+    RewardRequest(false);
+
+    if (loadingPanelShown && loadingPanelShown()) {
+        DestroyAndLoadAgainBanner(true, false);
+        world().log().Info("UU");
+    }
+}
+
+void AdsManager::Wait_Open() {
+    if (DDOL_Manager::Instance) DDOL_Manager::Instance->isGameStart = true;
+}
+
+void AdsManager::AfterConfig() {
+    StartCoroutine(Wait_Config());
+}
+
+// ---- report ----
+
+nlohmann::json AdsManager::StateJson() const {
+    nlohmann::json state;
+    state["config"] = static_cast<bool>(adsConfig);
+    state["OpenInt"] = OpenInt();
+    state["Banner_Sequence"] = Letters(Banner_Sequence);
+    state["Intersitial_Sequence"] = Letters(Intersitial_Sequence);
+    state["Reward_Sequence"] = Letters(Reward_Sequence);
+    state["BannerAdsLoaded"] = Letters(BannerAdsLoaded);
+    state["InterstitialAdsLoaded"] = Letters(InterstitialAdsLoaded);
+    state["RewardAdsLoaded"] = Letters(RewardAdsLoaded);
+    state["RetryCount"] = RetryCount;
+    state["Int_Counter"] = Int_Counter;
+    state["isAdShowing"] = isAdShowing;
+    state["IsInterstitialAdLoad"] = IsInterstitialAdLoad;
+    state["IsRewardAdLoad"] = IsRewardAdLoad;
+    state["loaderShown"] = LoaderShown();
+
+    nlohmann::json banner;
+    banner["network"] = nullptr;
+    banner["onShow"] = false;
+    if (!BannerAdsLoaded.empty()) {
+        const char letter = BannerAdsLoaded.front();
+        banner["network"] = std::string(1, letter);
+        const Ad_Network_Adapter* adapter = Adapter(letter);
+        banner["onShow"] = adapter && adapter->BannerOnShow();
+    }
+    state["banner"] = banner;
+
+    nlohmann::json adapters = nlohmann::json::object();
+    for (const char letter : kNetworks)
+        if (const Ad_Network_Adapter* adapter = Adapter(letter))
+            adapters[std::string(1, letter)] = {{"ready", adapter->IsReady()}};
+    state["adapters"] = adapters;
+    return state;
+}

@@ -1,0 +1,108 @@
+#pragma once
+// The ad sequencing manager: one rotation of network letters per format, one armed network per
+// format, the loader overlay, the interstitial skip cap and the app-open guard.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "Ads_Manager/Ad_Network_Adapter.h"
+#include "Ads_Manager/StartingAds.h"
+#include "Scripts/Ads_Interface.h"
+#include "engine/Object.h"
+
+namespace ads_detail {
+// The screens' interface names two of the manager's fields as calls. The manager keeps the
+// fields under their own names (which hide these calls inside the manager) and answers the calls
+// through the two hooks.
+class ScreensSide : public Ads_Interface {
+  public:
+    bool RewardAdsLoaded() const final { return RewardArmed(); }
+    bool isAdShowing() const final { return AdShowingNow(); }
+
+  protected:
+    virtual bool RewardArmed() const = 0;
+    virtual bool AdShowingNow() const = 0;
+};
+}  // namespace ads_detail
+
+class AdsManager : public engine::Component, public ads_detail::ScreensSide {
+  public:
+    std::shared_ptr<AdsConfig> adsConfig;  // shared with StartingAds::config; null until hand-over
+    std::vector<char> Banner_Sequence;
+    std::vector<char> Intersitial_Sequence;
+    std::vector<char> Reward_Sequence;
+    std::vector<char> BannerAdsLoaded;        // empty or one letter
+    std::vector<char> InterstitialAdsLoaded;  // empty or one letter
+    std::vector<char> RewardAdsLoaded;        // empty or one letter
+    engine::Prefab AdmobAdsPrefab;
+    engine::Prefab UnityAdsPrefab;
+    engine::Prefab IronSourceAdsPrefab;
+    bool isAdShowing = false;
+    bool IsInterstitialAdLoad = false;
+    bool IsRewardAdLoad = false;
+    std::int32_t Int_Counter = 0;
+    std::array<std::int32_t, 3> RetryCount{};  // 0 banner, 1 interstitial, 2 rewarded
+    engine::Ref<engine::GameObject> Loader;
+    static inline AdsManager* Instance = nullptr;
+
+    // Whether the loading screen's loading panel is up; the first loading pass shows a banner
+    // then. Set by whoever builds the loading screen; unset reads as not up.
+    std::function<bool()> loadingPanelShown;
+
+    AdsManager();
+    ~AdsManager() override;
+    void Awake() override;
+
+    // Derived from the record; false while there is none (the loading screen asks early).
+    bool OpenInt() const;
+    bool isAdmob() const;
+    bool isUnity() const;
+    bool isIronSource() const;
+    bool isAdmobBanner() const;
+    bool isUnityBanner() const;
+    bool isIronSourceBanner() const;
+
+    void LoadBannerAd(bool alter);
+    void DestroyAndLoadAgainBanner(bool showAgain, bool alter) override;
+    void InterstitialRequest(bool alter);
+    void RewardRequest(bool alter);
+    void InterstitialAdsShow(bool IsSkip) override;
+    void RewardAdsShow() override;
+    // The start-up rule, shared by the adapters' load failures and the loading screen: when the
+    // chain is at its last turn, clear Open_Int first; then ask outside the skip cap.
+    void StartUpInterstitialShow();
+
+    void StartLoader();
+    void StopLoader();
+    bool LoaderShown() const;
+    // Runs on the caller's timeline: 2 s later the app-open ad may show again.
+    engine::Routine AllowAppOpen();
+    bool CheckOffline() const;
+    void SetSequence(const std::string& seq, std::vector<char>& sequence, bool IsBanner) const;
+
+    engine::Routine Wait_Config();
+    void LoadAds();
+    engine::Routine Wait_LoadAds();
+    void Wait_Open();
+    void AfterConfig();
+
+    // The adapter of a network letter, or null when it was not created or is gone.
+    Ad_Network_Adapter* Adapter(char letter) const;
+
+    // For the headless driver.
+    nlohmann::json StateJson() const;
+
+  private:
+    enum Format { kBanner = 0, kInterstitial = 1, kReward = 2 };
+    void Arm(Format format, bool alter);
+    void CreateAdapter(char letter, const engine::Prefab& prefab, const char* name);
+    bool RewardArmed() const override { return !RewardAdsLoaded.empty(); }
+    bool AdShowingNow() const override { return isAdShowing; }
+
+    std::array<engine::Ref<engine::GameObject>, 3> adapters_;  // by network: G, U, I
+    bool duplicate_ = false;
+};
