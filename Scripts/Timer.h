@@ -1,0 +1,28 @@
+#pragma once
+// The level countdown: falls in game time unless held, drives the timer bar, and ends the level
+// as lost the first time it is below zero.
+#include "engine/Object.h"
+#include "engine/Ui.h"
+
+class Timer : public engine::Component {
+  public:
+    inline static Timer* Inst = nullptr;
+
+    float timeLeft = 0;                       // seconds left in the level
+    float timeleft1 = 0;                      // the level's full time
+    engine::Ref<engine::ProgressBar> slider;  // given the fraction of time left
+    bool Once = false;                        // the time-out sequence may still run
+    bool IsTimerStop = false;                 // the countdown is held (popups set it)
+
+    Timer();
+    ~Timer() override;
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+
+    // Asks the ad manager, when there is one, for an interstitial.
+    void Wait_Ads();
+
+  private:
+    void TimeOut();
+};

@@ -1,0 +1,436 @@
+// The game screen "main": the board builder with its board, the tile template, the pictures and
+// their fly-away butterflies, the highlights and the connecting line, the counters and buttons
+// of the left column, the timer bar, and the six popups.
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Scripts/GameController.h"
+#include "Scripts/GamePlay.h"
+#include "Scripts/Tile_Controller.h"
+#include "Scripts/Timer.h"
+#include "engine/Tween.h"
+#include "engine/Ui.h"
+#include "engine/World.h"
+#include "scenes/Scenes.h"
+
+namespace {
+
+// ---- configured values ----
+
+// Highlight side lengths on wide screens: 5 x 8, 7 x 10, and 9 x 12 / 10 x 14 boards.
+constexpr float L_4_Box = 130;
+constexpr float L_5_Box = 100;
+constexpr float L_26_Box = 70;
+
+// The board rectangle's insets from the screen as built; the board builder refits them for the
+// screen shapes it knows. The left column carries the counters and buttons.
+constexpr engine::Vec2 kBoardRectLowerLeft{500, 50};
+constexpr engine::Vec2 kBoardRectUpperRight{-50, -50};
+constexpr float kLeftColumnX = 250;
+
+constexpr float kStartPosZ = 0;  // the placement cursor's depth
+
+constexpr int kButterflyCount = 24;
+constexpr int kPictureSize = 128;
+constexpr int kButterflyPathCount = 4;
+constexpr float kButterflySpeed = 600;  // canvas units per second
+
+constexpr float kLineWidth = 20;
+
+constexpr engine::Color kScreenColor{0.93f, 0.95f, 0.90f, 1};
+constexpr engine::Color kTileColor{1, 1, 1, 1};
+constexpr engine::Color kSelectColor{0.25f, 0.50f, 0.95f, 0.45f};
+constexpr engine::Color kHintColor{1.00f, 0.80f, 0.20f, 0.50f};
+constexpr engine::Color kLineColor{0.25f, 0.50f, 0.95f, 1};
+constexpr engine::Color kCard{0.98f, 0.96f, 0.90f, 1};
+constexpr engine::Color kInk{0.20f, 0.16f, 0.24f, 1};
+constexpr engine::Color kPrimary{0.36f, 0.62f, 0.38f, 1};
+constexpr engine::Color kSecondary{0.72f, 0.40f, 0.36f, 1};
+constexpr engine::Color kClear{0, 0, 0, 0};
+constexpr engine::Color kOffMark{0.80f, 0.15f, 0.15f, 1};
+
+// Tile looks of the three animation states.
+constexpr engine::AnimationLook kTileScale{0.9f, 0, 0, {1, 1, 1, 1}};
+constexpr engine::AnimationLook kTileStop{1, 0, 0, {1, 1, 1, 1}};
+constexpr engine::AnimationLook kTileHint{1, 0.08f, 2, {1, 1, 0.85f, 1}};
+constexpr engine::AnimationLook kButterflyFlutter{1, 0.15f, 6, {1, 1, 1, 1}};
+
+// ---- builders ----
+
+engine::SpriteRef Picture(std::string name, int width, int height) {
+    auto sprite = std::make_shared<engine::Sprite>();
+    sprite->name = std::move(name);
+    sprite->width = width;
+    sprite->height = height;
+    return sprite;
+}
+
+engine::GameObject& Child(engine::World& world, engine::GameObject& parent, std::string name,
+                          engine::Vec3 at, engine::Vec2 size) {
+    engine::GameObject& o = world.CreateObject(std::move(name), &parent.transform());
+    o.transform().localPosition = at;
+    o.transform().SetSize(size);
+    return o;
+}
+
+// An object of the left column: anchored to the screen's left edge, centred vertically.
+engine::GameObject& LeftColumn(engine::World& world, engine::GameObject& parent, std::string name,
+                               engine::Vec2 at, engine::Vec2 size) {
+    engine::GameObject& o = world.CreateObject(std::move(name), &parent.transform());
+    o.transform().anchorMin = o.transform().anchorMax = {0, 0.5f};
+    o.transform().localPosition = {at.x, at.y, 0};
+    o.transform().SetSize(size);
+    return o;
+}
+
+engine::Text& Label(engine::World& world, engine::GameObject& parent, std::string name,
+                    std::string text, engine::Vec3 at, int fontSize, engine::Color color = kInk,
+                    bool bold = false) {
+    engine::GameObject& o =
+        Child(world, parent, std::move(name), at, {860, float(fontSize) * 2.6f});
+    auto& label = o.AddComponent<engine::Text>();
+    label.text = std::move(text);
+    label.fontSize = fontSize;
+    label.color = color;
+    label.bold = bold;
+    return label;
+}
+
+// A button with a caption; the caller binds its handler.
+engine::Button& CaptionButton(engine::World& world, engine::GameObject& o, std::string caption,
+                              engine::Color color) {
+    o.AddComponent<engine::Image>().color = color;
+    auto& button = o.AddComponent<engine::Button>();
+    Label(world, o, "Text", std::move(caption), {}, 44, {1, 1, 1, 1}, true);
+    return button;
+}
+
+engine::Button& PanelButton(engine::World& world, engine::GameObject& parent, std::string name,
+                            std::string caption, engine::Vec3 at, engine::Color color) {
+    return CaptionButton(world, Child(world, parent, std::move(name), at, {320, 120}),
+                         std::move(caption), color);
+}
+
+// A popup: its own picture is the full-screen backdrop (it keeps presses from what lies
+// beneath while it shows), its first child carries the content's opacity. Built hidden and
+// transparent; the controller's start fades it out anyway.
+struct Popup {
+    engine::GameObject* panel;
+    engine::GameObject* content;
+};
+
+Popup BuildPopup(engine::World& world, engine::GameObject& root, std::string name,
+                 std::string title, engine::Vec2 cardSize = {960, 640}) {
+    engine::GameObject& panel = world.CreateObject(std::move(name), &root.transform());
+    panel.transform().Stretch();
+    panel.AddComponent<engine::Image>().color = kClear;
+    engine::GameObject& content = world.CreateObject("Content", &panel.transform());
+    content.transform().Stretch();
+    content.AddComponent<engine::CanvasGroup>().alpha = 0;
+    engine::GameObject& card = Child(world, content, "Card", {0, 0, 0}, cardSize);
+    card.AddComponent<engine::Image>().color = kCard;
+    Label(world, content, "Title", std::move(title), {0, cardSize.y * 0.5f - 90, 0}, 64, kInk,
+          true);
+    panel.SetActive(false);
+    return {&panel, &content};
+}
+
+// Binds a handler of a component that may go away before the button does.
+template <class T>
+void Bind(engine::Button& button, T& component, void (T::*handler)()) {
+    button.AddListener([target = component.template refAs<T>(), handler] {
+        if (T* t = target.get()) (t->*handler)();
+    });
+}
+
+engine::GameObject& Highlight(engine::World& world, engine::GameObject& parent, std::string name,
+                              engine::Color color) {
+    engine::GameObject& o = Child(world, parent, std::move(name), {}, {100, 100});
+    auto& image = o.AddComponent<engine::Image>();
+    image.color = color;
+    image.raycastTarget = false;  // the tile beneath must still take presses
+    o.SetActive(false);
+    return o;
+}
+
+void BuildMain(engine::World& world, const SceneConfig& /*config*/) {
+    const engine::ScreenSize screen = world.screen();
+    const bool tall = GamePlay::IsTallScreen(screen.width, screen.height);
+
+    // Root canvas: a 1920 x 1080 reference that follows the height on tall screens and the
+    // width on wide ones.
+    engine::GameObject& canvas = world.CreateObject("Canvas");
+    auto& scaler = canvas.AddComponent<engine::CanvasScaler>();
+    scaler.referenceResolution = {1920, 1080};
+    scaler.matchWidthOrHeight = tall ? 1.0f : 0.0f;
+    scaler.Apply();
+
+    // ---- the pictures ----
+    std::vector<engine::SpriteRef> butterflies;
+    for (int n = 1; n <= kButterflyCount; ++n)
+        butterflies.push_back(Picture(std::to_string(n), kPictureSize, kPictureSize));
+
+    // ---- board builder: child 0 the screen's background, child 1 the board rectangle ----
+    engine::GameObject& builder = world.CreateObject("GamePlay", &canvas.transform());
+    builder.transform().Stretch();
+    auto& gamePlay = builder.AddComponent<GamePlay>();
+
+    engine::GameObject& backdrop = world.CreateObject("Background", &builder.transform());
+    backdrop.transform().Stretch();
+    {
+        auto& image = backdrop.AddComponent<engine::Image>();
+        image.color = kScreenColor;
+        image.raycastTarget = false;
+    }
+
+    engine::GameObject& rect = world.CreateObject("S", &builder.transform());
+    rect.transform().Stretch();
+    rect.transform().SetOffsets(kBoardRectLowerLeft, kBoardRectUpperRight);
+    {
+        auto& image = rect.AddComponent<engine::Image>();  // the band's board background
+        image.raycastTarget = false;
+    }
+
+    engine::GameObject& board = world.CreateObject("Board", &rect.transform());
+    board.transform().Stretch();
+
+    // Over the tiles, in the board's own coordinates: highlights, line, flying copies, paths and
+    // butterflies.
+    engine::GameObject& overlay = world.CreateObject("Board_Overlay", &rect.transform());
+    overlay.transform().Stretch();
+
+    engine::GameObject& blue1 = Highlight(world, overlay, "Blue1", kSelectColor);
+    engine::GameObject& blue2 = Highlight(world, overlay, "Blue2", kSelectColor);
+    engine::GameObject& hint1 = Highlight(world, overlay, "Hint1", kHintColor);
+    engine::GameObject& hint2 = Highlight(world, overlay, "Hint2", kHintColor);
+
+    engine::GameObject& lineObject = world.CreateObject("Line", &overlay.transform());
+    {
+        auto& line = lineObject.AddComponent<engine::LineRenderer>();
+        line.startWidth = kLineWidth;
+        line.endWidth = kLineWidth;
+        line.color = kLineColor;
+    }
+
+    auto copyImage = [&](std::string name) -> engine::Image& {
+        engine::GameObject& o = Child(world, overlay, std::move(name), {}, {100, 100});
+        auto& image = o.AddComponent<engine::Image>();
+        image.raycastTarget = false;
+        image.preserveAspect = true;
+        o.SetActive(false);
+        return image;
+    };
+    engine::Image& forAnim1 = copyImage("ForAnim1");
+    engine::Image& forAnim2 = copyImage("ForAnim2");
+
+    // Flight paths in world coordinates, each starting at its own object's position and leaving
+    // the screen upwards; the removal moves a path onto the released butterfly.
+    engine::GameObject& paths = world.CreateObject("All_Path", &overlay.transform());
+    paths.transform().Stretch();
+    std::vector<engine::Ref<engine::WaypointPath>> allPaths;
+    constexpr std::array<std::array<engine::Vec2, 3>, kButterflyPathCount> kFlights{{
+        {{{160, 240}, {420, 620}, {900, 1300}}},
+        {{{-180, 260}, {-420, 640}, {-900, 1300}}},
+        {{{260, 60}, {700, 420}, {1400, 1100}}},
+        {{{-60, 320}, {120, 700}, {-200, 1400}}},
+    }};
+    for (int k = 0; k < kButterflyPathCount; ++k) {
+        engine::GameObject& o =
+            world.CreateObject("Path" + std::to_string(k + 1), &paths.transform());
+        auto& path = o.AddComponent<engine::WaypointPath>();
+        path.points.push_back(o.transform().position());
+        for (engine::Vec2 p : kFlights[static_cast<std::size_t>(k)])
+            path.points.push_back(o.transform().TransformPoint({p.x, p.y, 0}));
+        allPaths.push_back(path.refAs<engine::WaypointPath>());
+    }
+
+    engine::GameObject& butterflyParent = world.CreateObject("Butterflies", &overlay.transform());
+    butterflyParent.transform().Stretch();
+
+    // One fly-away template per picture, in the pictures' order.
+    std::vector<engine::Prefab> flyAway;
+    for (const engine::SpriteRef& picture : butterflies) {
+        flyAway.push_back([picture](engine::GameObject& o) {
+            o.transform().SetSize({90, 90});
+            auto& image = o.AddComponent<engine::Image>();
+            image.sprite = picture;
+            image.raycastTarget = false;
+            image.preserveAspect = true;
+            auto& animator = o.AddComponent<engine::Animator>();
+            animator.AddState("Fly", kButterflyFlutter);
+            animator.Play("Fly");
+            auto& follower = o.AddComponent<engine::PathFollower>();
+            follower.speed = kButterflySpeed;
+            follower.destroyAtEnd = true;
+        });
+    }
+
+    // ---- the left column ----
+    engine::GameObject& column = world.CreateObject("Left_Column", &canvas.transform());
+    column.transform().Stretch();
+
+    auto& levelText = LeftColumn(world, column, "Level_Text", {kLeftColumnX, 400}, {440, 130})
+                          .AddComponent<engine::Text>();
+    levelText.fontSize = 52;
+    levelText.bold = true;
+    levelText.color = kInk;
+    auto& scoreText = LeftColumn(world, column, "Score_Text", {kLeftColumnX, 260}, {440, 130})
+                          .AddComponent<engine::Text>();
+    scoreText.fontSize = 44;
+    scoreText.color = kInk;
+    scoreText.text = "Score\n0";
+
+    engine::GameObject& timerObject =
+        LeftColumn(world, column, "Timer", {kLeftColumnX, 150}, {400, 36});
+    timerObject.AddComponent<engine::Image>().color = {0.85f, 0.85f, 0.80f, 1};
+    auto& slider = timerObject.AddComponent<engine::ProgressBar>();
+    slider.minValue = 0;
+    slider.maxValue = 1;
+    slider.SetValue(1);
+
+    engine::GameObject& hintObject =
+        LeftColumn(world, column, "Hint_Btn", {kLeftColumnX - 100, 0}, {180, 140});
+    engine::Button& hintButton = CaptionButton(world, hintObject, "Hint", kPrimary);
+    engine::Text& hintCount =
+        Label(world, hintObject, "HintText", "", {60, 50, 0}, 36, {1, 1, 1, 1}, true);
+    engine::GameObject& resetObject =
+        LeftColumn(world, column, "Reset_Btn", {kLeftColumnX + 100, 0}, {180, 140});
+    engine::Button& resetButton = CaptionButton(world, resetObject, "Shuffle", kPrimary);
+    engine::Text& resetCount =
+        Label(world, resetObject, "ResetText", "", {60, 50, 0}, 36, {1, 1, 1, 1}, true);
+
+    engine::GameObject& pauseObject =
+        LeftColumn(world, column, "Pause_Btn", {kLeftColumnX - 100, -200}, {180, 120});
+    CaptionButton(world, pauseObject, "Pause", kSecondary);
+    engine::GameObject& settingObject =
+        LeftColumn(world, column, "Setting_Btn", {kLeftColumnX + 100, -200}, {180, 120});
+    CaptionButton(world, settingObject, "Settings", kSecondary);
+
+    // ---- the controllers ----
+    engine::GameObject& controllerObject =
+        world.CreateObject("GameController", &canvas.transform());
+    auto& controller = controllerObject.AddComponent<GameController>();
+    auto& timer = timerObject.AddComponent<Timer>();
+
+    // ---- popups (drawn over everything) ----
+    // The panel buttons carry their handlers' names; the pause, settings and panel handlers
+    // are bound once the controller has them.
+    Popup complete = BuildPopup(world, canvas, "Level_Complete_Panel", "Well done!");
+    engine::Text& stage1 =
+        Label(world, *complete.content, "Stage1", "", {0, 100, 0}, 48, kInk, true);
+    engine::Text& score1 = Label(world, *complete.content, "Score1", "", {0, 10, 0}, 48);
+    PanelButton(world, *complete.content, "Next_Btn", "Next", {0, -120, 0}, kPrimary);
+    PanelButton(world, *complete.content, "Retry_Btn", "Retry", {-340, -120, 0}, kSecondary);
+    PanelButton(world, *complete.content, "Home_Btn", "Home", {340, -120, 0}, kSecondary);
+
+    Popup over = BuildPopup(world, canvas, "Game_Over_Panel", "Time is up");
+    engine::Text& stage = Label(world, *over.content, "Stage", "", {0, 110, 0}, 44, kInk, true);
+    engine::Text& score = Label(world, *over.content, "Score", "", {0, 0, 0}, 44);
+    PanelButton(world, *over.content, "Retry_Btn", "Retry", {-200, -160, 0}, kPrimary);
+    PanelButton(world, *over.content, "Home_Btn", "Home", {200, -160, 0}, kSecondary);
+
+    Popup hintOffer = BuildPopup(world, canvas, "WatchAdsForHint_Panel", "Out of hints");
+    Label(world, *hintOffer.content, "Message", "Watch a video for one more hint?", {0, 40, 0}, 40);
+    PanelButton(world, *hintOffer.content, "Watch_Ads_Hint", "Watch", {-200, -160, 0}, kPrimary);
+    PanelButton(world, *hintOffer.content, "Watch_Ads_Hint_Close", "No, thanks", {200, -160, 0},
+                kSecondary);
+
+    Popup resetOffer = BuildPopup(world, canvas, "WatchAdsForReset_Panel", "Out of shuffles");
+    Label(world, *resetOffer.content, "Message", "Watch a video for one more shuffle?", {0, 40, 0},
+          40);
+    PanelButton(world, *resetOffer.content, "Watch_Ads_Reset", "Watch", {-200, -160, 0}, kPrimary);
+    PanelButton(world, *resetOffer.content, "Watch_Ads_Reset_Close", "No, thanks", {200, -160, 0},
+                kSecondary);
+
+    Popup pause = BuildPopup(world, canvas, "Pause_Panel", "Paused");
+    PanelButton(world, *pause.content, "Resume_Btn", "Resume", {0, 60, 0}, kPrimary);
+    PanelButton(world, *pause.content, "Home_Btn", "Home", {-200, -120, 0}, kSecondary);
+    PanelButton(world, *pause.content, "Quit_Btn", "Quit", {200, -120, 0}, kSecondary);
+
+    Popup settings = BuildPopup(world, canvas, "Setting_Panel", "Settings");
+    engine::Button& musicSwitch =
+        PanelButton(world, *settings.content, "Music_On_Off_Btn", "Music", {-200, 40, 0}, kPrimary);
+    engine::Button& soundSwitch =
+        PanelButton(world, *settings.content, "Sound_On_Off_Btn", "Sound", {200, 40, 0}, kPrimary);
+    // The off marks sit on the switches; the board builder and the switches share them.
+    auto offMark = [&](engine::Button& on, std::string name) -> engine::GameObject& {
+        engine::GameObject& mark =
+            Child(world, on.gameObject(), std::move(name), {0, 0, 0}, {300, 12});
+        mark.transform().localRotationZ = 20;
+        auto& image = mark.AddComponent<engine::Image>();
+        image.color = kOffMark;
+        image.raycastTarget = false;
+        mark.SetActive(false);
+        return mark;
+    };
+    engine::GameObject& musicOff = offMark(musicSwitch, "MusicOff_icon");
+    engine::GameObject& soundOff = offMark(soundSwitch, "SoundOff_icon");
+    PanelButton(world, *settings.content, "Setting_Panel_Close", "Close", {0, -160, 0}, kSecondary);
+
+    // ---- wiring ----
+    gamePlay.Tiles = [](engine::GameObject& tile) {
+        auto& image = tile.AddComponent<engine::Image>();
+        image.color = kTileColor;
+        image.preserveAspect = true;
+        auto& button = tile.AddComponent<engine::Button>();
+        auto& animator = tile.AddComponent<engine::Animator>();
+        animator.AddState("Tile_Scale", kTileScale);
+        animator.AddState("Tile_Stop", kTileStop);
+        animator.AddState("Tile_Hint", kTileHint);
+        auto& handler = tile.AddComponent<Tile_Controller>();
+        handler.Tiles = animator.refAs<engine::Animator>();
+        Bind(button, handler, &Tile_Controller::Tile_Prefab_Click);
+    };
+    gamePlay.Five_eight = Picture("Five_eight", 1370, 980);
+    gamePlay.seven_ten = Picture("seven_ten", 1370, 980);
+    gamePlay.nighen_twelve = Picture("nighen_twelve", 1370, 980);
+    gamePlay.ten_fourteen = Picture("ten_fourteen", 1370, 980);
+    gamePlay.Start_Pos = {0, 0, kStartPosZ};
+    gamePlay.Board = board.ref();
+    gamePlay.Butterfly_Sprites = butterflies;
+    gamePlay.HintText = hintCount.refAs<engine::Text>();
+    gamePlay.ResetText = resetCount.refAs<engine::Text>();
+    gamePlay.Level_Text = levelText.refAs<engine::Text>();
+    gamePlay.Score_Text = scoreText.refAs<engine::Text>();
+    gamePlay.Stage = stage.refAs<engine::Text>();
+    gamePlay.Score = score.refAs<engine::Text>();
+    gamePlay.Stage1 = stage1.refAs<engine::Text>();
+    gamePlay.Score1 = score1.refAs<engine::Text>();
+    gamePlay.SoundOff_icon = soundOff.ref();
+    gamePlay.MusicOff_icon = musicOff.ref();
+    gamePlay.S = rect.ref();
+
+    controller.Blue1 = blue1.ref();
+    controller.Blue2 = blue2.ref();
+    controller.Hint1 = hint1.ref();
+    controller.Hint2 = hint2.ref();
+    controller.Hint_Btn = hintButton.refAs<engine::Button>();
+    controller.Reset_Btn = resetButton.refAs<engine::Button>();
+    controller.L_4_Box = L_4_Box;
+    controller.L_5_Box = L_5_Box;
+    controller.L_26_Box = L_26_Box;
+    controller.Level_Complete_Panel = complete.panel->ref();
+    controller.Game_Over_Panel = over.panel->ref();
+    controller.WatchAdsForHint_Panel = hintOffer.panel->ref();
+    controller.WatchAdsForReset_Panel = resetOffer.panel->ref();
+    controller.Pause_Panel = pause.panel->ref();
+    controller.Setting_Panel = settings.panel->ref();
+    controller.ForAnim1 = forAnim1.refAs<engine::Image>();
+    controller.ForAnim2 = forAnim2.refAs<engine::Image>();
+    controller.anim_Butter = std::move(flyAway);
+    controller.Parent = butterflyParent.ref();
+    controller.All_Path = std::move(allPaths);
+
+    timer.slider = slider.refAs<engine::ProgressBar>();
+
+    Bind(hintButton, controller, &GameController::OnClkHintBtn);
+    Bind(resetButton, gamePlay, &GamePlay::SuffleCardButton);
+}
+
+}  // namespace
+
+void RegisterMainScene(engine::World& world, const SceneConfig& config) {
+    world.RegisterScene("main", [config](engine::World& w) { BuildMain(w, config); });
+}

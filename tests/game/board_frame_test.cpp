@@ -1,0 +1,112 @@
+// The board builder's start-up switches and its per-frame refresh: counters from the stored
+// keys, every tile back to rest once no tile is selected, and the result texts.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "game/board_fixture.h"
+
+namespace {
+
+using board_test::MainOptions;
+using board_test::MainScreen;
+
+std::string State(const engine::GameObject& tile) {
+    return tile.GetComponent<engine::Animator>()->currentState();
+}
+
+void PlayEverywhere(GamePlay& board, const char* state) {
+    for (const auto& tile : board.CardToSet) tile->GetComponent<engine::Animator>()->Play(state);
+}
+
+TEST(BoardStart, AStoppedClockRunsAgain) {
+    MainScreen screen(MainOptions{.timeScale = 0});
+    EXPECT_FLOAT_EQ(screen.world.time().timeScale, 1);
+}
+
+struct IconCase {
+    int sound, music;
+    bool soundOffShown, musicOffShown;
+};
+
+class OffIcons : public ::testing::TestWithParam<IconCase> {};
+
+TEST_P(OffIcons, ShowWhenTheStoredSwitchIsNotOne) {
+    const IconCase& c = GetParam();
+    MainScreen screen(MainOptions{.prefs = {{"Sound", c.sound}, {"Music", c.music}}});
+    EXPECT_EQ(screen.board().SoundOff_icon->activeSelf(), c.soundOffShown);
+    EXPECT_EQ(screen.board().MusicOff_icon->activeSelf(), c.musicOffShown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Switches, OffIcons,
+                         ::testing::Values(IconCase{1, 1, false, false},
+                                           IconCase{0, 1, true, false}, IconCase{1, 0, false, true},
+                                           IconCase{2, 2, true, true}));
+
+TEST(BoardFrame, CountersFollowTheStoredKeysWithinAFrame) {
+    MainScreen screen(MainOptions{.level = 4, .prefs = {{"Hint", 3}, {"Reset", 1}}});
+    GamePlay& board = screen.board();
+    EXPECT_EQ(board.HintText->text, "3");
+    EXPECT_EQ(board.ResetText->text, "1");
+    EXPECT_EQ(board.Level_Text->text, "Stage\n4");
+
+    screen.world.prefs().SetInt("Hint", 12);
+    screen.world.prefs().SetInt("Reset", 0);
+    screen.world.prefs().SetInt("Current_Level", 5);
+    screen.world.Step();
+    EXPECT_EQ(board.HintText->text, "12");
+    EXPECT_EQ(board.ResetText->text, "0");
+    EXPECT_EQ(board.Level_Text->text, "Stage\n5");
+}
+
+TEST(BoardFrame, AbsentCountersReadAsZero) {
+    MainScreen screen(MainOptions{.prefs = {}});
+    EXPECT_EQ(screen.board().HintText->text, "0");
+    EXPECT_EQ(screen.board().ResetText->text, "0");
+}
+
+TEST(BoardFrame, EveryTileReturnsToRestWhenNothingIsSelected) {
+    MainScreen screen;
+    GamePlay& board = screen.board();
+    // A cleared cell is reset too.
+    engine::GameObject& cleared = screen.tile(2, 3);
+    cleared.GetComponent<engine::Image>()->sprite = nullptr;
+    cleared.GetComponent<Tile_Controller>()->isAvailabeforPlayOnBoard = false;
+    PlayEverywhere(board, "Tile_Hint");
+    screen.world.Step();
+    for (const auto& tile : board.CardToSet) EXPECT_EQ(State(*tile), "Tile_Stop") << tile->name();
+}
+
+TEST(BoardFrame, ASelectedTileOrAHintAnimationKeepsTheStates) {
+    MainScreen screen;
+    GamePlay& board = screen.board();
+    GameController& controller = screen.controller();
+
+    controller.First_Clicked_Object = screen.tile(0, 0).ref();
+    PlayEverywhere(board, "Tile_Scale");
+    screen.world.Step();
+    EXPECT_EQ(State(screen.tile(0, 0)), "Tile_Scale");
+    EXPECT_EQ(State(screen.tile(4, 7)), "Tile_Scale");
+
+    controller.First_Clicked_Object.reset();
+    board.IsAnim_Stop = true;
+    PlayEverywhere(board, "Tile_Hint");
+    screen.world.Step();
+    EXPECT_EQ(State(screen.tile(0, 0)), "Tile_Hint");
+    EXPECT_EQ(State(screen.tile(4, 7)), "Tile_Hint");
+
+    board.IsAnim_Stop = false;
+    screen.world.Step();
+    EXPECT_EQ(State(screen.tile(4, 7)), "Tile_Stop");
+}
+
+TEST(ResultTexts, StageScoreAndTheJoinedHeadline) {
+    MainScreen screen(MainOptions{.level = 7});
+    screen.board().Set_Text_Cmplt(35);
+    EXPECT_EQ(screen.board().Stage->text, "Stage\n7");
+    EXPECT_EQ(screen.board().Score->text, "Score\n35");
+    EXPECT_EQ(screen.board().Stage1->text, "Level7Complete");
+    EXPECT_EQ(screen.board().Score1->text, "35");
+}
+
+}  // namespace
