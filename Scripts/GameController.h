@@ -1,0 +1,195 @@
+#pragma once
+// The game screen's controller: the selection and its highlights, the screen's start, the
+// connection rules between two selected tiles, the on-board lists, and (in its own block) the
+// removal of a matched pair and the hint search.
+#include <array>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "engine/Audio.h"
+#include "engine/Math.h"
+#include "engine/Object.h"
+#include "engine/Routine.h"
+#include "engine/Tween.h"
+#include "engine/Ui.h"
+
+class GamePlay;
+class Tile_Controller;
+
+// What one pair test decided, before anything on screen changes: the route and its path points
+// in the board's local coordinates. Kept apart from its effects so that tests (and the hint
+// search) can ask for the decision alone.
+struct Pair_Route {
+    enum class Kind : std::uint8_t {
+        Different_Pictures,  // no route; the first tile's scale is put back
+        Neighbours,          // 2 points
+        Straight,            // 2 points
+        Around_Top,          // 4 points, y = 195
+        Around_Bottom,       // 4 points, y = -195
+        Around_Left,         // 4 points, x = -270
+        Around_Right,        // 4 points, x = 270
+        Horizontal_First,    // 3 points, corner (r1, c2)
+        Vertical_First,      // 3 points, corner (r2, c1)
+        Line_Blocked,        // same row or column, blocked, not on the matching outer line; scale put back
+        Turns_Blocked,       // both one-turn routes blocked; scale left alone
+    };
+    Kind kind = Kind::Turns_Blocked;
+    std::uint8_t count = 0;
+    std::array<engine::Vec3, 4> points{};
+
+    bool found() const { return kind >= Kind::Neighbours && kind <= Kind::Vertical_First; }
+    // The outcomes after which the first tile's scale goes back to 1.
+    bool resetsScale() const { return kind == Kind::Different_Pictures || kind == Kind::Line_Blocked; }
+
+    static Pair_Route None(Kind why) { return Pair_Route{why, 0, {}}; }
+    static Pair_Route Through(Kind how, std::initializer_list<engine::Vec3> pts) {
+        Pair_Route r{how, 0, {}};
+        for (const auto& p : pts) r.points[r.count++] = p;
+        return r;
+    }
+};
+
+class GameController : public engine::Component {
+public:
+    GameController();
+    ~GameController() override;
+
+    // The live controller of the game scene, or null.
+    inline static GameController* instance = nullptr;
+
+    // ---- selection and highlights ----
+    engine::Ref<engine::GameObject> First_Clicked_Object;
+    engine::Ref<engine::GameObject> Second_Clicked_Object;
+    engine::Ref<engine::GameObject> Blue1, Blue2;
+    engine::Ref<engine::GameObject> Hint1, Hint2;
+    bool HINT = false;
+    bool HINT1 = false;
+    engine::Ref<engine::Button> Hint_Btn;
+    engine::Ref<engine::Button> Reset_Btn;
+    int Score = 0;
+    engine::Ref<engine::LineRenderer> Line;
+    float L_4_Box = 0;
+    float L_5_Box = 0;
+    float L_26_Box = 0;
+
+    // ---- popups ----
+    engine::Ref<engine::GameObject> Level_Complete_Panel;
+    engine::Ref<engine::GameObject> Game_Over_Panel;
+    engine::Ref<engine::GameObject> WatchAdsForHint_Panel;
+    engine::Ref<engine::GameObject> WatchAdsForReset_Panel;
+    engine::Ref<engine::GameObject> Pause_Panel;
+    engine::Ref<engine::GameObject> Setting_Panel;
+
+    // ---- connection test ----
+    std::string F, S;                     // tile names of the last tested pair
+    std::vector<engine::Vec3> LinePos;    // path points handed to the removal sequence
+    std::vector<bool> ForDirectConnect;   // scratch of the straight test
+
+    // ---- removal animation (scene configuration) ----
+    engine::Ref<engine::Image> ForAnim1;  // flying copy
+    engine::Ref<engine::Image> ForAnim2;  // resting copy
+    std::vector<engine::Prefab> anim_Butter;
+    engine::Ref<engine::GameObject> Parent;
+    std::vector<engine::Ref<engine::WaypointPath>> All_Path;
+    std::vector<engine::Ref<engine::GameObject>> Possible;
+
+    // ---- hint search lists ----
+    std::vector<engine::Ref<engine::GameObject>> UP_LIST;
+    std::vector<engine::Ref<engine::GameObject>> Down_LIST;
+    std::vector<engine::Ref<engine::GameObject>> Left_LIST;
+    std::vector<engine::Ref<engine::GameObject>> Right_LIST;
+
+    // Lifecycle.
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+
+    // Puts the first tile's scale back to 1.
+    void SetOriginalPos();
+
+    // Tests the selected pair; on a route, hands its points to the removal sequence.
+    void MainLogic();
+    // The decision of MainLogic for the selected pair, without its effects (F, S and the
+    // straight test's scratch are written as MainLogic writes them).
+    Pair_Route Decide_Pair();
+
+    Pair_Route DirectConnect(int firstRow, int firstColumn, int secondRow, int secondColumn);
+    Pair_Route UpDown(float f) const;
+    Pair_Route LeftRight(float f) const;
+
+    // Horizontal-first route: its horizontal leg, then its vertical leg.
+    Pair_Route Check_Selected____Left__to__Right____Positive(int first_selected_row, int first_selected_column,
+                                                             int second_selected_row, int second_selected_column) const;
+    Pair_Route Check_Selected____Right__to__Left____Negative(int first_selected_row, int first_selected_column,
+                                                             int second_selected_row, int second_selected_column) const;
+    Pair_Route Check_Selected___to__Down____Positive(int first_selected_row, int first_selected_column,
+                                                     int second_selected_row, int second_selected_column) const;
+    Pair_Route Check_Selected___to__UP____Negative(int first_selected_row, int first_selected_column,
+                                                   int second_selected_row, int second_selected_column) const;
+    // Vertical-first route: its vertical leg, then its horizontal leg.
+    Pair_Route Check_Selected____Up__to__Down____Positive(int first_selected_row, int first_selected_column,
+                                                          int second_selected_row, int second_selected_column) const;
+    Pair_Route Check_Selected____Down__to__Up____Negative(int first_selected_row, int first_selected_column,
+                                                          int second_selected_row, int second_selected_column) const;
+    Pair_Route Check_Selected___to__RIGHT____Positive(int first_selected_row, int first_selected_column,
+                                                      int second_selected_row, int second_selected_column) const;
+    Pair_Route Check_Selected___to__LEFT____Negative(int first_selected_row, int first_selected_column,
+                                                     int second_selected_row, int second_selected_column) const;
+
+    // Appends the tiles still in play and their pictures to the board builder's on-board lists
+    // (the caller empties them first); an empty board completes the level.
+    void CheckAvailabeCardOnBoard();
+
+
+    // ---- removal and hint ----
+    // The removal sequence of the route that MainLogic has just appended to LinePos; the caller
+    // starts it, and its first step runs inside that call. Several may run at once: each keeps
+    // its own route, picture, tiles and flying copies in its own frame.
+    engine::Routine LDF();
+    // The level is won (the re-check found no tile in play). Runs once per game screen.
+    void Level_Complete();
+    // Removal sequences started and not yet at their re-check.
+    int Removals_Running() const { return removalsRunning_; }
+
+    // The hint button.
+    void OnClkHintBtn();
+    // Band searches of the 5 x 8, 7 x 10 and 9 x 12 bands; the 10 x 14 band's runs in OnClkHintBtn.
+    void MyHint_less_4level();
+    void MyHint_less_25level();
+    void MyHint_less_40level();
+    // The full search's pair test for the tile at (r, c).
+    void All_Possible(int r, int c);
+    // The hint display on two tiles, returned for the caller to start.
+    engine::Routine HintAnim(engine::Ref<engine::GameObject> one, engine::Ref<engine::GameObject> two);
+    // Shows a hint at once, without the timed part.
+    void Hints(engine::Ref<engine::GameObject> one, engine::Ref<engine::GameObject> two);
+
+private:
+    // One pass of the hint request (the request repeats it after a shuffle it asked for).
+    void Hint_Request();
+    // The band search over the top-left rows x columns; Left_LIST and Right_LIST take rows
+    // 0 to edgeRows - 1.
+    void Band_Search(int rows, int columns, int edgeRows, bool smallestBand);
+    // The band's tiles and pictures, read once per search (the pair tests change no picture).
+    struct Search_Board;
+    void All_Possible(int r, int c, const Search_Board& board);
+    void Show_Hint(const engine::Ref<engine::GameObject>& one, const engine::Ref<engine::GameObject>& two);
+    // Nothing joinable: asks for a shuffle and notes whether the board was dealt again.
+    void Shuffle_For_Hint();
+    // A flying or resting copy of its own for a removal that starts while another holds the
+    // scene's copies.
+    engine::Ref<engine::GameObject> Copy_Of(const engine::Ref<engine::Image>& original);
+    void Schedule_Wait_Ads();
+
+    int removalsRunning_ = 0;
+    std::size_t linePointsInFlight_ = 0;  // LinePos entries that belong to running removals
+    bool forAnimInUse_ = false;           // ForAnim1 and ForAnim2 are flying a removal
+    bool levelCompleted_ = false;
+    bool hintAgain_ = false;               // the last hint pass had the board shuffled
+    engine::SequenceId hintDisplay_ = 0;   // the newest HintAnim
+
+public:
+    // ---- end removal and hint ----
+};
