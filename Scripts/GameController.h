@@ -192,4 +192,51 @@ private:
 
 public:
     // ---- end removal and hint ----
+
+    // ---- panels ----
+    // The off marks of the settings panel's music and sound switches.
+    engine::Ref<engine::GameObject> Music_Off;
+    engine::Ref<engine::GameObject> Sound_Off;
+
+    // The game screen's buttons and the buttons of its popups.
+    void Pause_Btn_Click();
+    void Setting_Btn_Click();
+    void Quit_Btn_Click();
+    void Home_Btn_Click();
+    void Retry_Btn_Click();
+    void Next_Btn_Click();
+    void Resume_Btn_Click();
+    void Setting_Panel_Close_Click();
+    void Watch_Ads_Hint_Click();
+    void Watch_Ads_Hint_Close_Click();
+    void Watch_Ads_Reset_Click();
+    void Watch_Ads_Reset_Close_Click();
+    void Music_On_Off_Btn_Click();
+    void Sound_On_Off_Btn_Click();
+
+    // Delayed steps, run by name with Invoke.
+    void Wait_Ads();
+    void Wait_Home_Scene();
+    void Wait_Main_Scene();
+
+private:
+    // Names the delayed steps. Runs while the controller is being made, so that level
+    // completion finds Wait_Ads before any button was pressed.
+    bool Register_Panel_Steps();
+    bool panelStepsRegistered_ = Register_Panel_Steps();
+
+    // The effects the handlers are made of; each is skipped while its owner does not exist.
+    static void Banner_Call(bool showAgain);
+    static void Music_Switch(bool IsOn);
+    static void Click_Sound();
+    static void Hold_Timer(bool held);
+    void Normal_Speed();
+    void Set_IsResume();
+    void Fade_In_Panel(const engine::Ref<engine::GameObject>& panel);
+    void Fade_Out_Panel(const engine::Ref<engine::GameObject>& panel);
+    void Toggle_Switch(std::string_view key, engine::AudioSource* player,
+                       const engine::Ref<engine::GameObject>& offMark);
+
+public:
+    // ---- end panels ----
 };

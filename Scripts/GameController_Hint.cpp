@@ -1,0 +1,285 @@
+// The hint search: from cheap to expensive, stop at the first pair that can be shown.
+//
+// A request ends in every case. A pass that finds nothing joinable asks for a shuffle, and only
+// a board that was really dealt again gets another pass. Every pass spends a hint and every
+// further pass a shuffle, so the request ends at the latest when either runs out (the refused
+// one opens its offer): a board that no deal can help never loops.
+//
+// A request may come while a removal still animates. The search then sees the board as it is
+// (the removal cleared its tiles at once) and touches nothing the removal still uses: the
+// removal keeps its own route, and the pair tests of the full search take out of LinePos only
+// the points they put there.
+#include <algorithm>
+#include <array>
+#include <string>
+#include <vector>
+
+#include "Scripts/Ads_Interface.h"
+#include "Scripts/DDOL_Manager.h"
+#include "Scripts/GameController.h"
+#include "Scripts/GamePlay.h"
+#include "Scripts/MusicBase.h"
+#include "Scripts/Prefs_Keys.h"
+#include "Scripts/SoundBase.h"
+#include "Scripts/Tile_Controller.h"
+#include "Scripts/Timer.h"
+#include "engine/World.h"
+
+namespace {
+
+using TileRef = engine::Ref<engine::GameObject>;
+
+const TileRef& TileAt(const GamePlay& board, int row, int column) {
+    return board.squares[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+}
+
+// A tile counts as occupied when it shows a picture.
+const engine::Sprite* PictureOf(const TileRef& tile) {
+    const engine::GameObject* object = tile.get();
+    const auto* image = object ? object->GetComponent<engine::Image>() : nullptr;
+    return image ? image->sprite.get() : nullptr;
+}
+
+bool SamePicture(const engine::Sprite* a, const engine::Sprite* b) {
+    return a && b && (a == b || a->name == b->name);
+}
+
+engine::Animator* AnimatorOf(engine::GameObject& tile) {
+    if (auto* handler = tile.GetComponent<Tile_Controller>(); handler && handler->Tiles)
+        return handler->Tiles.get();
+    return tile.GetComponent<engine::Animator>();
+}
+
+bool AnyTileInPlay(const GamePlay& board) {
+    for (const auto& tile : board.CardToSet)
+        if (const engine::GameObject* object = tile.get())
+            if (const auto* handler = object->GetComponent<Tile_Controller>();
+                handler && handler->isAvailabeforPlayOnBoard)
+                return true;
+    return false;
+}
+
+}  // namespace
+
+// The full search compares every cell with every later one: each picture is looked up once,
+// and pictures are told apart by a small number per name instead of the name itself.
+struct GameController::Search_Board {
+    int rows = 0;
+    int columns = 0;
+    const GamePlay* board = nullptr;
+    std::array<int, GamePlay::kMaxRows * GamePlay::kMaxColumns> pictures{};  // 0: no picture
+
+    Search_Board(const GamePlay& b, int r, int c)
+        : rows(std::clamp(r, 0, GamePlay::kMaxRows)),
+          columns(std::clamp(c, 0, GamePlay::kMaxColumns)),
+          board(&b) {
+        std::vector<const engine::Sprite*> seen;
+        for (int i = 0; i < rows; ++i)
+            for (int j = 0; j < columns; ++j) {
+                const engine::Sprite* picture = PictureOf(tile(i, j));
+                if (!picture) continue;
+                auto known = std::find_if(
+                    seen.begin(), seen.end(),
+                    [picture](const engine::Sprite* s) { return SamePicture(s, picture); });
+                if (known == seen.end()) known = seen.insert(seen.end(), picture);
+                pictures[Index(i, j)] = static_cast<int>(known - seen.begin()) + 1;
+            }
+    }
+    static std::size_t Index(int r, int c) {
+        return static_cast<std::size_t>(r * GamePlay::kMaxColumns + c);
+    }
+    const TileRef& tile(int r, int c) const { return TileAt(*board, r, c); }
+    int picture(int r, int c) const { return pictures[Index(r, c)]; }
+    bool same(int r1, int c1, int r2, int c2) const {
+        const int a = picture(r1, c1);
+        return a != 0 && a == picture(r2, c2);
+    }
+};
+
+void GameController::OnClkHintBtn() {
+    do {
+        hintAgain_ = false;
+        Hint_Request();
+    } while (hintAgain_);
+}
+
+void GameController::Hint_Request() {
+    SoundBase::PlayOnce(&SoundBase::Btnclick);
+    GamePlay* board = GamePlay::Inst;
+    if (!board) return;
+    // The last pair is already cleared and still flying: the level is over, nothing to show or
+    // spend.
+    if (!AnyTileInPlay(*board)) return;
+
+    engine::PreferenceStore& prefs = world().prefs();
+    const int hints = prefs.GetInt(Prefs_Keys::Hint);
+    if (hints < 1) {
+        world().log().Info("Watch video panel set active here");
+        if (auto* music = MusicBase::Instance) music->BackGround_Music_On_Off(false);
+        if (auto* ads = Ads_Interface::Current()) ads->DestroyAndLoadAgainBanner(true, false);
+        if (auto* ddol = DDOL_Manager::Instance)
+            StartCoroutine(ddol->Fade_In_Pop_Up(WatchAdsForHint_Panel));
+        if (auto* timer = Timer::Inst) timer->IsTimerStop = true;
+        return;
+    }
+
+    board->IsAnim_Stop = true;
+    prefs.SetInt(Prefs_Keys::Hint, hints - 1);
+    UP_LIST.clear();
+    Down_LIST.clear();
+    Left_LIST.clear();
+    Right_LIST.clear();
+    Possible.clear();
+
+    switch (GamePlay::BandOf(prefs.GetInt(Prefs_Keys::Current_Level))) {
+        case GamePlay::Band::Five_Eight:
+            MyHint_less_4level();
+            break;
+        case GamePlay::Band::Seven_Ten:
+            MyHint_less_25level();
+            break;
+        case GamePlay::Band::Nine_Twelve:
+            MyHint_less_40level();
+            break;
+        case GamePlay::Band::Ten_Fourteen:
+            Band_Search(10, 14, 10, false);
+            break;
+    }
+}
+
+void GameController::MyHint_less_4level() {
+    Band_Search(5, 8, 4, true);
+}
+void GameController::MyHint_less_25level() {
+    Band_Search(7, 10, 6, false);
+}
+void GameController::MyHint_less_40level() {
+    Band_Search(9, 12, 8, false);
+}
+
+void GameController::Band_Search(int rows, int columns, int edgeRows, bool smallestBand) {
+    const GamePlay* gamePlay = GamePlay::Inst;
+    if (!gamePlay) return;
+    const Search_Board board(*gamePlay, rows, columns);
+    rows = board.rows;
+    columns = board.columns;
+    auto same = [&board](int r1, int c1, int r2, int c2) { return board.same(r1, c1, r2, c2); };
+
+    // Horizontal neighbours.
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c + 1 < columns; ++c)
+            if (same(r, c, r, c + 1)) {
+                if (smallestBand) {
+                    const auto* animator = AnimatorOf(*board.tile(r, c));
+                    world().log().Info(
+                        std::string(animator && animator->isActiveAndEnabled() ? "True" : "False") +
+                        board.tile(r, c)->name() + "::" + board.tile(r, c + 1)->name());
+                }
+                Show_Hint(board.tile(r, c), board.tile(r, c + 1));
+                return;
+            }
+
+    // Vertical neighbours.
+    for (int r = 0; r + 1 < rows; ++r)
+        for (int c = 0; c < columns; ++c)
+            if (same(r, c, r + 1, c)) {
+                Show_Hint(board.tile(r, c), board.tile(r + 1, c));
+                return;
+            }
+
+    // Edge lists: two same pictures on one outer row or column always join, straight or around.
+    if (rows > 0)
+        for (int c = 0; c < columns; ++c) {
+            if (board.picture(0, c)) UP_LIST.push_back(board.tile(0, c));
+            if (board.picture(rows - 1, c)) Down_LIST.push_back(board.tile(rows - 1, c));
+        }
+    if (columns > 0)
+        for (int r = 0; r < std::min(edgeRows, rows); ++r) {
+            if (board.picture(r, 0)) Left_LIST.push_back(board.tile(r, 0));
+            if (board.picture(r, columns - 1)) Right_LIST.push_back(board.tile(r, columns - 1));
+        }
+    for (const auto* list : {&UP_LIST, &Down_LIST, &Left_LIST, &Right_LIST})
+        for (std::size_t i = 0; i < list->size(); ++i)
+            for (std::size_t j = i + 1; j < list->size(); ++j)
+                if (SamePicture(PictureOf((*list)[i]), PictureOf((*list)[j]))) {
+                    const TileRef one = (*list)[i];
+                    const TileRef two = (*list)[j];
+                    Show_Hint(one, two);
+                    return;
+                }
+
+    // Full search: every same-picture pair, each through the connection test in hint test mode.
+    HINT1 = true;
+    for (int r = 0; r + 1 < rows; ++r)
+        for (int c = 0; c < columns; ++c)
+            if (board.picture(r, c)) All_Possible(r, c, board);
+    First_Clicked_Object.reset();
+    Second_Clicked_Object.reset();
+    if (smallestBand) world().log().Info("Possible COunt" + std::to_string(Possible.size()));
+
+    if (Possible.size() >= 2) {
+        const TileRef one = Possible[0];
+        const TileRef two = Possible[1];
+        Show_Hint(one, two);
+    } else {
+        Shuffle_For_Hint();
+    }
+}
+
+void GameController::All_Possible(int r, int c) {
+    const GamePlay* gamePlay = GamePlay::Inst;
+    if (!gamePlay) return;
+    const GamePlay::Band band = GamePlay::BandOf(world().prefs().GetInt(Prefs_Keys::Current_Level));
+    All_Possible(r, c, Search_Board(*gamePlay, GamePlay::Rows(band), GamePlay::Columns(band)));
+}
+
+void GameController::All_Possible(int r, int c, const Search_Board& board) {
+    if (r < 0 || r >= board.rows || c < 0 || c >= board.columns) return;
+    if (!board.picture(r, c)) return;
+    const TileRef& first = board.tile(r, c);
+    auto test = [&](int i, int j) {
+        if (!board.same(r, c, i, j)) return;
+        First_Clicked_Object = first;
+        Second_Clicked_Object = board.tile(i, j);
+        MainLogic();
+    };
+    for (int j = c + 1; j < board.columns; ++j) test(r, j);
+    for (int i = r + 1; i < board.rows; ++i)
+        for (int j = 0; j < board.columns; ++j) test(i, j);
+}
+
+void GameController::Shuffle_For_Hint() {
+    GamePlay* board = GamePlay::Inst;
+    if (!board) return;
+    engine::PreferenceStore& prefs = world().prefs();
+    const int before = prefs.GetInt(Prefs_Keys::Reset);
+    board->SuffleCardButton();
+    // A refused shuffle leaves the board as it was: searching it again would find nothing again.
+    hintAgain_ = prefs.GetInt(Prefs_Keys::Reset) < before;
+}
+
+void GameController::Show_Hint(const engine::Ref<engine::GameObject>& one,
+                               const engine::Ref<engine::GameObject>& two) {
+    // A newer hint owns the 2 s of the hint animation.
+    if (hintDisplay_ != 0) StopCoroutine(hintDisplay_);
+    hintDisplay_ = StartCoroutine(HintAnim(one, two));
+}
+
+engine::Routine GameController::HintAnim(engine::Ref<engine::GameObject> one,
+                                         engine::Ref<engine::GameObject> two) {
+    Hints(one, two);
+    co_await engine::Wait(2.0);
+    if (auto* board = GamePlay::Inst) board->IsAnim_Stop = false;
+}
+
+void GameController::Hints(engine::Ref<engine::GameObject> one,
+                           engine::Ref<engine::GameObject> two) {
+    if (auto* box = Hint1.get(); box && one)
+        box->transform().localPosition = one->transform().localPosition;
+    if (auto* box = Hint2.get(); box && two)
+        box->transform().localPosition = two->transform().localPosition;
+    HINT = true;
+    for (const auto& tile : {one, two})
+        if (auto* object = tile.get())
+            if (auto* animator = AnimatorOf(*object)) animator->Play("Tile_Hint");
+}

@@ -1,0 +1,188 @@
+// Level completion after the last pair, and removals that overlap: each ends on its own route
+// and runs its own re-check, and the level ends once.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/game/removal_hint_fixture.h"
+
+using namespace removal_hint;
+
+namespace {
+
+std::vector<std::string> Named(const std::vector<RecordingAds::Call>& calls) {
+    std::vector<std::string> names;
+    for (const auto& c : calls) names.push_back(c.what);
+    return names;
+}
+
+// Level 7 won with 35 pairs: banner first (music still on, level not yet raised), then the
+// panel with the completed level's texts, the level raised, the interstitial a second later.
+TEST(RemovalLevelEnd, LastPairCompletesTheLevel) {
+    Screen s({.level = 7});
+    RecordingAds ads(s.world());
+    s.KeepOnly({{3, 3}, {3, 4}});
+    s.Set(3, 3, 5);
+    s.Set(3, 4, 5);
+    s.RebuildLists();
+    s.gc().Score = 34;
+
+    s.PressPair({3, 3}, {3, 4});
+    const double t0 = s.now();
+    EXPECT_EQ(s.Sounds(), (std::vector<std::string>{"Btnclick", "Btnclick", "Butterfly_Flying"}));
+    EXPECT_EQ(s.gc().Score, 35);
+    EXPECT_TRUE(ads.calls.empty());
+
+    const double completedAt = s.StepUntil([&] { return !ads.calls.empty(); });
+    EXPECT_NEAR(completedAt, t0 + 0.3, kFrame + 1e-9);
+    ASSERT_EQ(ads.calls.size(), 1u);
+    EXPECT_EQ(ads.calls[0].what, "banner true false");
+    EXPECT_TRUE(ads.calls[0].musicOn);
+    EXPECT_EQ(ads.calls[0].storedLevel, 7);
+    EXPECT_EQ(s.Sounds(), (std::vector<std::string>{"winsound"}));
+    EXPECT_FALSE(MusicBase::Instance->Music->enabled());
+    EXPECT_TRUE(Timer::Inst->IsTimerStop);
+    const float timeLeft = Timer::Inst->timeLeft;
+    EXPECT_EQ(s.gp().Stage->text, "Stage\n7");
+    EXPECT_EQ(s.gp().Score->text, "Score\n35");
+    EXPECT_EQ(s.gp().Stage1->text, "Level7Complete");
+    EXPECT_EQ(s.gp().Score1->text, "35");
+    EXPECT_EQ(s.world().prefs().GetInt(Prefs_Keys::Current_Level), 8);
+    EXPECT_TRUE(s.gp().AvailabeCardOnBoard.empty());
+
+    // The panel fades in; the interstitial comes 1 s after completion.
+    const double requestedAt = s.StepUntil([&] { return ads.calls.size() > 1; });
+    EXPECT_NEAR(requestedAt, completedAt + 1.0, kFrame + 1e-9);
+    EXPECT_EQ(Named(ads.calls),
+              (std::vector<std::string>{"banner true false", "interstitial true"}));
+    EXPECT_TRUE(s.gc().Level_Complete_Panel->activeSelf());
+
+    // Nothing more: the timer stays held and nothing repeats.
+    s.world().RunFor(3.0);
+    EXPECT_EQ(Timer::Inst->timeLeft, timeLeft);
+    EXPECT_EQ(ads.calls.size(), 2u);
+    EXPECT_EQ(s.world().prefs().GetInt(Prefs_Keys::Current_Level), 8);
+    EXPECT_TRUE(s.Sounds().empty());
+    // The next frames show the raised level.
+    EXPECT_EQ(s.gp().Level_Text->text, "Stage\n8");
+}
+
+// Without an ad manager everything but the two ad calls still happens.
+TEST(RemovalLevelEnd, WithoutAdManager) {
+    Screen s({.level = 40});
+    s.KeepOnly({{8, 0}, {8, 11}});
+    s.Set(8, 0, 9);
+    s.Set(8, 11, 9);
+    s.RebuildLists();
+    s.PressPair({8, 0}, {8, 11});  // straight along the emptied bottom row
+    s.StepUntil([&] { return Timer::Inst->IsTimerStop; });
+    EXPECT_EQ(s.world().prefs().GetInt(Prefs_Keys::Current_Level), 41);
+    EXPECT_EQ(s.gp().Stage1->text, "Level40Complete");
+    s.world().RunFor(1.5);
+    EXPECT_TRUE(s.gc().Level_Complete_Panel->activeSelf());
+}
+
+engine::GameObject* OwnFlyingCopy(GameController& gc) {
+    engine::Transform* parent = gc.ForAnim1->transform().parent();
+    for (engine::Transform* child : parent->children())
+        if (&child->gameObject() != &gc.ForAnim1->gameObject() &&
+            child->gameObject().name() == "ForAnim1" && !child->gameObject().IsDestroyed())
+            return &child->gameObject();
+    return nullptr;
+}
+
+// A second pair matched while the first still flies; the second (4 points) ends first.
+TEST(RemovalOverlap, EachEndsOnItsOwnRouteAndReChecks) {
+    Screen s({.level = 1});
+    s.FillUnjoinable();
+    s.Set(2, 1, 21);
+    s.Set(2, 2, 21);
+    s.Set(0, 1, 22);
+    s.Set(0, 5, 22);
+    s.RebuildLists();
+    s.gc().All_Path.clear();
+    GameController& gc = s.gc();
+
+    s.PressPair({2, 1}, {2, 2});
+    const double tA = s.now();
+    const std::vector<engine::Vec3> routeA = gc.LinePos;
+    ASSERT_EQ(routeA.size(), 2u);
+    s.world().Step();
+    s.PressPair({0, 1}, {0, 5});
+    const double tB = s.now();
+    ASSERT_EQ(gc.LinePos.size(), 6u);
+    const std::vector<engine::Vec3> routeB(gc.LinePos.begin() + 2, gc.LinePos.end());
+    EXPECT_EQ(std::vector<engine::Vec3>(gc.LinePos.begin(), gc.LinePos.begin() + 2), routeA);
+    EXPECT_EQ(gc.Line->positions, routeB);
+    EXPECT_EQ(gc.Score, 2);
+    EXPECT_EQ(gc.Removals_Running(), 2);
+    // Both pairs are off the board at once.
+    EXPECT_EQ(s.pictureName(2, 1), "");
+    EXPECT_EQ(s.pictureName(0, 5), "");
+
+    // The second removal flies a copy of its own; the scene's copy keeps the first picture.
+    engine::GameObject* own = OwnFlyingCopy(gc);
+    ASSERT_NE(own, nullptr);
+    ASSERT_TRUE(own->GetComponent<engine::Image>()->sprite);
+    EXPECT_EQ(own->GetComponent<engine::Image>()->sprite->name, "22");
+    EXPECT_EQ(gc.ForAnim1->sprite->name, "21");
+    engine::Ref<engine::GameObject> ownRef = own->ref();
+
+    bool ownReachedItsEnd = false;
+    const double bEnded = s.StepUntil([&] {
+        if (ownRef && Near(ownRef->transform().localPosition, routeB.back()))
+            ownReachedItsEnd = true;
+        return s.Butterfly("22") != nullptr;
+    });
+    EXPECT_NEAR(bEnded, tB + 4.0 / 30.0 + 0.1, kFrame + 1e-9);
+    EXPECT_TRUE(ownReachedItsEnd);
+    EXPECT_EQ(s.Butterfly("22")->transform().localPosition, routeB.back());
+    // Its re-check ran; the first removal is still on its way and owns the rest of LinePos.
+    EXPECT_EQ(s.Butterfly("21"), nullptr);
+    EXPECT_EQ(gc.LinePos, routeA);
+    EXPECT_EQ(gc.Removals_Running(), 1);
+    EXPECT_EQ(s.gp().AvailabeCardOnBoard.size(), 36u);
+    EXPECT_TRUE(gc.ForAnim1->gameObject().activeSelf());
+    s.world().Step();
+    EXPECT_FALSE(ownRef);  // its own copy is gone
+
+    // A stale entry would survive unless the first removal rebuilds the lists too.
+    s.gp().AvailabeCardOnBoard.push_back(s.tile(2, 1));
+    s.gp().AvailabeCardOnBoard_Sprites.push_back(nullptr);
+    const double aEnded = s.StepUntil([&] { return s.Butterfly("21") != nullptr; });
+    EXPECT_NEAR(aEnded, tA + 0.3, kFrame + 1e-9);
+    EXPECT_EQ(s.Butterfly("21")->transform().localPosition, routeA.back());
+    EXPECT_EQ(s.gp().AvailabeCardOnBoard.size(), 36u);
+    EXPECT_TRUE(gc.LinePos.empty());
+    EXPECT_EQ(gc.Line->positionCount(), 0u);
+    EXPECT_FALSE(gc.ForAnim1->gameObject().activeSelf());
+    EXPECT_FALSE(gc.ForAnim2->gameObject().activeSelf());
+    EXPECT_EQ(gc.Removals_Running(), 0);
+    EXPECT_EQ(gc.Score, 2);
+}
+
+// The last two pairs removed overlapping: both re-checks find the board empty, the level ends once.
+TEST(RemovalOverlap, LastTwoPairsCompleteTheLevelOnce) {
+    Screen s({.level = 3});
+    RecordingAds ads(s.world());
+    s.KeepOnly({{1, 1}, {1, 2}, {3, 5}, {3, 6}});
+    s.Set(1, 1, 4);
+    s.Set(1, 2, 4);
+    s.Set(3, 5, 6);
+    s.Set(3, 6, 6);
+    s.RebuildLists();
+    s.PressPair({1, 1}, {1, 2});
+    s.world().Step();
+    s.PressPair({3, 5}, {3, 6});
+    s.world().RunFor(3.0);
+    EXPECT_EQ(s.world().prefs().GetInt(Prefs_Keys::Current_Level), 4);
+    EXPECT_EQ(Named(ads.calls),
+              (std::vector<std::string>{"banner true false", "interstitial true"}));
+    const auto sounds = s.Sounds();
+    EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "winsound"), 1);
+    EXPECT_EQ(s.gp().Stage1->text, "Level3Complete");
+    EXPECT_EQ(s.gp().Score1->text, "2");
+}
+
+}  // namespace
