@@ -108,7 +108,12 @@ json Driver::BotLevel(double budgetSeconds) {
     // Leave for the next level the way a player would.
     if (result == "won") line["next"] = PressIfPressable("Next_Btn") ? "Next_Btn" : "none";
     if (result == "lost") line["next"] = PressIfPressable("Retry_Btn") ? "Retry_Btn" : "none";
-    if (line.contains("next") && line["next"] != "none") w.RunFor(2.0);
+    if (line.contains("next") && line["next"] != "none") {
+        // The next game screen is a new board object; wait for it (the scene loads after 1.5 s).
+        const std::uint64_t old = GamePlay::Inst ? GamePlay::Inst->gameObject().id() : 0;
+        for (int i = 0; i < 600 && (!GamePlay::Inst || GamePlay::Inst->gameObject().id() == old); ++i) w.Step();
+        if (!GamePlay::Inst || GamePlay::Inst->gameObject().id() == old) line["next"] = "none";
+    }
     return line;
 }
 

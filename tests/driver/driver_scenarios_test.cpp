@@ -3,16 +3,30 @@
 
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
+#include <fstream>
+
 #include "app/driver/Driver.h"
 
 using nlohmann::json;
 
 namespace {
 
+// The ad configuration address points at a closed local port: no run here looks up a name.
+const std::filesystem::path& OfflineSettings() {
+    static const std::filesystem::path file = [] {
+        auto path = std::filesystem::temp_directory_path() / "flitter-driver-test-settings.json";
+        std::ofstream(path) << R"({"adConfigUrl": "http://127.0.0.1:9/ads.json"})";
+        return path;
+    }();
+    return file;
+}
+
 driver::DriverOptions Options(std::string scene = "main") {
     driver::DriverOptions o;
     o.seed = 7;
     o.scene = std::move(scene);
+    o.settings = OfflineSettings();
     return o;
 }
 
@@ -77,17 +91,36 @@ TEST(DriverScenario, StartsOnHomeAndPlayReachesTheBoard) {
     EXPECT_EQ(Json(d, "state")["scene"], "main");
 }
 
-TEST(DriverScenario, TimeOutShowsTheGameOverPanelOnce) {
+TEST(DriverScenario, TimeOutShowsTheGameOverPanelOnceAndAsksForAnInterstitial) {
     driver::Driver d(Options());
     d.Execute("frames 2");
     json s = Json(d, "state");
     EXPECT_FLOAT_EQ(s["timer"]["timeleft1"].get<float>(), 80.0f);
-    d.Execute("wait 79");
+    d.Execute("wait 79.9");
     EXPECT_FALSE(Contains(Json(d, "state")["panels"], "Game_Over_Panel"));
-    d.Execute("wait 3");
+    // Step until the countdown runs out: it ends on the first frame below zero.
+    json played = json::array();
+    for (int i = 0; i < 30; ++i) {
+        s = Json(d, "state");
+        for (const auto& clip : s["audio"]["played"]) played.push_back(clip);
+        if (!s["timer"]["Once"].get<bool>()) break;
+        d.Execute("frames 1");
+    }
+    ASSERT_FALSE(s["timer"]["Once"].get<bool>());
+    EXPECT_LT(s["timer"]["timeLeft"].get<float>(), 0.0f);
+    EXPECT_TRUE(Contains(played, "gameover"));
+    EXPECT_FALSE(s["audio"]["musicEnabled"].get<bool>());
+    const double timedOutAt = s["time"].get<double>();
+    json pending = s["invokes"];
+    ASSERT_EQ(pending.size(), 1u) << pending.dump();
+    EXPECT_EQ(pending[0]["method"], "Wait_Ads");
+    EXPECT_NEAR(pending[0]["dueAt"].get<double>(), timedOutAt + 1.0, 1e-6);
+    d.Execute("wait 1.05");
     s = Json(d, "state");
+    EXPECT_TRUE(s["invokes"].empty()) << s["invokes"].dump();
     EXPECT_TRUE(Contains(s["panels"], "Game_Over_Panel"));
-    EXPECT_TRUE(s["timer"]["IsTimerStop"].get<bool>() || s["timer"]["Once"].is_boolean());
+    d.Execute("wait 5");
+    EXPECT_FALSE(Contains(Json(d, "state")["audio"]["played"], "gameover"));  // once only
     // Tiles under the panel cannot be pressed.
     EXPECT_NE(d.Execute("tap 0 0").find("covered"), std::string::npos);
     EXPECT_EQ(Json(d, "state")["First_Clicked_Object"], nullptr);
@@ -120,6 +153,80 @@ TEST(DriverScenario, PrefsCommandsReadAndWriteTheStore) {
     EXPECT_EQ(dump["Hint"], 0);
     EXPECT_EQ(dump["Current_Level"], 1);
     EXPECT_EQ(d.Execute("prefs get NoSuchKey"), "0");
+}
+
+TEST(DriverScenario, ALevelPlayedToItsEndRaisesTheStoredLevel) {
+    driver::Driver d(Options());
+    d.Execute("frames 2");
+    ASSERT_EQ(d.Execute("board load " + Board(5, 8, {{2, 3, "4"}, {2, 4, "4"}})), "ok");
+    d.Execute("tap 2 3");
+    d.Execute("tap 2 4");
+    json s = Json(d, "state");
+    EXPECT_EQ(s["Score"], 1);
+    EXPECT_EQ(s["level"], 1);  // the removal re-checks the board when its animation ends
+    d.Execute("wait 3");
+    s = Json(d, "state");
+    EXPECT_EQ(s["AvailabeCardOnBoard"], 0);
+    EXPECT_EQ(s["level"], 2);
+    EXPECT_TRUE(Contains(s["panels"], "Level_Complete_Panel"));
+    EXPECT_TRUE(s["timer"]["IsTimerStop"].get<bool>());
+    EXPECT_EQ(Json(d, "board")["tiles"][2][3], "");
+}
+
+TEST(DriverScenario, HintAndShuffleAreSpentThenRefused) {
+    driver::Driver d(Options());
+    d.Execute("frames 2");
+    // A board where one pair is joinable.
+    ASSERT_EQ(d.Execute("board load " + Board(5, 8, {{0, 0, "2"}, {0, 1, "2"}, {3, 3, "5"}, {4, 6, "5"}})), "ok");
+    d.Execute("prefs set Hint 1");
+    d.Execute("prefs set Reset 1");
+    ASSERT_EQ(d.Execute("press Hint_Btn"), "ok");
+    json s = Json(d, "state");
+    EXPECT_EQ(s["prefs"]["Hint"], 0);
+    EXPECT_TRUE(s["HINT"].get<bool>());
+    EXPECT_EQ(s["hinted"], json::array({"00", "01"}));
+    EXPECT_NE(d.Execute("press Hint_Btn").rfind("error:", 0), std::string::npos);  // off while shown
+    d.Execute("wait 3");
+    d.Execute("tap 3 3");  // a selection ends the hint
+    d.Execute("tap 3 3");
+    ASSERT_EQ(d.Execute("press Hint_Btn"), "ok");
+    d.Execute("wait 1");  // the offer fades in
+    s = Json(d, "state");
+    EXPECT_EQ(s["prefs"]["Hint"], 0);
+    EXPECT_TRUE(Contains(s["panels"], "WatchAdsForHint_Panel"));
+    EXPECT_TRUE(s["timer"]["IsTimerStop"].get<bool>());
+    ASSERT_EQ(d.Execute("press Watch_Ads_Hint_Close"), "ok");
+    d.Execute("wait 2");
+    EXPECT_FALSE(Contains(Json(d, "state")["panels"], "WatchAdsForHint_Panel"));
+
+    ASSERT_EQ(d.Execute("press Reset_Btn"), "ok");
+    s = Json(d, "state");
+    EXPECT_EQ(s["prefs"]["Reset"], 0);
+    json after = Json(d, "board")["tiles"];
+    // A shuffle moves pictures only among the tiles in play.
+    int pictures = 0;
+    for (const auto& line : after)
+        for (const auto& cell : line) pictures += cell != "";
+    EXPECT_EQ(pictures, 4);
+    d.Execute("wait 1");
+    ASSERT_EQ(d.Execute("press Reset_Btn"), "ok");
+    d.Execute("wait 1");
+    s = Json(d, "state");
+    EXPECT_EQ(s["prefs"]["Reset"], 0);
+    EXPECT_TRUE(Contains(s["panels"], "WatchAdsForReset_Panel"));
+    EXPECT_NE(d.Execute("tap 0 0").find("covered"), std::string::npos);  // the offer is in front
+}
+
+TEST(DriverScenario, BotPlaysALevelToItsEnd) {
+    driver::Driver d(Options());
+    std::string out = d.Execute("bot play 1");
+    json line = json::parse(out, nullptr, false);
+    ASSERT_FALSE(line.is_discarded()) << out;
+    EXPECT_EQ(line["level"], 1);
+    EXPECT_EQ(line["result"], "won") << out;
+    EXPECT_GE(line["pairs"].get<int>(), 1);
+    EXPECT_LE(line["time"].get<double>(), 80.0);
+    EXPECT_EQ(Json(d, "state")["level"], 2);
 }
 
 }  // namespace
