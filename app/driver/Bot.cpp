@@ -5,7 +5,7 @@
 #include "Scripts/Prefs_Keys.h"
 #include "app/driver/BotRoutes.h"
 #include "app/driver/Driver.h"
-#include "app/driver/Inspect.h"
+#include "app/driver/GameView.h"
 
 namespace driver {
 

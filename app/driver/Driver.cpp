@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/driver/Inspect.h"
+#include "app/driver/GameView.h"
 #include "app/driver/BotRoutes.h"
 #include "engine/Ui.h"
 

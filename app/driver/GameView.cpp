@@ -1,4 +1,4 @@
-#include "app/driver/Inspect.h"
+#include "app/driver/GameView.h"
 
 #include "Ads_Manager/AdsManager.h"
 #include "Scripts/DDOL_Manager.h"
