@@ -72,6 +72,7 @@ class AdsManager : public engine::Component, public ads_detail::ScreensSide {
     void RewardRequest(bool alter);
     void InterstitialAdsShow(bool IsSkip) override;
     void RewardAdsShow() override;
+    void SetAdShowing(bool showing) override { isAdShowing = showing; }
     // The start-up rule, shared by the adapters' load failures and the loading screen: when the
     // chain is at its last turn, clear Open_Int first; then ask outside the skip cap.
     void StartUpInterstitialShow();

@@ -10,6 +10,8 @@ public:
     virtual void RewardAdsShow() = 0;
     virtual bool RewardAdsLoaded() const = 0;
     virtual bool isAdShowing() const = 0;
+    // The watch-an-ad offers mark a full-screen ad as about to show.
+    virtual void SetAdShowing(bool showing) = 0;
 
     // The live ad manager, or null. Set and cleared by the ad manager itself.
     static Ads_Interface* Current() { return current_; }

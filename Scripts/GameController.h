@@ -223,7 +223,7 @@ private:
     // Names the delayed steps. Runs while the controller is being made, so that level
     // completion finds Wait_Ads before any button was pressed.
     bool Register_Panel_Steps();
-    bool panelStepsRegistered_ = Register_Panel_Steps();
+    [[maybe_unused]] bool panelStepsRegistered_ = Register_Panel_Steps();
 
     // The effects the handlers are made of; each is skipped while its owner does not exist.
     static void Banner_Call(bool showAgain);
@@ -234,8 +234,6 @@ private:
     void Set_IsResume();
     void Fade_In_Panel(const engine::Ref<engine::GameObject>& panel);
     void Fade_Out_Panel(const engine::Ref<engine::GameObject>& panel);
-    void Toggle_Switch(std::string_view key, engine::AudioSource* player,
-                       const engine::Ref<engine::GameObject>& offMark);
 
 public:
     // ---- end panels ----

@@ -303,10 +303,10 @@ void BuildMain(engine::World& world, const SceneConfig& /*config*/) {
 
     engine::GameObject& pauseObject =
         LeftColumn(world, column, "Pause_Btn", {kLeftColumnX - 100, -200}, {180, 120});
-    CaptionButton(world, pauseObject, "Pause", kSecondary);
+    engine::Button& pauseButton = CaptionButton(world, pauseObject, "Pause", kSecondary);
     engine::GameObject& settingObject =
         LeftColumn(world, column, "Setting_Btn", {kLeftColumnX + 100, -200}, {180, 120});
-    CaptionButton(world, settingObject, "Settings", kSecondary);
+    engine::Button& settingButton = CaptionButton(world, settingObject, "Settings", kSecondary);
 
     // ---- the controllers ----
     engine::GameObject& controllerObject =
@@ -315,39 +315,48 @@ void BuildMain(engine::World& world, const SceneConfig& /*config*/) {
     auto& timer = timerObject.AddComponent<Timer>();
 
     // ---- popups (drawn over everything) ----
-    // The panel buttons carry their handlers' names; the pause, settings and panel handlers
-    // are bound once the controller has them.
+    // The panel buttons carry their handlers' names; they are bound with the rest of the wiring.
     Popup complete = BuildPopup(world, canvas, "Level_Complete_Panel", "Well done!");
     engine::Text& stage1 =
         Label(world, *complete.content, "Stage1", "", {0, 100, 0}, 48, kInk, true);
     engine::Text& score1 = Label(world, *complete.content, "Score1", "", {0, 10, 0}, 48);
-    PanelButton(world, *complete.content, "Next_Btn", "Next", {0, -120, 0}, kPrimary);
-    PanelButton(world, *complete.content, "Retry_Btn", "Retry", {-340, -120, 0}, kSecondary);
-    PanelButton(world, *complete.content, "Home_Btn", "Home", {340, -120, 0}, kSecondary);
+    engine::Button& nextButton =
+        PanelButton(world, *complete.content, "Next_Btn", "Next", {0, -120, 0}, kPrimary);
+    engine::Button& completeRetry =
+        PanelButton(world, *complete.content, "Retry_Btn", "Retry", {-340, -120, 0}, kSecondary);
+    engine::Button& completeHome =
+        PanelButton(world, *complete.content, "Home_Btn", "Home", {340, -120, 0}, kSecondary);
 
     Popup over = BuildPopup(world, canvas, "Game_Over_Panel", "Time is up");
     engine::Text& stage = Label(world, *over.content, "Stage", "", {0, 110, 0}, 44, kInk, true);
     engine::Text& score = Label(world, *over.content, "Score", "", {0, 0, 0}, 44);
-    PanelButton(world, *over.content, "Retry_Btn", "Retry", {-200, -160, 0}, kPrimary);
-    PanelButton(world, *over.content, "Home_Btn", "Home", {200, -160, 0}, kSecondary);
+    engine::Button& overRetry =
+        PanelButton(world, *over.content, "Retry_Btn", "Retry", {-200, -160, 0}, kPrimary);
+    engine::Button& overHome =
+        PanelButton(world, *over.content, "Home_Btn", "Home", {200, -160, 0}, kSecondary);
 
     Popup hintOffer = BuildPopup(world, canvas, "WatchAdsForHint_Panel", "Out of hints");
     Label(world, *hintOffer.content, "Message", "Watch a video for one more hint?", {0, 40, 0}, 40);
-    PanelButton(world, *hintOffer.content, "Watch_Ads_Hint", "Watch", {-200, -160, 0}, kPrimary);
-    PanelButton(world, *hintOffer.content, "Watch_Ads_Hint_Close", "No, thanks", {200, -160, 0},
-                kSecondary);
+    engine::Button& hintWatch = PanelButton(world, *hintOffer.content, "Watch_Ads_Hint", "Watch",
+                                            {-200, -160, 0}, kPrimary);
+    engine::Button& hintClose = PanelButton(world, *hintOffer.content, "Watch_Ads_Hint_Close",
+                                            "No, thanks", {200, -160, 0}, kSecondary);
 
     Popup resetOffer = BuildPopup(world, canvas, "WatchAdsForReset_Panel", "Out of shuffles");
     Label(world, *resetOffer.content, "Message", "Watch a video for one more shuffle?", {0, 40, 0},
           40);
-    PanelButton(world, *resetOffer.content, "Watch_Ads_Reset", "Watch", {-200, -160, 0}, kPrimary);
-    PanelButton(world, *resetOffer.content, "Watch_Ads_Reset_Close", "No, thanks", {200, -160, 0},
-                kSecondary);
+    engine::Button& resetWatch = PanelButton(world, *resetOffer.content, "Watch_Ads_Reset", "Watch",
+                                             {-200, -160, 0}, kPrimary);
+    engine::Button& resetClose = PanelButton(world, *resetOffer.content, "Watch_Ads_Reset_Close",
+                                             "No, thanks", {200, -160, 0}, kSecondary);
 
     Popup pause = BuildPopup(world, canvas, "Pause_Panel", "Paused");
-    PanelButton(world, *pause.content, "Resume_Btn", "Resume", {0, 60, 0}, kPrimary);
-    PanelButton(world, *pause.content, "Home_Btn", "Home", {-200, -120, 0}, kSecondary);
-    PanelButton(world, *pause.content, "Quit_Btn", "Quit", {200, -120, 0}, kSecondary);
+    engine::Button& resumeButton =
+        PanelButton(world, *pause.content, "Resume_Btn", "Resume", {0, 60, 0}, kPrimary);
+    engine::Button& pauseHome =
+        PanelButton(world, *pause.content, "Home_Btn", "Home", {-200, -120, 0}, kSecondary);
+    engine::Button& quitButton =
+        PanelButton(world, *pause.content, "Quit_Btn", "Quit", {200, -120, 0}, kSecondary);
 
     Popup settings = BuildPopup(world, canvas, "Setting_Panel", "Settings");
     engine::Button& musicSwitch =
@@ -367,7 +376,8 @@ void BuildMain(engine::World& world, const SceneConfig& /*config*/) {
     };
     engine::GameObject& musicOff = offMark(musicSwitch, "MusicOff_icon");
     engine::GameObject& soundOff = offMark(soundSwitch, "SoundOff_icon");
-    PanelButton(world, *settings.content, "Setting_Panel_Close", "Close", {0, -160, 0}, kSecondary);
+    engine::Button& settingsClose = PanelButton(world, *settings.content, "Setting_Panel_Close",
+                                                "Close", {0, -160, 0}, kSecondary);
 
     // ---- wiring ----
     gamePlay.Tiles = [](engine::GameObject& tile) {
@@ -422,11 +432,30 @@ void BuildMain(engine::World& world, const SceneConfig& /*config*/) {
     controller.anim_Butter = std::move(flyAway);
     controller.Parent = butterflyParent.ref();
     controller.All_Path = std::move(allPaths);
+    controller.Music_Off = musicOff.ref();
+    controller.Sound_Off = soundOff.ref();
 
     timer.slider = slider.refAs<engine::ProgressBar>();
 
     Bind(hintButton, controller, &GameController::OnClkHintBtn);
     Bind(resetButton, gamePlay, &GamePlay::SuffleCardButton);
+
+    Bind(pauseButton, controller, &GameController::Pause_Btn_Click);
+    Bind(settingButton, controller, &GameController::Setting_Btn_Click);
+    Bind(quitButton, controller, &GameController::Quit_Btn_Click);
+    for (engine::Button* home : {&completeHome, &overHome, &pauseHome})
+        Bind(*home, controller, &GameController::Home_Btn_Click);
+    for (engine::Button* retry : {&completeRetry, &overRetry})
+        Bind(*retry, controller, &GameController::Retry_Btn_Click);
+    Bind(nextButton, controller, &GameController::Next_Btn_Click);
+    Bind(resumeButton, controller, &GameController::Resume_Btn_Click);
+    Bind(settingsClose, controller, &GameController::Setting_Panel_Close_Click);
+    Bind(hintWatch, controller, &GameController::Watch_Ads_Hint_Click);
+    Bind(hintClose, controller, &GameController::Watch_Ads_Hint_Close_Click);
+    Bind(resetWatch, controller, &GameController::Watch_Ads_Reset_Click);
+    Bind(resetClose, controller, &GameController::Watch_Ads_Reset_Close_Click);
+    Bind(musicSwitch, controller, &GameController::Music_On_Off_Btn_Click);
+    Bind(soundSwitch, controller, &GameController::Sound_On_Off_Btn_Click);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <unistd.h>
+
 #include "app/driver/Driver.h"
 
 using nlohmann::json;
@@ -13,13 +15,20 @@ using nlohmann::json;
 namespace {
 
 // The ad configuration address points at a closed local port: no run here looks up a name.
+// One file per process (ctest runs this file's tests side by side), removed at exit.
+struct OfflineSettingsFile {
+    std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                 ("flitter-driver-test-settings-" + std::to_string(::getpid()) + ".json");
+    OfflineSettingsFile() { std::ofstream(path) << R"({"adConfigUrl": "http://127.0.0.1:9/ads.json"})"; }
+    ~OfflineSettingsFile() {
+        std::error_code ec;
+        std::filesystem::remove(path, ec);
+    }
+};
+
 const std::filesystem::path& OfflineSettings() {
-    static const std::filesystem::path file = [] {
-        auto path = std::filesystem::temp_directory_path() / "flitter-driver-test-settings.json";
-        std::ofstream(path) << R"({"adConfigUrl": "http://127.0.0.1:9/ads.json"})";
-        return path;
-    }();
-    return file;
+    static const OfflineSettingsFile file;
+    return file.path;
 }
 
 driver::DriverOptions Options(std::string scene = "main") {

@@ -46,6 +46,7 @@ class RecordingAds : public Ads_Interface {
     void RewardAdsShow() override { calls.push_back("reward"); }
     bool RewardAdsLoaded() const override { return false; }
     bool isAdShowing() const override { return false; }
+    void SetAdShowing(bool /*showing*/) override {}
 
     std::vector<std::string> calls;
 };

@@ -38,6 +38,7 @@ public:
     void RewardAdsShow() override { calls.push_back("reward"); }
     bool RewardAdsLoaded() const override { return false; }
     bool isAdShowing() const override { return false; }
+    void SetAdShowing(bool /*showing*/) override {}
 
     std::vector<std::string> calls;
 };

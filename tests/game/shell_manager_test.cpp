@@ -41,6 +41,7 @@ struct FakeAds : Ads_Interface {
     void RewardAdsShow() override { calls.push_back("reward"); }
     bool RewardAdsLoaded() const override { return false; }
     bool isAdShowing() const override { return false; }
+    void SetAdShowing(bool /*showing*/) override {}
 };
 
 struct ShellFixture : ::testing::Test {
