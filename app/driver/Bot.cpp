@@ -51,7 +51,7 @@ json Driver::BotLevel(double budgetSeconds) {
 
     const int level = w.prefs().GetInt(Prefs_Keys::Current_Level);
     const double start = w.time().time;
-    int hints = 0, shuffles = 0, pairs = 0;
+    int hints = 0, shuffles = 0, pairs = 0, misses = 0;
     std::vector<std::pair<Cell, Cell>> refused;
     std::string result = "unfinished";
     double realStart = w.time().unscaledTime;
@@ -88,23 +88,27 @@ json Driver::BotLevel(double budgetSeconds) {
                 refused.clear();
             } else {
                 refused.push_back(*pair);
+                ++misses;
+                w.log().Warning("bot: the game did not take " + std::to_string(a.row) + "," + std::to_string(a.col) +
+                                " - " + std::to_string(b.row) + "," + std::to_string(b.col));
             }
             continue;
         }
         refused.clear();
-        // Stuck: a hint (which shuffles first when nothing is joinable), else a shuffle.
-        if (w.prefs().GetInt(Prefs_Keys::Hint) > 0 && PressIfPressable("Hint_Btn")) {
-            ++hints;
-            w.RunFor(1.0);
-        } else if (w.prefs().GetInt(Prefs_Keys::Reset) > 0 && PressIfPressable("Reset_Btn")) {
+        // Stuck: a shuffle, else a hint (which shuffles first when nothing is joinable).
+        if (w.prefs().GetInt(Prefs_Keys::Reset) > 0 && PressIfPressable("Reset_Btn")) {
             ++shuffles;
             w.RunFor(0.6);
+        } else if (w.prefs().GetInt(Prefs_Keys::Hint) > 0 && PressIfPressable("Hint_Btn")) {
+            ++hints;
+            w.RunFor(1.0);
         } else {
             w.RunFor(1.0);  // nothing left to try: the countdown ends the level
         }
     }
     json line{{"level", level},   {"result", result},     {"time", w.time().time - start},
-              {"pairs", pairs},   {"hints", hints},       {"shuffles", shuffles}};
+              {"pairs", pairs},   {"hints", hints},       {"shuffles", shuffles},
+              {"misses", misses}};
     // Leave for the next level the way a player would.
     if (result == "won") line["next"] = PressIfPressable("Next_Btn") ? "Next_Btn" : "none";
     if (result == "lost") line["next"] = PressIfPressable("Retry_Btn") ? "Retry_Btn" : "none";
