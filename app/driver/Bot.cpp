@@ -39,6 +39,12 @@ bool Driver::PressIfPressable(const std::string& name) {
     return true;
 }
 
+bool Driver::DeclineOffer(const engine::Ref<engine::GameObject>& panel, const std::string& closeButton) {
+    if (!PanelShown(panel) || !PressIfPressable(closeButton)) return false;
+    for (int i = 0; i < 600 && PanelShown(panel); ++i) world().Step();
+    return true;
+}
+
 json Driver::BotLevel(double budgetSeconds) {
     auto& w = world();
     // Reach a game screen first, through the home screen's Play button if need be.
@@ -66,9 +72,11 @@ json Driver::BotLevel(double budgetSeconds) {
             result = "lost";
             break;
         }
-        // An offer opened by an empty counter: decline it and go on.
-        if (PanelShown(g->WatchAdsForHint_Panel) && PressIfPressable("Watch_Ads_Hint_Close")) continue;
-        if (PanelShown(g->WatchAdsForReset_Panel) && PressIfPressable("Watch_Ads_Reset_Close")) continue;
+        // An offer opened by an empty counter: decline it once and wait until it has gone. A
+        // second press would start a second fade-out, which can hide a later offer for good.
+        if (DeclineOffer(g->WatchAdsForHint_Panel, "Watch_Ads_Hint_Close") ||
+            DeclineOffer(g->WatchAdsForReset_Panel, "Watch_Ads_Reset_Close"))
+            continue;
 
         PictureGrid grid = Snapshot();
         if (grid.empty()) break;

@@ -77,6 +77,8 @@ private:
     void PressPoint(engine::Vec2 point);
     // Presses a named control if a player could; false when it is missing, hidden or covered.
     bool PressIfPressable(const std::string& name);
+    // Presses an offer's close button once and waits for the offer to go.
+    bool DeclineOffer(const engine::Ref<engine::GameObject>& panel, const std::string& closeButton);
     // One level played by the bot: its progress line.
     nlohmann::json BotLevel(double frameBudgetSeconds);
 
