@@ -92,6 +92,7 @@ GameObject& World::Instantiate(const Prefab& prefab, std::string name, Vec3 loca
 void World::Register(Component& component) {
     components_.push_back(&component);
     if (auto* f = dynamic_cast<PathFollower*>(&component)) followers_.push_back(f);
+    if (auto* c = dynamic_cast<CanvasScaler*>(&component)) scalers_.push_back(c);
     if (batch_) {
         component.pendingAwake_ = true;
         batch_->push_back(&component);
@@ -180,6 +181,7 @@ void World::FlushDestroyed() {
         std::erase_if(components_, isDoomedComponent);
         std::erase_if(pendingStart_, isDoomedComponent);
         std::erase_if(followers_, [&](PathFollower* f) { return f->gameObject().destroyed_; });
+        std::erase_if(scalers_, [&](CanvasScaler* c) { return c->gameObject().destroyed_; });
         for (GameObject* o : doomed) {
             Transform& t = o->transform();
             if (t.parent_ && !t.parent_->owner_->destroyed_) std::erase(t.parent_->children_, &t);
@@ -247,6 +249,9 @@ void World::Step() {
     inFrame_ = true;
     clock_.Advance(backend_.NextFrameSeconds());
     DeliverEvents();
+    // Canvases follow the screen, which the platform may have resized.
+    for (CanvasScaler* scaler : scalers_)
+        if (scaler->isActiveAndEnabled()) scaler->Apply();
     FlushDestroyed();
     StartAndUpdate();
     FlushDestroyed();

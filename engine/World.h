@@ -22,6 +22,7 @@
 namespace engine {
 
 class Button;
+class CanvasScaler;
 
 enum class KeyCode { Escape };
 
@@ -232,6 +233,7 @@ private:
     std::vector<Component*> components_;                // creation order
     std::vector<Component*> pendingStart_;
     std::vector<PathFollower*> followers_;
+    std::vector<CanvasScaler*> scalers_;
     std::vector<Component*>* batch_ = nullptr;          // while a scene or template is built
     std::vector<std::unique_ptr<Sequence>> sequences_;
     std::vector<Invocation> invokes_;

@@ -376,3 +376,16 @@ TEST_F(Fixture, HigherCanvasOrderDrawsOverLaterCanvases) {
     EXPECT_EQ(scenePresses, 0);
 }
 }  // namespace
+
+namespace {
+TEST_F(Fixture, CanvasFollowsAScreenResizeAtTheNextFrame) {
+    GameObject& canvas = world.CreateObject("Canvas");
+    auto& scaler = canvas.AddComponent<CanvasScaler>();
+    scaler.matchWidthOrHeight = 1;
+    EXPECT_FLOAT_EQ(canvas.transform().localScale.x, 1.0f);
+    backend.SetScreen({960, 540});
+    world.Step();
+    EXPECT_FLOAT_EQ(canvas.transform().localScale.x, 0.5f);
+    EXPECT_FLOAT_EQ(canvas.transform().position().x, 480.0f);
+}
+}  // namespace
