@@ -204,6 +204,13 @@ GameObject* World::FindIncludingInactive(std::string_view name) const {
     return nullptr;
 }
 
+std::vector<GameObject*> World::FindAll(std::string_view name) const {
+    std::vector<GameObject*> found;
+    for (const auto& o : objects_)
+        if (!o->destroyed_ && o->name() == name) found.push_back(o.get());
+    return found;
+}
+
 std::vector<GameObject*> World::Roots() const {
     std::vector<GameObject*> roots;
     for (const auto& o : objects_)

@@ -112,6 +112,8 @@ public:
     // The first active object with this name, in creation order.
     GameObject* Find(std::string_view name) const;
     GameObject* FindIncludingInactive(std::string_view name) const;
+    // Every object with this name, shown or not, in creation order.
+    std::vector<GameObject*> FindAll(std::string_view name) const;
     template <class T>
     T* FindObjectOfType() const {
         for (const auto& o : objects_)

@@ -29,14 +29,7 @@ bool PanelShown(const engine::Ref<engine::GameObject>& panel) { return panel && 
 }  // namespace
 
 bool Driver::PressIfPressable(const std::string& name) {
-    engine::GameObject* object = world().Find(name);
-    if (!object) return false;
-    auto* button = object->GetComponent<engine::Button>();
-    if (!button || !button->Pressable()) return false;
-    engine::Vec2 centre = object->transform().WorldRect().Center();
-    if (ButtonAt(world(), centre) != button) return false;
-    PressPoint(centre);
-    return true;
+    return Execute("press " + name) == "ok";
 }
 
 bool Driver::DeclineOffer(const engine::Ref<engine::GameObject>& panel, const std::string& closeButton) {

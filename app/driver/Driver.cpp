@@ -47,7 +47,6 @@ std::optional<T> ParseNumber(std::string_view text) {
 }
 
 std::optional<double> ParseSeconds(std::string_view text) {
-    // from_chars for double is there in g++ 12.
     auto v = ParseNumber<double>(text);
     if (!v || !std::isfinite(*v) || *v < 0) return std::nullopt;
     return v;
@@ -253,8 +252,20 @@ std::string Driver::Tap(const std::vector<std::string>& args) {
 
 std::string Driver::Press(const std::vector<std::string>& args) {
     if (args.size() != 1) return Error("usage: press NAME");
-    engine::GameObject* object = world().FindIncludingInactive(args[0]);
-    if (!object) return Error("no object named " + args[0]);
+    // Several panels carry a button of the same name (Home_Btn, Retry_Btn): take the one a
+    // player could press, else report on the most visible one.
+    std::vector<engine::GameObject*> candidates = world().FindAll(args[0]);
+    if (candidates.empty()) return Error("no object named " + args[0]);
+    auto rank = [&](engine::GameObject* o) {
+        auto* b = o->GetComponent<engine::Button>();
+        if (!b) return 0;
+        if (!o->activeInHierarchy()) return 1;
+        if (!b->Pressable()) return 2;
+        return ButtonAt(world(), o->transform().WorldRect().Center()) == b ? 4 : 3;
+    };
+    engine::GameObject* object = candidates.front();
+    for (engine::GameObject* o : candidates)
+        if (rank(o) > rank(object)) object = o;
     auto* button = object->GetComponent<engine::Button>();
     if (!button) return Error(args[0] + " has no button");
     if (!object->activeInHierarchy()) return Error(args[0] + " is hidden");

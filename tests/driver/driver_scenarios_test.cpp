@@ -239,3 +239,15 @@ TEST(DriverScenario, BotPlaysALevelToItsEnd) {
 }
 
 }  // namespace
+
+namespace {
+TEST(DriverScenario, PressFindsTheShownButtonAmongSameNamedOnes) {
+    driver::Driver d(Options());
+    d.Execute("frames 2");
+    EXPECT_EQ(d.Execute("press Home_Btn").rfind("error: Home_Btn is hidden", 0), 0u);
+    d.Execute("wait 81");  // the game-over panel, one of three panels with a Home_Btn
+    ASSERT_EQ(d.Execute("press Home_Btn"), "ok");
+    d.Execute("wait 2");
+    EXPECT_EQ(Json(d, "state")["scene"], "home");
+}
+}  // namespace
