@@ -14,6 +14,7 @@
 #include "engine/Ui.h"
 #include "engine/World.h"
 #include "scenes/Scenes.h"
+#include "scenes/Widgets.h"
 
 namespace {
 
@@ -44,11 +45,11 @@ constexpr engine::Color kTileColor{1, 1, 1, 1};
 constexpr engine::Color kSelectColor{0.25f, 0.50f, 0.95f, 0.45f};
 constexpr engine::Color kHintColor{1.00f, 0.80f, 0.20f, 0.50f};
 constexpr engine::Color kLineColor{0.25f, 0.50f, 0.95f, 1};
-constexpr engine::Color kCard{0.98f, 0.96f, 0.90f, 1};
-constexpr engine::Color kInk{0.20f, 0.16f, 0.24f, 1};
-constexpr engine::Color kPrimary{0.36f, 0.62f, 0.38f, 1};
-constexpr engine::Color kSecondary{0.72f, 0.40f, 0.36f, 1};
-constexpr engine::Color kClear{0, 0, 0, 0};
+using widgets::Child;
+using widgets::kCard;
+using widgets::kInk;
+using widgets::kPrimary;
+using widgets::kSecondary;
 constexpr engine::Color kOffMark{0.80f, 0.15f, 0.15f, 1};
 
 // Tile looks of the three animation states.
@@ -67,14 +68,6 @@ engine::SpriteRef Picture(std::string name, int width, int height) {
     return sprite;
 }
 
-engine::GameObject& Child(engine::World& world, engine::GameObject& parent, std::string name,
-                          engine::Vec3 at, engine::Vec2 size) {
-    engine::GameObject& o = world.CreateObject(std::move(name), &parent.transform());
-    o.transform().localPosition = at;
-    o.transform().SetSize(size);
-    return o;
-}
-
 // An object of the left column: anchored to the screen's left edge, centred vertically.
 engine::GameObject& LeftColumn(engine::World& world, engine::GameObject& parent, std::string name,
                                engine::Vec2 at, engine::Vec2 size) {
@@ -85,56 +78,42 @@ engine::GameObject& LeftColumn(engine::World& world, engine::GameObject& parent,
     return o;
 }
 
+// The game screen's texts get room for two lines ("Stage\n7"); its captions are 44 high.
+constexpr int kCaptionSize = 44;
+
 engine::Text& Label(engine::World& world, engine::GameObject& parent, std::string name,
                     std::string text, engine::Vec3 at, int fontSize, engine::Color color = kInk,
                     bool bold = false) {
-    engine::GameObject& o =
-        Child(world, parent, std::move(name), at, {860, float(fontSize) * 2.6f});
-    auto& label = o.AddComponent<engine::Text>();
-    label.text = std::move(text);
-    label.fontSize = fontSize;
-    label.color = color;
-    label.bold = bold;
-    return label;
+    return widgets::Label(world, parent, std::move(name), std::move(text), at, fontSize, color,
+                          bold, widgets::kTwoLines);
 }
 
-// A button with a caption; the caller binds its handler.
 engine::Button& CaptionButton(engine::World& world, engine::GameObject& o, std::string caption,
                               engine::Color color) {
-    o.AddComponent<engine::Image>().color = color;
-    auto& button = o.AddComponent<engine::Button>();
-    Label(world, o, "Text", std::move(caption), {}, 44, {1, 1, 1, 1}, true);
-    return button;
+    return widgets::CaptionButton(world, o, std::move(caption), color, kCaptionSize,
+                                  widgets::kTwoLines);
 }
 
 engine::Button& PanelButton(engine::World& world, engine::GameObject& parent, std::string name,
                             std::string caption, engine::Vec3 at, engine::Color color) {
-    return CaptionButton(world, Child(world, parent, std::move(name), at, {320, 120}),
-                         std::move(caption), color);
+    return widgets::PanelButton(world, parent, std::move(name), std::move(caption), at, color,
+                                kCaptionSize, widgets::kTwoLines);
 }
 
 // A popup: its own picture is the full-screen backdrop (it keeps presses from what lies
 // beneath while it shows), its first child carries the content's opacity. Built hidden and
 // transparent; the controller's start fades it out anyway.
-struct Popup {
-    engine::GameObject* panel;
-    engine::GameObject* content;
-};
+using Popup = widgets::FadingPanel;
 
 Popup BuildPopup(engine::World& world, engine::GameObject& root, std::string name,
                  std::string title, engine::Vec2 cardSize = {960, 640}) {
-    engine::GameObject& panel = world.CreateObject(std::move(name), &root.transform());
-    panel.transform().Stretch();
-    panel.AddComponent<engine::Image>().color = kClear;
-    engine::GameObject& content = world.CreateObject("Content", &panel.transform());
-    content.transform().Stretch();
-    content.AddComponent<engine::CanvasGroup>().alpha = 0;
-    engine::GameObject& card = Child(world, content, "Card", {0, 0, 0}, cardSize);
+    Popup popup = widgets::BuildFadingPanel(world, root, std::move(name));
+    engine::GameObject& card = Child(world, popup.content, "Card", {0, 0, 0}, cardSize);
     card.AddComponent<engine::Image>().color = kCard;
-    Label(world, content, "Title", std::move(title), {0, cardSize.y * 0.5f - 90, 0}, 64, kInk,
+    Label(world, popup.content, "Title", std::move(title), {0, cardSize.y * 0.5f - 90, 0}, 64, kInk,
           true);
-    panel.SetActive(false);
-    return {&panel, &content};
+    popup.panel.SetActive(false);
+    return popup;
 }
 
 // Binds a handler of a component that may go away before the button does.
@@ -318,51 +297,51 @@ void BuildMain(engine::World& world, const SceneConfig& /*config*/) {
     // The panel buttons carry their handlers' names; they are bound with the rest of the wiring.
     Popup complete = BuildPopup(world, canvas, "Level_Complete_Panel", "Well done!");
     engine::Text& stage1 =
-        Label(world, *complete.content, "Stage1", "", {0, 100, 0}, 48, kInk, true);
-    engine::Text& score1 = Label(world, *complete.content, "Score1", "", {0, 10, 0}, 48);
+        Label(world, complete.content, "Stage1", "", {0, 100, 0}, 48, kInk, true);
+    engine::Text& score1 = Label(world, complete.content, "Score1", "", {0, 10, 0}, 48);
     engine::Button& nextButton =
-        PanelButton(world, *complete.content, "Next_Btn", "Next", {0, -120, 0}, kPrimary);
+        PanelButton(world, complete.content, "Next_Btn", "Next", {0, -120, 0}, kPrimary);
     engine::Button& completeRetry =
-        PanelButton(world, *complete.content, "Retry_Btn", "Retry", {-340, -120, 0}, kSecondary);
+        PanelButton(world, complete.content, "Retry_Btn", "Retry", {-340, -120, 0}, kSecondary);
     engine::Button& completeHome =
-        PanelButton(world, *complete.content, "Home_Btn", "Home", {340, -120, 0}, kSecondary);
+        PanelButton(world, complete.content, "Home_Btn", "Home", {340, -120, 0}, kSecondary);
 
     Popup over = BuildPopup(world, canvas, "Game_Over_Panel", "Time is up");
-    engine::Text& stage = Label(world, *over.content, "Stage", "", {0, 110, 0}, 44, kInk, true);
-    engine::Text& score = Label(world, *over.content, "Score", "", {0, 0, 0}, 44);
+    engine::Text& stage = Label(world, over.content, "Stage", "", {0, 110, 0}, 44, kInk, true);
+    engine::Text& score = Label(world, over.content, "Score", "", {0, 0, 0}, 44);
     engine::Button& overRetry =
-        PanelButton(world, *over.content, "Retry_Btn", "Retry", {-200, -160, 0}, kPrimary);
+        PanelButton(world, over.content, "Retry_Btn", "Retry", {-200, -160, 0}, kPrimary);
     engine::Button& overHome =
-        PanelButton(world, *over.content, "Home_Btn", "Home", {200, -160, 0}, kSecondary);
+        PanelButton(world, over.content, "Home_Btn", "Home", {200, -160, 0}, kSecondary);
 
     Popup hintOffer = BuildPopup(world, canvas, "WatchAdsForHint_Panel", "Out of hints");
-    Label(world, *hintOffer.content, "Message", "Watch a video for one more hint?", {0, 40, 0}, 40);
-    engine::Button& hintWatch = PanelButton(world, *hintOffer.content, "Watch_Ads_Hint", "Watch",
-                                            {-200, -160, 0}, kPrimary);
-    engine::Button& hintClose = PanelButton(world, *hintOffer.content, "Watch_Ads_Hint_Close",
+    Label(world, hintOffer.content, "Message", "Watch a video for one more hint?", {0, 40, 0}, 40);
+    engine::Button& hintWatch =
+        PanelButton(world, hintOffer.content, "Watch_Ads_Hint", "Watch", {-200, -160, 0}, kPrimary);
+    engine::Button& hintClose = PanelButton(world, hintOffer.content, "Watch_Ads_Hint_Close",
                                             "No, thanks", {200, -160, 0}, kSecondary);
 
     Popup resetOffer = BuildPopup(world, canvas, "WatchAdsForReset_Panel", "Out of shuffles");
-    Label(world, *resetOffer.content, "Message", "Watch a video for one more shuffle?", {0, 40, 0},
+    Label(world, resetOffer.content, "Message", "Watch a video for one more shuffle?", {0, 40, 0},
           40);
-    engine::Button& resetWatch = PanelButton(world, *resetOffer.content, "Watch_Ads_Reset", "Watch",
+    engine::Button& resetWatch = PanelButton(world, resetOffer.content, "Watch_Ads_Reset", "Watch",
                                              {-200, -160, 0}, kPrimary);
-    engine::Button& resetClose = PanelButton(world, *resetOffer.content, "Watch_Ads_Reset_Close",
+    engine::Button& resetClose = PanelButton(world, resetOffer.content, "Watch_Ads_Reset_Close",
                                              "No, thanks", {200, -160, 0}, kSecondary);
 
     Popup pause = BuildPopup(world, canvas, "Pause_Panel", "Paused");
     engine::Button& resumeButton =
-        PanelButton(world, *pause.content, "Resume_Btn", "Resume", {0, 60, 0}, kPrimary);
+        PanelButton(world, pause.content, "Resume_Btn", "Resume", {0, 60, 0}, kPrimary);
     engine::Button& pauseHome =
-        PanelButton(world, *pause.content, "Home_Btn", "Home", {-200, -120, 0}, kSecondary);
+        PanelButton(world, pause.content, "Home_Btn", "Home", {-200, -120, 0}, kSecondary);
     engine::Button& quitButton =
-        PanelButton(world, *pause.content, "Quit_Btn", "Quit", {200, -120, 0}, kSecondary);
+        PanelButton(world, pause.content, "Quit_Btn", "Quit", {200, -120, 0}, kSecondary);
 
     Popup settings = BuildPopup(world, canvas, "Setting_Panel", "Settings");
     engine::Button& musicSwitch =
-        PanelButton(world, *settings.content, "Music_On_Off_Btn", "Music", {-200, 40, 0}, kPrimary);
+        PanelButton(world, settings.content, "Music_On_Off_Btn", "Music", {-200, 40, 0}, kPrimary);
     engine::Button& soundSwitch =
-        PanelButton(world, *settings.content, "Sound_On_Off_Btn", "Sound", {200, 40, 0}, kPrimary);
+        PanelButton(world, settings.content, "Sound_On_Off_Btn", "Sound", {200, 40, 0}, kPrimary);
     // The off marks sit on the switches; the board builder and the switches share them.
     auto offMark = [&](engine::Button& on, std::string name) -> engine::GameObject& {
         engine::GameObject& mark =
@@ -376,7 +355,7 @@ void BuildMain(engine::World& world, const SceneConfig& /*config*/) {
     };
     engine::GameObject& musicOff = offMark(musicSwitch, "MusicOff_icon");
     engine::GameObject& soundOff = offMark(soundSwitch, "SoundOff_icon");
-    engine::Button& settingsClose = PanelButton(world, *settings.content, "Setting_Panel_Close",
+    engine::Button& settingsClose = PanelButton(world, settings.content, "Setting_Panel_Close",
                                                 "Close", {0, -160, 0}, kSecondary);
 
     // ---- wiring ----
@@ -421,12 +400,12 @@ void BuildMain(engine::World& world, const SceneConfig& /*config*/) {
     controller.L_4_Box = L_4_Box;
     controller.L_5_Box = L_5_Box;
     controller.L_26_Box = L_26_Box;
-    controller.Level_Complete_Panel = complete.panel->ref();
-    controller.Game_Over_Panel = over.panel->ref();
-    controller.WatchAdsForHint_Panel = hintOffer.panel->ref();
-    controller.WatchAdsForReset_Panel = resetOffer.panel->ref();
-    controller.Pause_Panel = pause.panel->ref();
-    controller.Setting_Panel = settings.panel->ref();
+    controller.Level_Complete_Panel = complete.panel.ref();
+    controller.Game_Over_Panel = over.panel.ref();
+    controller.WatchAdsForHint_Panel = hintOffer.panel.ref();
+    controller.WatchAdsForReset_Panel = resetOffer.panel.ref();
+    controller.Pause_Panel = pause.panel.ref();
+    controller.Setting_Panel = settings.panel.ref();
     controller.ForAnim1 = forAnim1.refAs<engine::Image>();
     controller.ForAnim2 = forAnim2.refAs<engine::Image>();
     controller.anim_Butter = std::move(flyAway);

@@ -12,6 +12,7 @@
 #include "Scripts/SoundBase.h"
 #include "engine/Ui.h"
 #include "engine/World.h"
+#include "scenes/Widgets.h"
 #include "services/AppMetrica.h"
 // ---- ad objects ----
 #include "Ads_Manager/AdsManager.h"
@@ -123,54 +124,20 @@ namespace {
 
 // ---- panels ----
 
-constexpr engine::Color kCard{0.98f, 0.96f, 0.90f, 1};
-constexpr engine::Color kInk{0.20f, 0.16f, 0.24f, 1};
-constexpr engine::Color kPrimary{0.36f, 0.62f, 0.38f, 1};
-constexpr engine::Color kSecondary{0.72f, 0.40f, 0.36f, 1};
+using widgets::Child;
+using widgets::FullScreen;
+using widgets::kCard;
+using widgets::kInk;
+using widgets::kPrimary;
+using widgets::kSecondary;
+using widgets::Label;
+using widgets::PanelButton;
 
-engine::GameObject& Child(engine::World& world, engine::GameObject& parent, std::string name, engine::Vec3 at,
-                          engine::Vec2 size) {
-    engine::GameObject& o = world.CreateObject(std::move(name), &parent.transform());
-    o.transform().localPosition = at;
-    o.transform().SetSize(size);
-    return o;
-}
-
-engine::GameObject& Label(engine::World& world, engine::GameObject& parent, std::string name, std::string text,
-                          engine::Vec3 at, int fontSize, engine::Color color, bool bold = false) {
-    engine::GameObject& o = Child(world, parent, std::move(name), at, {860, float(fontSize) * 1.6f});
-    auto& label = o.AddComponent<engine::Text>();
-    label.text = std::move(text);
-    label.fontSize = fontSize;
-    label.color = color;
-    label.bold = bold;
-    return o;
-}
-
-engine::Button& PanelButton(engine::World& world, engine::GameObject& parent, std::string name, std::string text,
-                            engine::Vec3 at, engine::Color color) {
-    engine::GameObject& o = Child(world, parent, std::move(name), at, {320, 120});
-    o.AddComponent<engine::Image>().color = color;
-    auto& button = o.AddComponent<engine::Button>();
-    Label(world, o, "Text", std::move(text), {}, 48, {1, 1, 1, 1}, true);
-    return button;
-}
-
-// A full-screen panel whose own picture is the backdrop (it also keeps presses from what lies
-// beneath while it shows).
-engine::GameObject& FullScreen(engine::World& world, engine::GameObject& parent, std::string name, engine::Color backdrop) {
-    engine::GameObject& o = world.CreateObject(std::move(name), &parent.transform());
-    o.transform().Stretch();
-    o.AddComponent<engine::Image>().color = backdrop;
-    return o;
-}
+// The persistent panels' captions are 48 high.
+constexpr int kCaptionSize = 48;
 
 void BuildExitPanel(engine::World& world, engine::GameObject& root, DDOL_Manager& manager) {
-    engine::GameObject& panel = FullScreen(world, root, "Exit_Panel", {0, 0, 0, 0});
-    // The first child carries the content's opacity, which the fades drive.
-    engine::GameObject& content = world.CreateObject("Content", &panel.transform());
-    content.transform().Stretch();
-    content.AddComponent<engine::CanvasGroup>().alpha = 0;
+    auto [panel, content] = widgets::BuildFadingPanel(world, root, "Exit_Panel");
 
     engine::GameObject& card = Child(world, content, "Card", {0, 20, 0}, {960, 560});
     card.AddComponent<engine::Image>().color = kCard;
@@ -178,12 +145,14 @@ void BuildExitPanel(engine::World& world, engine::GameObject& root, DDOL_Manager
     Label(world, content, "Message", "Your progress is kept for next time.", {0, 70, 0}, 40, kInk);
 
     auto self = manager.refAs<DDOL_Manager>();
-    PanelButton(world, content, "Exit_Yes_Btn", "Yes", {-200, -130, 0}, kSecondary).AddListener([self] {
-        if (auto* m = self.get()) m->Exit_Yes_Btn_Click();
-    });
-    PanelButton(world, content, "Exit_No_Btn", "No", {200, -130, 0}, kPrimary).AddListener([self] {
-        if (auto* m = self.get()) m->Exit_No_Btn_Click();
-    });
+    PanelButton(world, content, "Exit_Yes_Btn", "Yes", {-200, -130, 0}, kSecondary, kCaptionSize)
+        .AddListener([self] {
+            if (auto* m = self.get()) m->Exit_Yes_Btn_Click();
+        });
+    PanelButton(world, content, "Exit_No_Btn", "No", {200, -130, 0}, kPrimary, kCaptionSize)
+        .AddListener([self] {
+            if (auto* m = self.get()) m->Exit_No_Btn_Click();
+        });
 
     panel.SetActive(false);
     manager.Exit_Panel = panel.ref();

@@ -10,16 +10,13 @@
 #include "engine/Ui.h"
 #include "engine/World.h"
 #include "engine/backend/headless/HeadlessBackend.h"
+#include "game/game_fixture.h"
 
 using namespace engine;
 
 namespace {
 
-ClipRef Clip(std::string name) {
-    auto c = std::make_shared<AudioClip>();
-    c->name = std::move(name);
-    return c;
-}
+using game_test::Clip;
 
 std::vector<std::string> Names(const std::vector<PlayedSound>& sounds) {
     std::vector<std::string> out;

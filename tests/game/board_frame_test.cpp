@@ -2,6 +2,7 @@
 // keys, every tile back to rest once no tile is selected, and the result texts.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "game/board_fixture.h"
@@ -28,6 +29,9 @@ struct IconCase {
     int sound, music;
     bool soundOffShown, musicOffShown;
 };
+
+// Named by its stored values, so the test's name is the same on every build.
+void PrintTo(const IconCase& c, std::ostream* os) { *os << "Sound " << c.sound << ", Music " << c.music; }
 
 class OffIcons : public ::testing::TestWithParam<IconCase> {};
 

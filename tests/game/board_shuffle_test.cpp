@@ -46,13 +46,13 @@ TEST(Shuffle, SpendsOneAndDealsThePicturesInPlayAgain) {
     screen.controller().HINT = true;
     const auto counts = PictureCounts(board);
     const auto before = Pictures(board);
-    screen.sounds();
+    screen.Sounds();
 
     board.SuffleCardButton();
 
     EXPECT_EQ(screen.world.prefs().GetInt("Reset"), 0);
     EXPECT_FALSE(screen.controller().HINT);
-    EXPECT_EQ(screen.sounds(), (std::vector<std::string>{"Btnclick"}));
+    EXPECT_EQ(screen.Sounds(), (std::vector<std::string>{"Btnclick"}));
     EXPECT_EQ(PictureCounts(board), counts);
     EXPECT_NE(Pictures(board), before) << "70 tiles dealt again in the same order";
     for (std::size_t k = 0; k < board.AvailabeCardOnBoard.size(); ++k)
@@ -113,11 +113,11 @@ TEST(Shuffle, NoneLeftOpensTheOfferHoldsTheTimerAndStopsTheMusic) {
     screen.world.RunFor(1);  // past the start-up fade-outs
     screen.controller().HINT = true;
     const auto before = Pictures(board);
-    screen.sounds();
+    screen.Sounds();
 
     board.SuffleCardButton();
 
-    EXPECT_EQ(screen.sounds(), (std::vector<std::string>{"Btnclick"}));
+    EXPECT_EQ(screen.Sounds(), (std::vector<std::string>{"Btnclick"}));
     EXPECT_TRUE(screen.timer().IsTimerStop);
     EXPECT_FALSE(MusicBase::Instance->Music->enabled());
     EXPECT_EQ(screen.world.prefs().GetInt("Reset"), 0);

@@ -20,7 +20,7 @@ class TilePress : public ::testing::Test {
         SetPicture(screen.tile(0, 0), 0);
         SetPicture(screen.tile(0, 1), 1);
         SetPicture(screen.tile(1, 0), 0);
-        screen.sounds();
+        screen.Sounds();
     }
 
     void SetPicture(engine::GameObject& tile, int index) {
@@ -58,7 +58,7 @@ TEST_F(TilePress, FirstPressSelectsClicksAndEndsAHintOnShow) {
     EXPECT_FALSE(g.HINT);
     EXPECT_FALSE(g.HINT1);
     EXPECT_EQ(State(tile), "Tile_Scale");
-    EXPECT_EQ(screen.sounds(), click);
+    EXPECT_EQ(screen.Sounds(), click);
 }
 
 TEST_F(TilePress, PressingTheSelectedTileAgainDeselectsIt) {
@@ -67,7 +67,7 @@ TEST_F(TilePress, PressingTheSelectedTileAgainDeselectsIt) {
     PressOnScreen(tile);
     screen.world.Step();  // the highlight moves over the tile; it must not catch the press
     tile.transform().localScale = {0.9f, 0.9f, 0.9f};
-    screen.sounds();
+    screen.Sounds();
 
     auto result = PressOnScreen(tile);
 
@@ -76,7 +76,7 @@ TEST_F(TilePress, PressingTheSelectedTileAgainDeselectsIt) {
     EXPECT_FALSE(g.Second_Clicked_Object);
     EXPECT_EQ(tile.transform().localScale, engine::Vec3::One());
     EXPECT_EQ(State(tile), "Tile_Stop");
-    EXPECT_EQ(screen.sounds(), click);
+    EXPECT_EQ(screen.Sounds(), click);
     EXPECT_EQ(g.Score, 0);
 }
 
@@ -85,30 +85,30 @@ TEST_F(TilePress, AnEmptyCellChangesNothingAndIsSilent) {
     engine::GameObject& empty = screen.tile(3, 3);
     Clear(empty);
 
-    MainScreen::press(empty);
+    MainScreen::PressButton(empty);
     EXPECT_FALSE(g.First_Clicked_Object);
-    EXPECT_TRUE(screen.sounds().empty());
+    EXPECT_TRUE(screen.Sounds().empty());
 
-    MainScreen::press(screen.tile(0, 0));
-    screen.sounds();
-    MainScreen::press(empty);
+    MainScreen::PressButton(screen.tile(0, 0));
+    screen.Sounds();
+    MainScreen::PressButton(empty);
     EXPECT_EQ(g.First_Clicked_Object.get(), &screen.tile(0, 0));
     EXPECT_FALSE(g.Second_Clicked_Object);
-    EXPECT_TRUE(screen.sounds().empty());
+    EXPECT_TRUE(screen.Sounds().empty());
 }
 
 TEST_F(TilePress, ADifferentPictureEndsTheSelectionWithoutScoring) {
     GameController& g = screen.controller();
-    MainScreen::press(screen.tile(0, 0));
-    screen.sounds();
+    MainScreen::PressButton(screen.tile(0, 0));
+    screen.Sounds();
     engine::GameObject& other = screen.tile(0, 1);
 
-    MainScreen::press(other);
+    MainScreen::PressButton(other);
 
     EXPECT_FALSE(g.First_Clicked_Object);
     EXPECT_FALSE(g.Second_Clicked_Object);
     EXPECT_EQ(State(other), "Tile_Stop");
-    EXPECT_EQ(screen.sounds(), click);
+    EXPECT_EQ(screen.Sounds(), click);
     EXPECT_EQ(g.Score, 0);
     EXPECT_TRUE(MainScreen::picture(screen.tile(0, 0)));
     EXPECT_TRUE(MainScreen::picture(other));
@@ -118,8 +118,8 @@ TEST_F(TilePress, AJoinablePairGoesToTheConnectionTestAndTheSelectionEnds) {
     GameController& g = screen.controller();
     engine::GameObject& first = screen.tile(0, 0);
     engine::GameObject& second = screen.tile(1, 0);
-    MainScreen::press(first);
-    MainScreen::press(second);
+    MainScreen::PressButton(first);
+    MainScreen::PressButton(second);
 
     EXPECT_FALSE(g.First_Clicked_Object);
     EXPECT_FALSE(g.Second_Clicked_Object);
@@ -130,16 +130,16 @@ TEST_F(TilePress, AJoinablePairGoesToTheConnectionTestAndTheSelectionEnds) {
     EXPECT_EQ(g.Score, 1);
 
     // A new selection is taken while that removal still runs.
-    MainScreen::press(screen.tile(0, 1));
+    MainScreen::PressButton(screen.tile(0, 1));
     EXPECT_EQ(g.First_Clicked_Object.get(), &screen.tile(0, 1));
 }
 
 TEST(TilePressAlone, WithoutSoundPlayerTheSelectionStillWorks) {
     MainScreen bare(MainOptions{.persistent = false});
     ASSERT_EQ(SoundBase::Instance, nullptr);
-    MainScreen::press(bare.tile(0, 0));
+    MainScreen::PressButton(bare.tile(0, 0));
     EXPECT_EQ(bare.controller().First_Clicked_Object.get(), &bare.tile(0, 0));
-    EXPECT_TRUE(bare.sounds().empty());
+    EXPECT_TRUE(bare.Sounds().empty());
 }
 
 }  // namespace

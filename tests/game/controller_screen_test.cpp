@@ -1,6 +1,5 @@
 // The game screen's start (banner, popups, line, highlight sizes) and the controller's
 // per-frame refresh of the highlights, the hint button and the score.
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,7 +13,6 @@ namespace {
 using controller_test::AtLevel;
 using controller_test::Config;
 using controller_test::Game;
-using controller_test::RecordingAds;
 
 std::vector<engine::GameObject*> Popups(GameController& gc) {
     return {gc.Level_Complete_Panel.get(), gc.Game_Over_Panel.get(), gc.WatchAdsForHint_Panel.get(),
@@ -26,17 +24,14 @@ float ContentAlpha(engine::GameObject& panel) {
 }
 
 TEST(ControllerStart, TakesTheBannerDownOnceThroughTheAdManager) {
-    // Stands in for the ad manager the persistent objects bring along.
-    std::optional<RecordingAds> ads;
-    Config config;
-    config.beforeStart = [&ads](engine::World&) { ads.emplace(); };
-    Game game(config);
-    EXPECT_EQ(ads->calls, std::vector<std::string>{"banner(false,false)"});
+    Game game;
+    ASSERT_TRUE(game.ads);
+    EXPECT_EQ(game.ads->What(), std::vector<std::string>{"banner false false"});
 }
 
 TEST(ControllerStart, RunsWithoutAnAdManager) {
     Config config;
-    config.adManager = false;
+    config.recordAds = false;
     Game game(config);
     EXPECT_EQ(Ads_Interface::Current(), nullptr);
     EXPECT_NE(GameController::instance, nullptr);
@@ -55,20 +50,20 @@ TEST(ControllerStart, FadesOutAllSixPopupsOnItsOwnTimeline) {
     };
     Game game(config);
     GameController& gc = game.controller();
-    EXPECT_EQ(game.world().RunningSequences(gc), 6u);
+    EXPECT_EQ(game.world.RunningSequences(gc), 6u);
 
-    game.world().RunFor(0.25);  // the fade's 0.3 s delay: nothing has moved yet
+    game.world.RunFor(0.25);  // the fade's 0.3 s delay: nothing has moved yet
     for (engine::GameObject* panel : Popups(gc)) {
         EXPECT_TRUE(panel->activeSelf()) << panel->name();
         EXPECT_EQ(ContentAlpha(*panel), 1.0f) << panel->name();
     }
-    game.world().RunFor(0.5);
+    game.world.RunFor(0.5);
     for (engine::GameObject* panel : Popups(gc)) {
         EXPECT_FALSE(panel->activeSelf()) << panel->name();
         EXPECT_EQ(ContentAlpha(*panel), 0.0f) << panel->name();
         EXPECT_EQ(panel->GetComponent<engine::Image>()->color, (engine::Color{0, 0, 0, 0})) << panel->name();
     }
-    EXPECT_EQ(game.world().RunningSequences(gc), 0u);
+    EXPECT_EQ(game.world.RunningSequences(gc), 0u);
 }
 
 TEST(ControllerStart, FindsTheLineByNameClearsTheHintFlagsAndSetsTheLineWidth) {
@@ -85,7 +80,7 @@ TEST(ControllerStart, FindsTheLineByNameClearsTheHintFlagsAndSetsTheLineWidth) {
     Game game(config);
     GameController& gc = game.controller();
     ASSERT_TRUE(gc.Line);
-    EXPECT_EQ(&gc.Line->gameObject(), game.world().Find("Line"));
+    EXPECT_EQ(&gc.Line->gameObject(), game.world.Find("Line"));
     EXPECT_EQ(gc.Line->startWidth, 20.0f);
     EXPECT_EQ(gc.Line->endWidth, 20.0f);
     EXPECT_FALSE(gc.HINT);
@@ -147,24 +142,24 @@ TEST(ControllerRefresh, SelectionHighlightsFollowTheSelectedTiles) {
     EXPECT_FALSE(gc.Blue2->activeSelf());
 
     gc.First_Clicked_Object = game.tile(2, 3).ref();
-    game.world().Step();
+    game.world.Step();
     EXPECT_TRUE(gc.Blue1->activeSelf());
     EXPECT_EQ(gc.Blue1->transform().localPosition, game.tile(2, 3).transform().localPosition);
     EXPECT_FALSE(gc.Blue2->activeSelf());
 
     gc.Second_Clicked_Object = game.tile(4, 7).ref();
-    game.world().Step();
+    game.world.Step();
     EXPECT_TRUE(gc.Blue2->activeSelf());
     EXPECT_EQ(gc.Blue2->transform().localPosition, game.tile(4, 7).transform().localPosition);
 
     gc.First_Clicked_Object = game.tile(0, 0).ref();
     gc.Second_Clicked_Object.reset();
-    game.world().Step();
+    game.world.Step();
     EXPECT_EQ(gc.Blue1->transform().localPosition, game.tile(0, 0).transform().localPosition);
     EXPECT_FALSE(gc.Blue2->activeSelf());
 
     gc.First_Clicked_Object.reset();
-    game.world().Step();
+    game.world.Step();
     EXPECT_FALSE(gc.Blue1->activeSelf());
 }
 
@@ -175,14 +170,14 @@ TEST(ControllerRefresh, AHintOnShowShowsItsHighlightsAndHoldsTheHintButton) {
     EXPECT_TRUE(gc.Hint_Btn->enabled());
 
     gc.HINT = true;
-    game.world().Step();
+    game.world.Step();
     EXPECT_TRUE(gc.Hint1->activeSelf());
     EXPECT_TRUE(gc.Hint2->activeSelf());
     EXPECT_FALSE(gc.Hint_Btn->enabled());
     EXPECT_FALSE(gc.Hint_Btn->Pressable());
 
     gc.HINT = false;
-    game.world().Step();
+    game.world.Step();
     EXPECT_FALSE(gc.Hint1->activeSelf());
     EXPECT_FALSE(gc.Hint2->activeSelf());
     EXPECT_TRUE(gc.Hint_Btn->enabled());
@@ -191,10 +186,10 @@ TEST(ControllerRefresh, AHintOnShowShowsItsHighlightsAndHoldsTheHintButton) {
 TEST(ControllerRefresh, WritesTheScoreUnderItsWord) {
     Game game;
     GameController& gc = game.controller();
-    game.world().Step();
+    game.world.Step();
     EXPECT_EQ(game.board().Score_Text->text, "Score\n0");
     gc.Score = 35;
-    game.world().Step();
+    game.world.Step();
     EXPECT_EQ(game.board().Score_Text->text, "Score\n35");
 }
 

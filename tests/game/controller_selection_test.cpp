@@ -80,7 +80,7 @@ TEST_F(Selection, APairOfDifferentPicturesEndsTheSelectionSilently) {
     EXPECT_EQ(game.tile(2, 2).transform().localScale, engine::Vec3::One());
     EXPECT_NE(Game::image(game.tile(2, 2)).sprite, nullptr);
     EXPECT_NE(Game::image(game.tile(2, 3)).sprite, nullptr);
-    game.world().Step();
+    game.world.Step();
     EXPECT_FALSE(gc.Blue1->activeSelf());
 }
 
@@ -118,7 +118,7 @@ TEST_F(Selection, ASecondPairIsTakenWhileTheFirstRemovalStillRuns) {
     EXPECT_EQ(gc.LinePos.size(), 5u);
     for (auto [r, c] : {std::pair{1, 1}, {1, 4}, {5, 2}, {3, 6}}) EXPECT_EQ(Game::image(game.tile(r, c)).sprite, nullptr);
 
-    game.world().RunFor(1.0);
+    game.world.RunFor(1.0);
     EXPECT_EQ(gc.Removals_Running(), 0);
     EXPECT_TRUE(gc.LinePos.empty());
 }
@@ -127,14 +127,14 @@ TEST_F(Selection, SelectingATileEndsAHintOnShow) {
     game.SetPicture(2, 2, 0);
     gc.HINT = true;
     gc.HINT1 = true;
-    game.world().Step();
+    game.world.Step();
     ASSERT_TRUE(gc.Hint1->activeSelf());
     ASSERT_FALSE(gc.Hint_Btn->enabled());
 
     game.Press(2, 2);
     EXPECT_FALSE(gc.HINT);
     EXPECT_FALSE(gc.HINT1);
-    game.world().Step();
+    game.world.Step();
     EXPECT_FALSE(gc.Hint1->activeSelf());
     EXPECT_FALSE(gc.Hint2->activeSelf());
     EXPECT_TRUE(gc.Hint_Btn->enabled());

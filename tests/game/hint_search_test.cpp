@@ -39,26 +39,26 @@ class BandSearch : public ::testing::TestWithParam<SearchCase> {};
 
 TEST_P(BandSearch, ShowsTheFirstPairOfTheCheapestStep) {
     const SearchCase& sc = GetParam();
-    Screen s({.level = sc.level, .hints = 2, .resets = 3});
+    Screen s({.level = sc.level, .prefs = Saved(2, 3)});
     s.FillUnjoinable();
     sc.board(s);
     s.RebuildLists();
-    GameController& gc = s.gc();
+    GameController& gc = s.controller();
 
     gc.OnClkHintBtn();
 
     EXPECT_TRUE(gc.HINT);
     EXPECT_EQ(gc.Hint1->transform().localPosition,
-              s.tile(sc.one.first, sc.one.second)->transform().localPosition);
+              s.tile(sc.one.first, sc.one.second).transform().localPosition);
     EXPECT_EQ(gc.Hint2->transform().localPosition,
-              s.tile(sc.two.first, sc.two.second)->transform().localPosition);
+              s.tile(sc.two.first, sc.two.second).transform().localPosition);
     EXPECT_EQ(gc.HINT1, sc.fullSearch);
     for (Cell c : {sc.one, sc.two})
-        EXPECT_EQ(s.tile(c.first, c.second)->GetComponent<Tile_Controller>()->Tiles->currentState(),
+        EXPECT_EQ(s.tile(c.first, c.second).GetComponent<Tile_Controller>()->Tiles->currentState(),
                   "Tile_Hint");
-    EXPECT_EQ(s.world().prefs().GetInt(Prefs_Keys::Hint), 1);
-    EXPECT_EQ(s.world().prefs().GetInt(Prefs_Keys::Reset), 3);
-    EXPECT_TRUE(s.gp().IsAnim_Stop);
+    EXPECT_EQ(s.world.prefs().GetInt(Prefs_Keys::Hint), 1);
+    EXPECT_EQ(s.world.prefs().GetInt(Prefs_Keys::Reset), 3);
+    EXPECT_TRUE(s.board().IsAnim_Stop);
     // The full search borrowed the selection and gave it back empty; nothing was removed.
     EXPECT_FALSE(gc.First_Clicked_Object);
     EXPECT_FALSE(gc.Second_Clicked_Object);
@@ -67,8 +67,8 @@ TEST_P(BandSearch, ShowsTheFirstPairOfTheCheapestStep) {
     EXPECT_EQ(gc.Removals_Running(), 0);
     if (sc.fullSearch) {
         ASSERT_GE(gc.Possible.size(), 2u);
-        EXPECT_EQ(gc.Possible[0], s.tile(sc.one.first, sc.one.second));
-        EXPECT_EQ(gc.Possible[1], s.tile(sc.two.first, sc.two.second));
+        EXPECT_EQ(gc.Possible[0], s.tile(sc.one.first, sc.one.second).ref());
+        EXPECT_EQ(gc.Possible[1], s.tile(sc.two.first, sc.two.second).ref());
     } else {
         EXPECT_TRUE(gc.Possible.empty());
     }
@@ -205,11 +205,11 @@ TEST(BandSearchBounds, EachLevelSearchesItsBand) {
         ASSERT_EQ(R, expectedRows);
         Pair(s, 21, {R - 1, C - 2}, {R - 1, C - 1});
         s.RebuildLists();
-        s.gc().OnClkHintBtn();
-        EXPECT_TRUE(s.gc().HINT);
-        EXPECT_FALSE(s.gc().HINT1);
-        EXPECT_EQ(s.gc().Hint2->transform().localPosition,
-                  s.tile(R - 1, C - 1)->transform().localPosition);
+        s.controller().OnClkHintBtn();
+        EXPECT_TRUE(s.controller().HINT);
+        EXPECT_FALSE(s.controller().HINT1);
+        EXPECT_EQ(s.controller().Hint2->transform().localPosition,
+                  s.tile(R - 1, C - 1).transform().localPosition);
     }
 }
 
@@ -219,19 +219,19 @@ TEST(HintLog, SmallestBandWritesItsLines) {
         s.FillUnjoinable();
         Pair(s, 21, {3, 4}, {3, 5});
         s.RebuildLists();
-        s.gc().OnClkHintBtn();
-        EXPECT_TRUE(s.world().log().Contains("True34::35"));
-        EXPECT_FALSE(s.world().log().Contains("Possible COunt"));
+        s.controller().OnClkHintBtn();
+        EXPECT_TRUE(s.world.log().Contains("True34::35"));
+        EXPECT_FALSE(s.world.log().Contains("Possible COunt"));
     }
     {
         Screen s({.level = 2});
         s.FillUnjoinable();
         Pair(s, 21, {1, 0}, {4, 0});
         s.RebuildLists();
-        s.gc().OnClkHintBtn();
-        EXPECT_TRUE(
-            s.world().log().Contains("Possible COunt" + std::to_string(s.gc().Possible.size())));
-        EXPECT_EQ(s.gc().Possible.size(), 2u);
+        s.controller().OnClkHintBtn();
+        EXPECT_TRUE(s.world.log().Contains("Possible COunt" +
+                                           std::to_string(s.controller().Possible.size())));
+        EXPECT_EQ(s.controller().Possible.size(), 2u);
     }
     {
         // Other bands write neither line.
@@ -239,67 +239,67 @@ TEST(HintLog, SmallestBandWritesItsLines) {
         s.FillUnjoinable();
         Pair(s, 21, {1, 0}, {6, 0});
         s.RebuildLists();
-        s.gc().OnClkHintBtn();
-        EXPECT_TRUE(s.gc().HINT);
-        EXPECT_FALSE(s.world().log().Contains("Possible COunt"));
-        EXPECT_FALSE(s.world().log().Contains("::"));
+        s.controller().OnClkHintBtn();
+        EXPECT_TRUE(s.controller().HINT);
+        EXPECT_FALSE(s.world.log().Contains("Possible COunt"));
+        EXPECT_FALSE(s.world.log().Contains("::"));
     }
 }
 
 // The hint plays for 2 s; its highlights stay until the player's next first selection.
 TEST(HintDisplay, TwoSecondsOfAnimationHighlightsUntilNextSelection) {
-    Screen s({.level = 1, .hints = 1});
+    Screen s({.level = 1, .prefs = Saved(1)});
     s.FillUnjoinable();
     Pair(s, 21, {2, 2}, {3, 2});
     s.RebuildLists();
-    GameController& gc = s.gc();
+    GameController& gc = s.controller();
     const double t0 = s.now();
     gc.OnClkHintBtn();
-    EXPECT_EQ(s.world().prefs().GetInt(Prefs_Keys::Hint), 0);
-    EXPECT_EQ(s.Sounds(), (std::vector<std::string>{"Btnclick"}));
+    EXPECT_EQ(s.world.prefs().GetInt(Prefs_Keys::Hint), 0);
+    EXPECT_EQ(s.AllSounds(), (std::vector<std::string>{"Btnclick"}));
 
-    s.world().Step();
+    s.world.Step();
     EXPECT_TRUE(gc.Hint1->activeSelf());
     EXPECT_TRUE(gc.Hint2->activeSelf());
     EXPECT_EQ(s.handler(2, 2).Tiles->currentState(), "Tile_Hint");
 
-    const double released = s.StepUntil([&] { return !s.gp().IsAnim_Stop; });
+    const double released = s.StepUntil([&] { return !s.board().IsAnim_Stop; });
     EXPECT_NEAR(released, t0 + 2.0, kFrame + 1e-9);
-    s.world().Step();
+    s.world.Step();
     EXPECT_EQ(s.handler(2, 2).Tiles->currentState(), "Tile_Stop");
-    s.world().RunFor(3.0);
+    s.world.RunFor(3.0);
     EXPECT_TRUE(gc.HINT);
     EXPECT_TRUE(gc.Hint1->activeSelf());
 
     s.Press(0, 0);
     EXPECT_FALSE(gc.HINT);
     EXPECT_FALSE(gc.HINT1);
-    s.world().Step();
+    s.world.Step();
     EXPECT_FALSE(gc.Hint1->activeSelf());
     EXPECT_FALSE(gc.Hint2->activeSelf());
-    EXPECT_EQ(gc.First_Clicked_Object, s.tile(0, 0));
+    EXPECT_EQ(gc.First_Clicked_Object, s.tile(0, 0).ref());
 }
 
 // Through the screen's hint button: one hint spent per shown hint; while it shows, the button
 // does nothing.
 TEST(HintDisplay, HintButtonOnTheScreen) {
-    Screen s({.level = 5, .hints = 3});
+    Screen s({.level = 5, .prefs = Saved(3)});
     s.FillUnjoinable();
     Pair(s, 21, {4, 4}, {4, 5});
     s.RebuildLists();
-    GameController& gc = s.gc();
+    GameController& gc = s.controller();
     auto pressHint = [&] {
         const engine::Vec3 p = gc.Hint_Btn->transform().position();
-        s.backend().Press({p.x, p.y});
-        s.world().Step();
+        s.backend.Press({p.x, p.y});
+        s.world.Step();
     };
     pressHint();
     EXPECT_TRUE(gc.HINT);
-    EXPECT_EQ(gc.Hint1->transform().localPosition, s.tile(4, 4)->transform().localPosition);
-    EXPECT_EQ(s.world().prefs().GetInt(Prefs_Keys::Hint), 2);
-    s.world().Step();
+    EXPECT_EQ(gc.Hint1->transform().localPosition, s.tile(4, 4).transform().localPosition);
+    EXPECT_EQ(s.world.prefs().GetInt(Prefs_Keys::Hint), 2);
+    s.world.Step();
     pressHint();
-    EXPECT_EQ(s.world().prefs().GetInt(Prefs_Keys::Hint), 2);
+    EXPECT_EQ(s.world.prefs().GetInt(Prefs_Keys::Hint), 2);
 }
 
 // After a hint that needed the full search, the next tap starts a fresh selection.
@@ -308,15 +308,15 @@ TEST(HintDisplay, FullSearchLeavesNoSelection) {
     s.FillUnjoinable();
     Pair(s, 21, {1, 0}, {4, 0});
     s.RebuildLists();
-    GameController& gc = s.gc();
+    GameController& gc = s.controller();
     gc.OnClkHintBtn();
     ASSERT_TRUE(gc.HINT1);
-    s.world().Step();
+    s.world.Step();
     EXPECT_FALSE(gc.Blue1->activeSelf());
     EXPECT_FALSE(gc.Blue2->activeSelf());
     // Two taps on the hinted pair remove it, as for any pair.
     s.Press(1, 0);
-    EXPECT_EQ(gc.First_Clicked_Object, s.tile(1, 0));
+    EXPECT_EQ(gc.First_Clicked_Object, s.tile(1, 0).ref());
     EXPECT_FALSE(gc.HINT1);
     s.Press(4, 0);
     EXPECT_EQ(gc.Score, 1);
@@ -324,32 +324,32 @@ TEST(HintDisplay, FullSearchLeavesNoSelection) {
 }
 
 TEST(HintOffer, NoHintLeftOpensTheOffer) {
-    Screen s({.level = 1, .hints = 0, .resets = 2});
-    RecordingAds ads(s.world());
+    Screen s({.level = 1, .prefs = Saved(0, 2)});
+    RecordingAds& ads = *s.ads;
     s.FillUnjoinable();
     Pair(s, 21, {2, 2}, {2, 3});
     s.RebuildLists();
-    GameController& gc = s.gc();
+    GameController& gc = s.controller();
     gc.OnClkHintBtn();
 
-    EXPECT_TRUE(s.world().log().Contains("Watch video panel set active here"));
-    EXPECT_EQ(s.Sounds(), (std::vector<std::string>{"Btnclick"}));
+    EXPECT_TRUE(s.world.log().Contains("Watch video panel set active here"));
+    EXPECT_EQ(s.AllSounds(), (std::vector<std::string>{"Btnclick"}));
     EXPECT_FALSE(MusicBase::Instance->Music->enabled());
     ASSERT_EQ(ads.calls.size(), 1u);
     EXPECT_EQ(ads.calls[0].what, "banner true false");
     EXPECT_TRUE(Timer::Inst->IsTimerStop);
-    EXPECT_EQ(s.world().prefs().GetInt(Prefs_Keys::Hint), 0);
-    EXPECT_EQ(s.world().prefs().GetInt(Prefs_Keys::Reset), 2);
+    EXPECT_EQ(s.world.prefs().GetInt(Prefs_Keys::Hint), 0);
+    EXPECT_EQ(s.world.prefs().GetInt(Prefs_Keys::Reset), 2);
     EXPECT_FALSE(gc.HINT);
-    EXPECT_FALSE(s.gp().IsAnim_Stop);
-    s.world().RunFor(1.0);
+    EXPECT_FALSE(s.board().IsAnim_Stop);
+    s.world.RunFor(1.0);
     EXPECT_TRUE(gc.WatchAdsForHint_Panel->activeSelf());
     EXPECT_FALSE(gc.WatchAdsForReset_Panel->activeSelf());
 }
 
 std::map<std::string, int> PictureCounts(Screen& s) {
     std::map<std::string, int> counts;
-    for (const auto& tile : s.gp().CardToSet)
+    for (const auto& tile : s.board().CardToSet)
         if (const auto& sprite = tile->GetComponent<engine::Image>()->sprite)
             ++counts[sprite->name];
     return counts;
@@ -373,7 +373,7 @@ class HintWithNothingJoinable : public ::testing::TestWithParam<EndCase> {};
 
 TEST_P(HintWithNothingJoinable, EndsWhenHintsOrShufflesRunOut) {
     const EndCase& ec = GetParam();
-    Screen s({.level = 1, .hints = ec.hints, .resets = ec.resets});
+    Screen s({.level = 1, .prefs = Saved(ec.hints, ec.resets)});
     std::vector<Cell> kept;
     for (int r = 0; r < 5; r += 1)
         for (int c = 0; c < 8; c += 2) kept.push_back({r, c});
@@ -382,20 +382,20 @@ TEST_P(HintWithNothingJoinable, EndsWhenHintsOrShufflesRunOut) {
         s.Set(kept[i].first, kept[i].second, static_cast<int>(i) + 1);
     s.RebuildLists();
     const auto before = PictureCounts(s);
-    GameController& gc = s.gc();
+    GameController& gc = s.controller();
 
     gc.OnClkHintBtn();
 
-    EXPECT_EQ(s.world().prefs().GetInt(Prefs_Keys::Hint), ec.hintsAfter);
-    EXPECT_EQ(s.world().prefs().GetInt(Prefs_Keys::Reset), ec.resetsAfter);
-    const auto sounds = s.Sounds();
+    EXPECT_EQ(s.world.prefs().GetInt(Prefs_Keys::Hint), ec.hintsAfter);
+    EXPECT_EQ(s.world.prefs().GetInt(Prefs_Keys::Reset), ec.resetsAfter);
+    const auto sounds = s.AllSounds();
     EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "Btnclick"), ec.clicks);
     EXPECT_FALSE(gc.HINT);
-    EXPECT_EQ(s.world().log().Contains("Watch video panel set active here"), ec.hintOffer);
+    EXPECT_EQ(s.world.log().Contains("Watch video panel set active here"), ec.hintOffer);
     EXPECT_EQ(PictureCounts(s), before);
     for (int r = 0; r < 5; ++r)
         for (int c = 1; c < 8; c += 2) EXPECT_EQ(s.pictureName(r, c), "") << r << "," << c;
-    s.world().RunFor(1.0);
+    s.world.RunFor(1.0);
     EXPECT_EQ(gc.WatchAdsForHint_Panel->activeSelf(), ec.hintOffer);
     EXPECT_EQ(gc.WatchAdsForReset_Panel->activeSelf(), ec.resetOffer);
 }
@@ -415,25 +415,25 @@ INSTANTIATE_TEST_SUITE_P(
 // A board with nothing joinable but pairs to deal: the shuffle comes first, then a further hint
 // is spent on the new board.
 TEST(HintShuffle, ShufflesThenSearchesTheNewBoard) {
-    Screen s({.level = 1, .hints = 2, .resets = 1});
+    Screen s({.level = 1, .prefs = Saved(2, 1)});
     s.FillUnjoinable();
     s.RebuildLists();
     const auto before = PictureCounts(s);
     std::vector<std::string> names;
     for (int r = 0; r < 5; ++r)
         for (int c = 0; c < 8; ++c) names.push_back(s.pictureName(r, c));
-    s.gc().OnClkHintBtn();
+    s.controller().OnClkHintBtn();
 
-    EXPECT_EQ(s.world().prefs().GetInt(Prefs_Keys::Reset), 0);
-    EXPECT_EQ(s.world().prefs().GetInt(Prefs_Keys::Hint), 0);
+    EXPECT_EQ(s.world.prefs().GetInt(Prefs_Keys::Reset), 0);
+    EXPECT_EQ(s.world.prefs().GetInt(Prefs_Keys::Hint), 0);
     EXPECT_EQ(PictureCounts(s), before);
     std::vector<std::string> after;
     for (int r = 0; r < 5; ++r)
         for (int c = 0; c < 8; ++c) after.push_back(s.pictureName(r, c));
     EXPECT_NE(after, names);
     // The second pass either found a pair on the new board or met the refused shuffle.
-    s.world().RunFor(1.0);
-    EXPECT_NE(s.gc().HINT, s.gc().WatchAdsForReset_Panel->activeSelf());
+    s.world.RunFor(1.0);
+    EXPECT_NE(s.controller().HINT, s.controller().WatchAdsForReset_Panel->activeSelf());
 }
 
 // A request while a removal flies: the search runs on the board as it is and leaves the
@@ -447,20 +447,20 @@ TEST(HintDuringRemoval, LeavesTheRunningRemovalAlone) {
     s.Clear(1, 2);
     s.Clear(1, 3);
     s.RebuildLists();
-    s.gc().All_Path.clear();
-    GameController& gc = s.gc();
+    s.controller().All_Path.clear();
+    GameController& gc = s.controller();
 
     s.PressPair({3, 5}, {3, 6});
     const double t0 = s.now();
     const std::vector<engine::Vec3> route = gc.LinePos;
-    s.world().Step();
+    s.world.Step();
     gc.OnClkHintBtn();
 
     EXPECT_TRUE(gc.HINT);
     EXPECT_TRUE(gc.HINT1);
     ASSERT_GE(gc.Possible.size(), 2u);
-    EXPECT_EQ(gc.Possible[0], s.tile(1, 1));
-    EXPECT_EQ(gc.Possible[1], s.tile(2, 3));
+    EXPECT_EQ(gc.Possible[0], s.tile(1, 1).ref());
+    EXPECT_EQ(gc.Possible[1], s.tile(2, 3).ref());
     EXPECT_EQ(gc.LinePos, route);
     EXPECT_EQ(gc.Line->positions, route);
     EXPECT_EQ(gc.Removals_Running(), 1);
@@ -471,30 +471,30 @@ TEST(HintDuringRemoval, LeavesTheRunningRemovalAlone) {
     EXPECT_EQ(s.Butterfly("21")->transform().localPosition, route.back());
     EXPECT_TRUE(gc.LinePos.empty());
     EXPECT_EQ(gc.Line->positionCount(), 0u);
-    EXPECT_EQ(s.gp().AvailabeCardOnBoard.size(), 36u);
+    EXPECT_EQ(s.board().AvailabeCardOnBoard.size(), 36u);
     EXPECT_EQ(s.pictureName(1, 1), "22");
 }
 
 // A request while the board's last pair flies away spends nothing and shuffles nothing.
 TEST(HintDuringRemoval, LastPairInFlight) {
-    Screen s({.level = 1, .hints = 2, .resets = 2});
-    RecordingAds ads(s.world());
+    Screen s({.level = 1, .prefs = Saved(2, 2)});
+    RecordingAds& ads = *s.ads;
     s.KeepOnly({{2, 2}, {2, 3}});
     Pair(s, 21, {2, 2}, {2, 3});
     s.RebuildLists();
     s.PressPair({2, 2}, {2, 3});
-    s.Sounds();
-    s.gc().OnClkHintBtn();
-    EXPECT_EQ(s.world().prefs().GetInt(Prefs_Keys::Hint), 2);
-    EXPECT_EQ(s.world().prefs().GetInt(Prefs_Keys::Reset), 2);
-    EXPECT_EQ(s.Sounds(), (std::vector<std::string>{"Btnclick"}));
-    EXPECT_FALSE(s.gc().HINT);
+    s.AllSounds();
+    s.controller().OnClkHintBtn();
+    EXPECT_EQ(s.world.prefs().GetInt(Prefs_Keys::Hint), 2);
+    EXPECT_EQ(s.world.prefs().GetInt(Prefs_Keys::Reset), 2);
+    EXPECT_EQ(s.AllSounds(), (std::vector<std::string>{"Btnclick"}));
+    EXPECT_FALSE(s.controller().HINT);
     EXPECT_TRUE(ads.calls.empty());
-    s.world().RunFor(2.0);
-    EXPECT_EQ(s.world().prefs().GetInt(Prefs_Keys::Current_Level), 2);
+    s.world.RunFor(2.0);
+    EXPECT_EQ(s.world.prefs().GetInt(Prefs_Keys::Current_Level), 2);
     ASSERT_EQ(ads.calls.size(), 2u);
-    EXPECT_FALSE(s.gc().WatchAdsForHint_Panel->activeSelf());
-    EXPECT_FALSE(s.gc().WatchAdsForReset_Panel->activeSelf());
+    EXPECT_FALSE(s.controller().WatchAdsForHint_Panel->activeSelf());
+    EXPECT_FALSE(s.controller().WatchAdsForReset_Panel->activeSelf());
 }
 
 }  // namespace

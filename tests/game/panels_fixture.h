@@ -1,97 +1,32 @@
 #pragma once
-// The real game screen with its persistent objects, settled past the start fades, and an ad
-// manager stand-in that records what the panel buttons ask of it and can play a rewarded ad.
+// The game screen settled past its start fades, for the panel tests: popups, their buttons and
+// presses on them, and a stand-in "home" scene.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
-#include <vector>
+#include <string_view>
 
-#include "Scripts/Ads_Interface.h"
 #include "Scripts/DDOL_Manager.h"
-#include "Scripts/GameController.h"
-#include "Scripts/MusicBase.h"
-#include "Scripts/Prefs_Keys.h"
 #include "Scripts/SoundBase.h"
-#include "board_fixture.h"
-#include "engine/Ui.h"
+#include "game_fixture.h"
 
 namespace panels_test {
 
-inline constexpr double kFrame = 1.0 / 60.0;
-
-// Records every request with the game time it came at. A rewarded ad is armed only when the
-// test arms it; showing it disarms it (as the manager does) and, when the ad is set to pay,
-// pays out on the next frame through the same routine the network adapters use.
-class OfferAds : public Ads_Interface {
-  public:
-    struct Call {
-        std::string what;
-        double at;
-    };
-    explicit OfferAds(engine::World& world) : world_(world) { SetCurrent(this); }
-    ~OfferAds() override { ClearCurrent(this); }
-    OfferAds(const OfferAds&) = delete;
-    OfferAds& operator=(const OfferAds&) = delete;
-
-    void DestroyAndLoadAgainBanner(bool showAgain, bool alter) override {
-        Record(std::string("banner ") + (showAgain ? "true" : "false") + " " +
-               (alter ? "true" : "false"));
-    }
-    void InterstitialAdsShow(bool IsSkip) override {
-        Record(std::string("interstitial ") + (IsSkip ? "true" : "false"));
-    }
-    void RewardAdsShow() override {
-        Record("reward");
-        if (!armed) return;
-        armed = false;
-        if (paysOut) {
-            engine::World* world = &world_;
-            world_.queue().Post([world] { Prefs_Keys::PayOut(*world); });
-        }
-    }
-    bool RewardAdsLoaded() const override { return armed; }
-    bool isAdShowing() const override { return adShowing; }
-    void SetAdShowing(bool showing) override {
-        adShowing = showing;
-        Record(std::string("isAdShowing ") + (showing ? "true" : "false"));
-    }
-
-    std::vector<std::string> What() const {
-        std::vector<std::string> out;
-        for (const auto& c : calls) out.push_back(c.what);
-        return out;
-    }
-    // Game times of the calls named `what`.
-    std::vector<double> Times(const std::string& what) const {
-        std::vector<double> out;
-        for (const auto& c : calls)
-            if (c.what == what) out.push_back(c.at);
-        return out;
-    }
-
-    bool armed = false;
-    bool paysOut = true;
-    bool adShowing = false;
-    std::vector<Call> calls;
-
-  private:
-    void Record(std::string what) { calls.push_back({std::move(what), world_.time().time}); }
-    engine::World& world_;
-};
+using game_test::kFrame;
+using game_test::Options;
+using game_test::RecordingAds;
 
 // The stand-in "home" scene leaves this marker.
 inline constexpr const char* kHomeMarker = "Home_Scene_Marker";
 
-class PanelScreen : public board_test::MainScreen {
+class PanelScreen : public game_test::GameScreen {
   public:
-    explicit PanelScreen(const board_test::MainOptions& options = {}, bool withAds = true)
-        : MainScreen(options) {
+    explicit PanelScreen(const Options& options = {}) : GameScreen(options) {
         world.RegisterScene("home", [](engine::World& w) { w.CreateObject(kHomeMarker); });
         // Past the controller's start fade-outs of its six popups.
-        world.RunFor(1.0);
-        if (withAds) ads = std::make_unique<OfferAds>(world);
-        sounds();
+        Settle();
+        if (ads) ads->calls.clear();
+        Sounds();
     }
 
     // A popup of the game screen, or the exit confirmation ("Exit_Panel").
@@ -134,16 +69,6 @@ class PanelScreen : public board_test::MainScreen {
 
     bool MusicOn() const { return MusicBase::Instance->Music->enabled(); }
     int Stored(std::string_view key) { return world.prefs().GetInt(key); }
-
-    // Steps frames until `done` holds (at most `limit` seconds); returns the game time then.
-    template <class Done>
-    double StepUntil(Done done, double limit = 5.0) {
-        const double end = world.time().time + limit;
-        while (!done() && world.time().time < end) world.Step();
-        return world.time().time;
-    }
-
-    std::unique_ptr<OfferAds> ads;
 };
 
 }  // namespace panels_test

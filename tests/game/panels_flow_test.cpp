@@ -11,6 +11,7 @@ namespace {
 
 using panels_test::kFrame;
 using panels_test::kHomeMarker;
+using panels_test::Options;
 using panels_test::PanelScreen;
 using Strings = std::vector<std::string>;
 
@@ -74,7 +75,7 @@ TEST(PanelFlow, HomeAsksForAnInterstitialAtOneSecondAndLoadsHomeAtOneAndAHalf) {
 }
 
 TEST(PanelFlow, RetryReloadsTheGameScreenWithTheSameLevel) {
-    board_test::MainOptions options;
+    Options options;
     options.level = 7;
     PanelScreen screen(options);
     screen.world.RunFor(3.0);
@@ -144,7 +145,7 @@ TEST(PanelFlow, QuitAsksForAnInterstitialAtOnceAndFadesTheExitPanelIn) {
 // ---- the watch-an-ad offers ----
 
 TEST(PanelOffers, AcceptedHintOfferPaysOneHintThatIsNotUsedByItself) {
-    board_test::MainOptions options;
+    Options options;
     options.prefs["Hint"] = 0;
     PanelScreen screen(options);
     screen.ads->armed = true;
@@ -155,7 +156,7 @@ TEST(PanelOffers, AcceptedHintOfferPaysOneHintThatIsNotUsedByItself) {
     ASSERT_TRUE(screen.Shown("WatchAdsForHint_Panel"));
     ASSERT_TRUE(screen.timer().IsTimerStop);
     screen.ads->calls.clear();
-    screen.sounds();
+    screen.Sounds();
 
     screen.Tap("WatchAdsForHint_Panel", "Watch_Ads_Hint");
     EXPECT_EQ(screen.ads->What(), (Strings{"banner false false", "isAdShowing true", "reward"}));
@@ -180,10 +181,11 @@ class PanelOffersUnarmed : public ::testing::TestWithParam<bool> {};
 
 TEST_P(PanelOffersUnarmed, AcceptingCloseTheOfferAndGrantsNothing) {
     const bool adManager = GetParam();
-    board_test::MainOptions options;
+    Options options;
     options.prefs["Hint"] = 0;
     options.prefs["Reset"] = 0;
-    PanelScreen screen(options, adManager);
+    options.recordAds = adManager;
+    PanelScreen screen(options);
 
     for (const auto& [popup, accept] : {std::pair{"WatchAdsForHint_Panel", "Watch_Ads_Hint"},
                                         std::pair{"WatchAdsForReset_Panel", "Watch_Ads_Reset"}}) {
@@ -219,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(WithAndWithoutAdManager, PanelOffersUnarmed, ::testing:
                          });
 
 TEST(PanelOffers, UnpaidHintOfferThenPaidShuffleOfferRaisesBothCounters) {
-    board_test::MainOptions options;
+    Options options;
     options.prefs["Hint"] = 0;
     options.prefs["Reset"] = 0;
     PanelScreen screen(options);
@@ -266,13 +268,13 @@ TEST(PanelSwitches, MusicSwitchTogglesTheStoredValueTheVolumeAndTheOffMark) {
     engine::GameObject& mark = *screen.controller().Music_Off;
     ASSERT_EQ(screen.Stored(Prefs_Keys::Music), 1);
     ASSERT_FALSE(mark.activeSelf());
-    screen.sounds();
+    screen.Sounds();
 
     screen.Tap("Setting_Panel", "Music_On_Off_Btn");
     EXPECT_EQ(screen.Stored(Prefs_Keys::Music), 0);
     EXPECT_FLOAT_EQ(player.volume(), 0.0f);
     EXPECT_TRUE(mark.activeSelf());
-    EXPECT_EQ(screen.sounds(), Strings{"Btnclick"});
+    EXPECT_EQ(screen.Sounds(), Strings{"Btnclick"});
     screen.world.Step();
     EXPECT_TRUE(mark.activeSelf()) << "the board's per-frame refresh agrees";
 

@@ -180,7 +180,7 @@ TEST_P(PanelHandlers, PressMakesItsEffects) {
     screen.Tap(c.popup, c.button);
 
     EXPECT_EQ(screen.ads->What(), c.adCalls);
-    EXPECT_EQ(screen.sounds(), std::vector<std::string>{"Btnclick"});
+    EXPECT_EQ(screen.Sounds(), std::vector<std::string>{"Btnclick"});
     switch (c.music) {
         case Music::Off:
             EXPECT_FALSE(screen.MusicOn());
@@ -233,12 +233,12 @@ INSTANTIATE_TEST_SUITE_P(AllButtons, PanelHandlers, ::testing::ValuesIn(Cases())
 TEST(PanelHandlersWithoutAds, EveryButtonWorksWithoutTheAdManager) {
     for (const HandlerCase& c : Cases()) {
         SCOPED_TRACE(c.button);
-        PanelScreen screen({}, /*withAds=*/false);
+        PanelScreen screen({.recordAds = false});
         ASSERT_EQ(Ads_Interface::Current(), nullptr);
         if (*c.popup) screen.Show(c.popup);
         screen.timer().IsTimerStop = c.hold != Hold::Held;
         screen.Tap(c.popup, c.button);
-        EXPECT_EQ(screen.sounds(), std::vector<std::string>{"Btnclick"});
+        EXPECT_EQ(screen.Sounds(), std::vector<std::string>{"Btnclick"});
         if (c.hold != Hold::Untouched) {
             EXPECT_EQ(screen.timer().IsTimerStop, c.hold == Hold::Held);
         }

@@ -11,27 +11,22 @@ using namespace removal_hint;
 
 namespace {
 
-std::vector<std::string> Named(const std::vector<RecordingAds::Call>& calls) {
-    std::vector<std::string> names;
-    for (const auto& c : calls) names.push_back(c.what);
-    return names;
-}
-
 // Level 7 won with 35 pairs: banner first (music still on, level not yet raised), then the
 // panel with the completed level's texts, the level raised, the interstitial a second later.
 TEST(RemovalLevelEnd, LastPairCompletesTheLevel) {
     Screen s({.level = 7});
-    RecordingAds ads(s.world());
+    RecordingAds& ads = *s.ads;
     s.KeepOnly({{3, 3}, {3, 4}});
     s.Set(3, 3, 5);
     s.Set(3, 4, 5);
     s.RebuildLists();
-    s.gc().Score = 34;
+    s.controller().Score = 34;
 
     s.PressPair({3, 3}, {3, 4});
     const double t0 = s.now();
-    EXPECT_EQ(s.Sounds(), (std::vector<std::string>{"Btnclick", "Btnclick", "Butterfly_Flying"}));
-    EXPECT_EQ(s.gc().Score, 35);
+    EXPECT_EQ(s.AllSounds(),
+              (std::vector<std::string>{"Btnclick", "Btnclick", "Butterfly_Flying"}));
+    EXPECT_EQ(s.controller().Score, 35);
     EXPECT_TRUE(ads.calls.empty());
 
     const double completedAt = s.StepUntil([&] { return !ads.calls.empty(); });
@@ -40,47 +35,47 @@ TEST(RemovalLevelEnd, LastPairCompletesTheLevel) {
     EXPECT_EQ(ads.calls[0].what, "banner true false");
     EXPECT_TRUE(ads.calls[0].musicOn);
     EXPECT_EQ(ads.calls[0].storedLevel, 7);
-    EXPECT_EQ(s.Sounds(), (std::vector<std::string>{"winsound"}));
+    EXPECT_EQ(s.AllSounds(), (std::vector<std::string>{"winsound"}));
     EXPECT_FALSE(MusicBase::Instance->Music->enabled());
     EXPECT_TRUE(Timer::Inst->IsTimerStop);
     const float timeLeft = Timer::Inst->timeLeft;
-    EXPECT_EQ(s.gp().Stage->text, "Stage\n7");
-    EXPECT_EQ(s.gp().Score->text, "Score\n35");
-    EXPECT_EQ(s.gp().Stage1->text, "Level7Complete");
-    EXPECT_EQ(s.gp().Score1->text, "35");
-    EXPECT_EQ(s.world().prefs().GetInt(Prefs_Keys::Current_Level), 8);
-    EXPECT_TRUE(s.gp().AvailabeCardOnBoard.empty());
+    EXPECT_EQ(s.board().Stage->text, "Stage\n7");
+    EXPECT_EQ(s.board().Score->text, "Score\n35");
+    EXPECT_EQ(s.board().Stage1->text, "Level7Complete");
+    EXPECT_EQ(s.board().Score1->text, "35");
+    EXPECT_EQ(s.world.prefs().GetInt(Prefs_Keys::Current_Level), 8);
+    EXPECT_TRUE(s.board().AvailabeCardOnBoard.empty());
 
     // The panel fades in; the interstitial comes 1 s after completion.
     const double requestedAt = s.StepUntil([&] { return ads.calls.size() > 1; });
     EXPECT_NEAR(requestedAt, completedAt + 1.0, kFrame + 1e-9);
-    EXPECT_EQ(Named(ads.calls),
-              (std::vector<std::string>{"banner true false", "interstitial true"}));
-    EXPECT_TRUE(s.gc().Level_Complete_Panel->activeSelf());
+    EXPECT_EQ(ads.What(), (std::vector<std::string>{"banner true false", "interstitial true"}));
+    EXPECT_TRUE(s.controller().Level_Complete_Panel->activeSelf());
 
     // Nothing more: the timer stays held and nothing repeats.
-    s.world().RunFor(3.0);
+    s.world.RunFor(3.0);
     EXPECT_EQ(Timer::Inst->timeLeft, timeLeft);
     EXPECT_EQ(ads.calls.size(), 2u);
-    EXPECT_EQ(s.world().prefs().GetInt(Prefs_Keys::Current_Level), 8);
-    EXPECT_TRUE(s.Sounds().empty());
+    EXPECT_EQ(s.world.prefs().GetInt(Prefs_Keys::Current_Level), 8);
+    EXPECT_TRUE(s.AllSounds().empty());
     // The next frames show the raised level.
-    EXPECT_EQ(s.gp().Level_Text->text, "Stage\n8");
+    EXPECT_EQ(s.board().Level_Text->text, "Stage\n8");
 }
 
 // Without an ad manager everything but the two ad calls still happens.
 TEST(RemovalLevelEnd, WithoutAdManager) {
-    Screen s({.level = 40});
+    Screen s({.level = 40, .recordAds = false});
+    ASSERT_EQ(Ads_Interface::Current(), nullptr);
     s.KeepOnly({{8, 0}, {8, 11}});
     s.Set(8, 0, 9);
     s.Set(8, 11, 9);
     s.RebuildLists();
     s.PressPair({8, 0}, {8, 11});  // straight along the emptied bottom row
     s.StepUntil([&] { return Timer::Inst->IsTimerStop; });
-    EXPECT_EQ(s.world().prefs().GetInt(Prefs_Keys::Current_Level), 41);
-    EXPECT_EQ(s.gp().Stage1->text, "Level40Complete");
-    s.world().RunFor(1.5);
-    EXPECT_TRUE(s.gc().Level_Complete_Panel->activeSelf());
+    EXPECT_EQ(s.world.prefs().GetInt(Prefs_Keys::Current_Level), 41);
+    EXPECT_EQ(s.board().Stage1->text, "Level40Complete");
+    s.world.RunFor(1.5);
+    EXPECT_TRUE(s.controller().Level_Complete_Panel->activeSelf());
 }
 
 engine::GameObject* OwnFlyingCopy(GameController& gc) {
@@ -101,14 +96,14 @@ TEST(RemovalOverlap, EachEndsOnItsOwnRouteAndReChecks) {
     s.Set(0, 1, 22);
     s.Set(0, 5, 22);
     s.RebuildLists();
-    s.gc().All_Path.clear();
-    GameController& gc = s.gc();
+    s.controller().All_Path.clear();
+    GameController& gc = s.controller();
 
     s.PressPair({2, 1}, {2, 2});
     const double tA = s.now();
     const std::vector<engine::Vec3> routeA = gc.LinePos;
     ASSERT_EQ(routeA.size(), 2u);
-    s.world().Step();
+    s.world.Step();
     s.PressPair({0, 1}, {0, 5});
     const double tB = s.now();
     ASSERT_EQ(gc.LinePos.size(), 6u);
@@ -142,18 +137,18 @@ TEST(RemovalOverlap, EachEndsOnItsOwnRouteAndReChecks) {
     EXPECT_EQ(s.Butterfly("21"), nullptr);
     EXPECT_EQ(gc.LinePos, routeA);
     EXPECT_EQ(gc.Removals_Running(), 1);
-    EXPECT_EQ(s.gp().AvailabeCardOnBoard.size(), 36u);
+    EXPECT_EQ(s.board().AvailabeCardOnBoard.size(), 36u);
     EXPECT_TRUE(gc.ForAnim1->gameObject().activeSelf());
-    s.world().Step();
+    s.world.Step();
     EXPECT_FALSE(ownRef);  // its own copy is gone
 
     // A stale entry would survive unless the first removal rebuilds the lists too.
-    s.gp().AvailabeCardOnBoard.push_back(s.tile(2, 1));
-    s.gp().AvailabeCardOnBoard_Sprites.push_back(nullptr);
+    s.board().AvailabeCardOnBoard.push_back(s.tile(2, 1).ref());
+    s.board().AvailabeCardOnBoard_Sprites.push_back(nullptr);
     const double aEnded = s.StepUntil([&] { return s.Butterfly("21") != nullptr; });
     EXPECT_NEAR(aEnded, tA + 0.3, kFrame + 1e-9);
     EXPECT_EQ(s.Butterfly("21")->transform().localPosition, routeA.back());
-    EXPECT_EQ(s.gp().AvailabeCardOnBoard.size(), 36u);
+    EXPECT_EQ(s.board().AvailabeCardOnBoard.size(), 36u);
     EXPECT_TRUE(gc.LinePos.empty());
     EXPECT_EQ(gc.Line->positionCount(), 0u);
     EXPECT_FALSE(gc.ForAnim1->gameObject().activeSelf());
@@ -165,7 +160,7 @@ TEST(RemovalOverlap, EachEndsOnItsOwnRouteAndReChecks) {
 // The last two pairs removed overlapping: both re-checks find the board empty, the level ends once.
 TEST(RemovalOverlap, LastTwoPairsCompleteTheLevelOnce) {
     Screen s({.level = 3});
-    RecordingAds ads(s.world());
+    RecordingAds& ads = *s.ads;
     s.KeepOnly({{1, 1}, {1, 2}, {3, 5}, {3, 6}});
     s.Set(1, 1, 4);
     s.Set(1, 2, 4);
@@ -173,16 +168,15 @@ TEST(RemovalOverlap, LastTwoPairsCompleteTheLevelOnce) {
     s.Set(3, 6, 6);
     s.RebuildLists();
     s.PressPair({1, 1}, {1, 2});
-    s.world().Step();
+    s.world.Step();
     s.PressPair({3, 5}, {3, 6});
-    s.world().RunFor(3.0);
-    EXPECT_EQ(s.world().prefs().GetInt(Prefs_Keys::Current_Level), 4);
-    EXPECT_EQ(Named(ads.calls),
-              (std::vector<std::string>{"banner true false", "interstitial true"}));
-    const auto sounds = s.Sounds();
+    s.world.RunFor(3.0);
+    EXPECT_EQ(s.world.prefs().GetInt(Prefs_Keys::Current_Level), 4);
+    EXPECT_EQ(ads.What(), (std::vector<std::string>{"banner true false", "interstitial true"}));
+    const auto sounds = s.AllSounds();
     EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "winsound"), 1);
-    EXPECT_EQ(s.gp().Stage1->text, "Level3Complete");
-    EXPECT_EQ(s.gp().Score1->text, "2");
+    EXPECT_EQ(s.board().Stage1->text, "Level3Complete");
+    EXPECT_EQ(s.board().Score1->text, "2");
 }
 
 }  // namespace

@@ -38,25 +38,25 @@ TEST_P(RemovalRoutes, LegsWaitsAndWhatIsLeft) {
     s.Set(rc.first.first, rc.first.second, 21);
     s.Set(rc.second.first, rc.second.second, 21);
     s.RebuildLists();
-    s.gc().All_Path.clear();  // the butterfly stays where it is released
-    const std::size_t inPlay = s.gp().AvailabeCardOnBoard.size();
-    const TileRef first = s.tile(rc.first.first, rc.first.second);
-    const TileRef second = s.tile(rc.second.first, rc.second.second);
+    s.controller().All_Path.clear();  // the butterfly stays where it is released
+    const std::size_t inPlay = s.board().AvailabeCardOnBoard.size();
+    const TileRef first = s.tile(rc.first.first, rc.first.second).ref();
+    const TileRef second = s.tile(rc.second.first, rc.second.second).ref();
     const engine::Color secondColour = s.image(rc.second.first, rc.second.second).color;
 
     s.PressPair(rc.first, rc.second);
     const double t0 = s.now();
 
     // First step, inside the press: sound, score, copies, line, both tiles empty.
-    const auto sounds = s.Sounds();
+    const auto sounds = s.AllSounds();
     EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "Butterfly_Flying"), 1);
-    EXPECT_EQ(s.gc().Score, 1);
-    const std::vector<engine::Vec3> route = s.gc().LinePos;
+    EXPECT_EQ(s.controller().Score, 1);
+    const std::vector<engine::Vec3> route = s.controller().LinePos;
     ASSERT_EQ(route.size(), rc.points);
     EXPECT_EQ(route.front(), first->transform().localPosition);
     EXPECT_EQ(route.back(), second->transform().localPosition);
-    ASSERT_TRUE(s.gc().Line);
-    EXPECT_EQ(s.gc().Line->positions, route);
+    ASSERT_TRUE(s.controller().Line);
+    EXPECT_EQ(s.controller().Line->positions, route);
     for (const TileRef& t : {first, second}) {
         const auto& image = *t->GetComponent<engine::Image>();
         EXPECT_EQ(image.sprite, nullptr);
@@ -64,14 +64,14 @@ TEST_P(RemovalRoutes, LegsWaitsAndWhatIsLeft) {
         EXPECT_EQ(image.color.r, secondColour.r);
         EXPECT_FALSE(t->GetComponent<Tile_Controller>()->isAvailabeforPlayOnBoard);
     }
-    engine::GameObject& fly = s.gc().ForAnim1->gameObject();
-    engine::GameObject& rest = s.gc().ForAnim2->gameObject();
+    engine::GameObject& fly = s.controller().ForAnim1->gameObject();
+    engine::GameObject& rest = s.controller().ForAnim2->gameObject();
     EXPECT_TRUE(fly.activeSelf());
     EXPECT_TRUE(rest.activeSelf());
-    ASSERT_TRUE(s.gc().ForAnim1->sprite);
-    EXPECT_EQ(s.gc().ForAnim1->sprite->name, "21");
-    ASSERT_TRUE(s.gc().ForAnim2->sprite);
-    EXPECT_EQ(s.gc().ForAnim2->sprite->name, "21");
+    ASSERT_TRUE(s.controller().ForAnim1->sprite);
+    EXPECT_EQ(s.controller().ForAnim1->sprite->name, "21");
+    ASSERT_TRUE(s.controller().ForAnim2->sprite);
+    EXPECT_EQ(s.controller().ForAnim2->sprite->name, "21");
     EXPECT_TRUE(Near(rest.transform().position(), second->transform().position()));
     EXPECT_EQ(fly.transform().localRotationZ, 180.0f);
     EXPECT_LT(fly.transform().localScale.y, 0.0f);
@@ -81,12 +81,12 @@ TEST_P(RemovalRoutes, LegsWaitsAndWhatIsLeft) {
     std::vector<double> arrived(route.size(), -1);
     arrived[0] = t0;
     int moves = 0;
-    bool wasTweening = s.world().tweens().IsTweening(fly);
+    bool wasTweening = s.world.tweens().IsTweening(fly);
     moves += wasTweening ? 1 : 0;
     double finalAt = -1;
     while (s.now() < t0 + 2.0) {
-        s.world().Step();
-        const bool tweening = s.world().tweens().IsTweening(fly);
+        s.world.Step();
+        const bool tweening = s.world.tweens().IsTweening(fly);
         if (tweening && !wasTweening) ++moves;
         wasTweening = tweening;
         for (std::size_t i = 1; i < route.size(); ++i) {
@@ -109,21 +109,21 @@ TEST_P(RemovalRoutes, LegsWaitsAndWhatIsLeft) {
     // copies hidden and turned back, the lists rebuilt without the two tiles.
     engine::GameObject* butterfly = s.Butterfly("21");
     ASSERT_NE(butterfly, nullptr);
-    EXPECT_EQ(butterfly->transform().parent(), &s.gc().Parent->transform());
+    EXPECT_EQ(butterfly->transform().parent(), &s.controller().Parent->transform());
     EXPECT_EQ(butterfly->transform().localPosition, route.back());
     EXPECT_EQ(butterfly->transform().localRotationZ, 0.0f);
-    EXPECT_EQ(s.gc().Line->positionCount(), 0u);
-    EXPECT_TRUE(s.gc().LinePos.empty());
+    EXPECT_EQ(s.controller().Line->positionCount(), 0u);
+    EXPECT_TRUE(s.controller().LinePos.empty());
     EXPECT_FALSE(rest.activeSelf());
     EXPECT_EQ(fly.transform().localRotationZ, 0.0f);
     EXPECT_GT(fly.transform().localScale.y, 0.0f);
-    const auto& onBoard = s.gp().AvailabeCardOnBoard;
+    const auto& onBoard = s.board().AvailabeCardOnBoard;
     EXPECT_EQ(onBoard.size(), inPlay - 2);
-    EXPECT_EQ(s.gp().AvailabeCardOnBoard_Sprites.size(), onBoard.size());
+    EXPECT_EQ(s.board().AvailabeCardOnBoard_Sprites.size(), onBoard.size());
     EXPECT_EQ(std::count(onBoard.begin(), onBoard.end(), first), 0);
     EXPECT_EQ(std::count(onBoard.begin(), onBoard.end(), second), 0);
-    EXPECT_EQ(s.gc().Removals_Running(), 0);
-    EXPECT_EQ(s.gc().Score, 1);
+    EXPECT_EQ(s.controller().Removals_Running(), 0);
+    EXPECT_EQ(s.controller().Score, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -136,8 +136,8 @@ INSTANTIATE_TEST_SUITE_P(
 // The butterfly takes a path drawn from all but the last one, moved next to the second tile.
 TEST(RemovalButterfly, NeverTakesTheLastPath) {
     Screen s({.level = 41});
-    ASSERT_GE(s.gc().All_Path.size(), 3u);
-    const engine::WaypointPath* last = s.gc().All_Path.back().get();
+    ASSERT_GE(s.controller().All_Path.size(), 3u);
+    const engine::WaypointPath* last = s.controller().All_Path.back().get();
     std::set<const engine::WaypointPath*> taken;
     // Pairs of horizontal neighbours, removed one after the other.
     for (int r = 0; r < 5; ++r) {
@@ -147,7 +147,7 @@ TEST(RemovalButterfly, NeverTakesTheLastPath) {
             s.Set(r, c + 1, 21);
             s.RebuildLists();
             s.PressPair({r, c}, {r, c + 1});
-            const engine::Vec3 lastPoint = s.tile(r, c + 1)->transform().localPosition;
+            const engine::Vec3 lastPoint = s.tile(r, c + 1).transform().localPosition;
             s.StepUntil([&] { return s.Butterfly("21") != nullptr; });
             engine::GameObject* butterfly = s.Butterfly("21");
             ASSERT_NE(butterfly, nullptr);
@@ -162,17 +162,17 @@ TEST(RemovalButterfly, NeverTakesTheLastPath) {
                              0.05f));
             taken.insert(follower->path.get());
             butterfly->SetName("Butterfly_gone");
-            s.world().RunFor(0.1);
+            s.world.RunFor(0.1);
         }
     }
     // The draw really is spread over the others.
-    EXPECT_EQ(taken.size(), s.gc().All_Path.size() - 1);
+    EXPECT_EQ(taken.size(), s.controller().All_Path.size() - 1);
 }
 
 TEST(RemovalButterfly, WithTwoPathsAlwaysTheFirst) {
     Screen s({.level = 1});
-    s.gc().All_Path.resize(2);
-    const engine::WaypointPath* firstPath = s.gc().All_Path.front().get();
+    s.controller().All_Path.resize(2);
+    const engine::WaypointPath* firstPath = s.controller().All_Path.front().get();
     for (int c = 0; c + 1 < s.columns(); c += 2) {
         s.FillUnjoinable();
         s.Set(2, c, 22);
@@ -185,7 +185,7 @@ TEST(RemovalButterfly, WithTwoPathsAlwaysTheFirst) {
         EXPECT_EQ(butterfly->GetComponentInChildren<engine::PathFollower>(true)->path.get(),
                   firstPath);
         butterfly->SetName("Butterfly_gone");
-        s.world().RunFor(0.1);
+        s.world.RunFor(0.1);
     }
 }
 
@@ -199,16 +199,16 @@ TEST(RemovalHintTestMode, RecordsThePairWithoutRemovingIt) {
     s.Clear(1, 3);
     s.Clear(1, 4);
     s.RebuildLists();
-    s.Sounds();
-    GameController& gc = s.gc();
+    s.AllSounds();
+    GameController& gc = s.controller();
     gc.HINT1 = true;
-    gc.First_Clicked_Object = s.tile(1, 1);
-    gc.Second_Clicked_Object = s.tile(1, 5);
+    gc.First_Clicked_Object = s.tile(1, 1).ref();
+    gc.Second_Clicked_Object = s.tile(1, 5).ref();
     gc.MainLogic();
 
     ASSERT_EQ(gc.Possible.size(), 2u);
-    EXPECT_EQ(gc.Possible[0], s.tile(1, 1));
-    EXPECT_EQ(gc.Possible[1], s.tile(1, 5));
+    EXPECT_EQ(gc.Possible[0], s.tile(1, 1).ref());
+    EXPECT_EQ(gc.Possible[1], s.tile(1, 5).ref());
     EXPECT_FALSE(gc.First_Clicked_Object);
     EXPECT_FALSE(gc.Second_Clicked_Object);
     EXPECT_TRUE(gc.LinePos.empty());
@@ -219,12 +219,12 @@ TEST(RemovalHintTestMode, RecordsThePairWithoutRemovingIt) {
     EXPECT_TRUE(s.handler(1, 1).isAvailabeforPlayOnBoard);
     EXPECT_EQ(s.image(1, 5).color.a, 1.0f);
     EXPECT_FALSE(gc.ForAnim1->gameObject().activeSelf());
-    EXPECT_TRUE(s.Sounds().empty());
+    EXPECT_TRUE(s.AllSounds().empty());
     EXPECT_EQ(gc.Removals_Running(), 0);
     // The re-check ran: the lists were rebuilt in place.
-    EXPECT_EQ(s.gp().AvailabeCardOnBoard.size(), 37u);
+    EXPECT_EQ(s.board().AvailabeCardOnBoard.size(), 37u);
 
-    s.world().RunFor(1.0);
+    s.world.RunFor(1.0);
     EXPECT_EQ(s.Butterfly("21"), nullptr);
     EXPECT_EQ(gc.Score, 0);
 }

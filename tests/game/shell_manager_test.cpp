@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "Scripts/Ads_Interface.h"
 #include "Scripts/DDOL_Manager.h"
 #include "Scripts/MusicBase.h"
 #include "Scripts/SoundBase.h"
@@ -14,35 +13,17 @@
 #include "engine/Ui.h"
 #include "engine/World.h"
 #include "engine/backend/headless/HeadlessBackend.h"
+#include "game/game_fixture.h"
 #include "scenes/Persistent.h"
 
 using namespace engine;
 
 namespace {
 
-ClipRef Clip(std::string name) {
-    auto c = std::make_shared<AudioClip>();
-    c->name = std::move(name);
-    return c;
-}
-
-// Stands in for the ad manager: writes down what the screens ask of it. Made after the scene
-// is built, it takes the place of the real manager that the persistent objects include.
-struct FakeAds : Ads_Interface {
-    std::vector<std::string> calls;
-    FakeAds() { SetCurrent(this); }
-    ~FakeAds() override { ClearCurrent(this); }
-    void DestroyAndLoadAgainBanner(bool showAgain, bool alter) override {
-        calls.push_back(std::string("banner(") + (showAgain ? "true" : "false") + "," + (alter ? "true" : "false") + ")");
-    }
-    void InterstitialAdsShow(bool IsSkip) override {
-        calls.push_back(std::string("interstitial(") + (IsSkip ? "true" : "false") + ")");
-    }
-    void RewardAdsShow() override { calls.push_back("reward"); }
-    bool RewardAdsLoaded() const override { return false; }
-    bool isAdShowing() const override { return false; }
-    void SetAdShowing(bool /*showing*/) override {}
-};
+using game_test::Clip;
+// Stands in for the ad manager. Made after the scene is built, it takes the place of the real
+// manager that the persistent objects include.
+using game_test::RecordingAds;
 
 struct ShellFixture : ::testing::Test {
     HeadlessBackend backend{1.0 / 60.0};
@@ -198,7 +179,7 @@ TEST_F(ShellFixture, NoConnectionPanelFollowsReachabilityChangesInTheSameFrame) 
 
 TEST_F(ShellFixture, EveryFrameOfAHeldBackKeyAsksForAdsAndStartsAFadeIn) {
     world.LoadScene("home");
-    FakeAds ads;
+    RecordingAds ads(world);
     world.RunFor(1.0);
     ASSERT_FALSE(ExitPanel().activeSelf());
     const std::size_t before = world.RunningSequences(Manager());
@@ -209,8 +190,9 @@ TEST_F(ShellFixture, EveryFrameOfAHeldBackKeyAsksForAdsAndStartsAFadeIn) {
     backend.SetBackKey(false);
     world.RunFrames(5);
 
-    EXPECT_EQ(ads.calls, (std::vector<std::string>{"banner(true,false)", "interstitial(true)", "banner(true,false)",
-                                                   "interstitial(true)", "banner(true,false)", "interstitial(true)"}));
+    EXPECT_EQ(ads.What(), (std::vector<std::string>{"banner true false", "interstitial true",
+                                                    "banner true false", "interstitial true",
+                                                    "banner true false", "interstitial true"}));
     world.RunFor(1.0);
     EXPECT_EQ(world.RunningSequences(Manager()), before);
     EXPECT_TRUE(ExitPanel().activeSelf());
@@ -229,7 +211,7 @@ TEST_F(ShellFixture, WithoutAnAdManagerTheBackKeyStillOpensTheExitPanel) {
 
 TEST_F(ShellFixture, ExitNoTakesTheBannerDownReleasesTheTimerResumesMusicAndCloses) {
     world.LoadScene("home");
-    FakeAds ads;
+    RecordingAds ads(world);
     auto& timer = world.CreateObject("Timer").AddComponent<Timer>();
     timer.timeLeft = 100;
     world.RunFor(1.0);  // past the start-up fade-out of the exit panel
@@ -244,7 +226,7 @@ TEST_F(ShellFixture, ExitNoTakesTheBannerDownReleasesTheTimerResumesMusicAndClos
 
     backend.Press(ScreenPoint("Content/Exit_No_Btn"));
     world.Step();
-    EXPECT_EQ(ads.calls, (std::vector<std::string>{"banner(false,false)"}));
+    EXPECT_EQ(ads.What(), (std::vector<std::string>{"banner false false"}));
     EXPECT_FALSE(timer.IsTimerStop);
     EXPECT_TRUE(MusicBase::Instance->Music->enabled());
     EXPECT_EQ(Sounds(), (std::vector<std::string>{"music", "Btnclick"}));
@@ -261,7 +243,7 @@ TEST_F(ShellFixture, ExitYesEndsTheAppWithOrWithoutALevelTimer) {
         World local{localBackend, WorldConfig::Quiet()};
         local.RegisterScene("home", [this](World& w) { BuildPersistent(w, config, {}); });
         local.LoadScene("home");
-        FakeAds ads;
+        RecordingAds ads(local);
         Timer* timer = nullptr;
         if (withTimer) {
             timer = &local.CreateObject("Timer").AddComponent<Timer>();

@@ -42,8 +42,8 @@ void ExpectListsMatchTheBoard(Game& game) {
 // Presses the shuffle button on screen.
 void PressShuffle(Game& game) {
     const engine::Vec3 p = game.controller().Reset_Btn->transform().position();
-    game.backend().Press({p.x, p.y});
-    game.world().Step();
+    game.backend.Press({p.x, p.y});
+    game.world.Step();
 }
 
 class Lists : public ::testing::TestWithParam<int> {};
@@ -68,7 +68,7 @@ TEST(ListsRebuild, ARemovedPairLeavesBothListsOnceTheRemovalHasEnded) {
 
     game.Press(2, 4);
     game.Press(2, 5);
-    game.world().RunFor(1.0);
+    game.world.RunFor(1.0);
     ExpectListsMatchTheBoard(game);
     EXPECT_EQ(game.board().AvailabeCardOnBoard.size(), 8u);
     for (const auto& tile : game.board().AvailabeCardOnBoard) {
@@ -88,12 +88,12 @@ TEST(ListsRebuild, TheLastPairEmptiesThemAndCompletesTheLevelOnce) {
 
     game.Press(4, 4);
     game.Press(4, 5);
-    game.world().RunFor(1.0);
+    game.world.RunFor(1.0);
     EXPECT_TRUE(game.board().AvailabeCardOnBoard.empty());
     EXPECT_TRUE(game.board().AvailabeCardOnBoard_Sprites.empty());
     const auto sounds = game.Sounds();
     EXPECT_EQ(std::count(sounds.begin(), sounds.end(), SoundBase::Instance->winsound->name), 1);
-    EXPECT_EQ(game.world().prefs().GetInt(Prefs_Keys::Current_Level), 8);
+    EXPECT_EQ(game.world.prefs().GetInt(Prefs_Keys::Current_Level), 8);
 }
 
 class Shuffle : public ::testing::Test {
@@ -107,7 +107,7 @@ protected:
     }
     static Config Resets(int resets) {
         Config c = AtLevel(5);
-        c.resets = resets;
+        c.prefs["Reset"] = resets;
         return c;
     }
     std::vector<const engine::Sprite*> Pictures() {
@@ -132,7 +132,7 @@ TEST_F(Shuffle, SpendsOneAndDealsThePicturesInPlayAgainOverTheTilesInPlay) {
     gc.HINT = true;
 
     PressShuffle(game);
-    EXPECT_EQ(game.world().prefs().GetInt(Prefs_Keys::Reset), 0);
+    EXPECT_EQ(game.world.prefs().GetInt(Prefs_Keys::Reset), 0);
     EXPECT_EQ(game.Sounds(), std::vector<std::string>{SoundBase::Instance->Btnclick->name});
     EXPECT_FALSE(gc.HINT);
     EXPECT_EQ(PictureCounts(game), countsBefore);
@@ -147,7 +147,7 @@ TEST_F(Shuffle, SpendsOneAndDealsThePicturesInPlayAgainOverTheTilesInPlay) {
     }
     ExpectListsMatchTheBoard(game);
 
-    game.world().Step();  // the hint's highlights go with it
+    game.world.Step();  // the hint's highlights go with it
     EXPECT_FALSE(gc.Hint1->activeSelf());
     EXPECT_TRUE(gc.Hint_Btn->enabled());
 }
@@ -159,20 +159,20 @@ protected:
 
 TEST_F(ShuffleTwice, TheButtonIsLockedForHalfASecond) {
     PressShuffle(game);
-    ASSERT_EQ(game.world().prefs().GetInt(Prefs_Keys::Reset), 1);
+    ASSERT_EQ(game.world.prefs().GetInt(Prefs_Keys::Reset), 1);
     EXPECT_FALSE(gc.Reset_Btn->interactable);
     EXPECT_TRUE(gc.Reset_Btn->gameObject().activeInHierarchy());  // it stays on screen
     const auto dealt = Pictures();
 
-    game.world().RunFor(0.4);
+    game.world.RunFor(0.4);
     PressShuffle(game);
-    EXPECT_EQ(game.world().prefs().GetInt(Prefs_Keys::Reset), 1);
+    EXPECT_EQ(game.world.prefs().GetInt(Prefs_Keys::Reset), 1);
     EXPECT_EQ(Pictures(), dealt);
 
-    game.world().RunFor(0.15);
+    game.world.RunFor(0.15);
     EXPECT_TRUE(gc.Reset_Btn->interactable);
     PressShuffle(game);
-    EXPECT_EQ(game.world().prefs().GetInt(Prefs_Keys::Reset), 0);
+    EXPECT_EQ(game.world.prefs().GetInt(Prefs_Keys::Reset), 0);
 }
 
 class ShuffleNoneLeft : public Shuffle {
@@ -188,14 +188,14 @@ TEST_F(ShuffleNoneLeft, OpensTheShuffleOfferHoldsTheTimerAndSilencesTheMusic) {
 
     PressShuffle(game);
     EXPECT_EQ(game.Sounds(), std::vector<std::string>{SoundBase::Instance->Btnclick->name});
-    EXPECT_EQ(game.world().prefs().GetInt(Prefs_Keys::Reset), 0);
+    EXPECT_EQ(game.world.prefs().GetInt(Prefs_Keys::Reset), 0);
     EXPECT_TRUE(Timer::Inst->IsTimerStop);
     EXPECT_FALSE(MusicBase::Instance->Music->enabled());
     EXPECT_TRUE(gc.HINT);
     EXPECT_EQ(Pictures(), before);
     EXPECT_TRUE(gc.Reset_Btn->interactable);  // a refused shuffle does not lock the button
 
-    game.world().RunFor(1.0);
+    game.world.RunFor(1.0);
     ASSERT_TRUE(gc.WatchAdsForReset_Panel);
     EXPECT_TRUE(gc.WatchAdsForReset_Panel->activeSelf());
     EXPECT_EQ(gc.WatchAdsForReset_Panel->transform().GetChild(0).gameObject().GetComponent<engine::CanvasGroup>()->alpha, 1.0f);
@@ -219,7 +219,7 @@ TEST_P(ShuffleDuringRemoval, NeverGivesAClearedTileAPictureAgain) {
     game.Press(3, 5);
     ASSERT_EQ(gc.Removals_Running(), 1);
     PressShuffle(game);
-    ASSERT_EQ(game.world().prefs().GetInt(Prefs_Keys::Reset), 2);
+    ASSERT_EQ(game.world.prefs().GetInt(Prefs_Keys::Reset), 2);
 
     auto expectCleared = [&] {
         for (int c : {4, 5}) {
@@ -233,7 +233,7 @@ TEST_P(ShuffleDuringRemoval, NeverGivesAClearedTileAPictureAgain) {
     if (countsAfter["1"] == 0) countsAfter.erase("1");
     EXPECT_EQ(PictureCounts(game), countsAfter);
 
-    game.world().RunFor(1.0);  // the removal ends and rebuilds the lists
+    game.world.RunFor(1.0);  // the removal ends and rebuilds the lists
     EXPECT_EQ(gc.Removals_Running(), 0);
     expectCleared();
     EXPECT_EQ(PictureCounts(game), countsAfter);

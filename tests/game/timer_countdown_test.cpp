@@ -81,11 +81,12 @@ TEST(TimerCountdown, EveryStartOfTheScreenStartsAFreshCountdown) {
 
 class TimeOut : public ::testing::Test {
   protected:
-    TimeOut() : screen(Options()) {
+    // No ad manager unless a case makes one.
+    TimeOut() : screen(MainOptions{.frameStep = kStep, .recordAds = false}) {
         // Past the start-up fade-outs of the six panels.
         screen.world.RunFor(1);
         screen.controller().Score = 9;
-        screen.sounds();
+        screen.Sounds();
     }
 
     // Leaves this much time on the clock.
@@ -96,23 +97,23 @@ class TimeOut : public ::testing::Test {
 };
 
 TEST_F(TimeOut, HappensOnTheFirstFrameBelowZeroNotAtZero) {
-    RecordingAds ads;
+    RecordingAds ads(screen.world);
     LeaveOnTheClock(0.125f);
     screen.world.Step();
     screen.world.Step();
     EXPECT_FLOAT_EQ(screen.timer().timeLeft, 0.0f);
     EXPECT_TRUE(screen.timer().Once);
     EXPECT_TRUE(ads.calls.empty());
-    EXPECT_TRUE(screen.sounds().empty());
+    EXPECT_TRUE(screen.Sounds().empty());
 
     screen.world.Step();
     EXPECT_FALSE(screen.timer().Once);
-    EXPECT_EQ(ads.calls, (std::vector<std::string>{"banner(true,false)"}));
-    EXPECT_EQ(screen.sounds(), (std::vector<std::string>{"gameover"}));
+    EXPECT_EQ(ads.What(), (std::vector<std::string>{"banner true false"}));
+    EXPECT_EQ(screen.Sounds(), (std::vector<std::string>{"gameover"}));
 }
 
 TEST_F(TimeOut, RunsTheWholeSequenceExactlyOnce) {
-    RecordingAds ads;
+    RecordingAds ads(screen.world);
     LeaveOnTheClock(0.01f);
     screen.world.Step();
     const double timedOutAt = screen.world.time().time;
@@ -130,7 +131,7 @@ TEST_F(TimeOut, RunsTheWholeSequenceExactlyOnce) {
     double requestedAt = -1;
     while (screen.world.time().time < timedOutAt + 2) {
         screen.world.Step();
-        if (requestedAt < 0 && Count(ads.calls, "interstitial(true)") > 0)
+        if (requestedAt < 0 && Count(ads.What(), "interstitial true") > 0)
             requestedAt = screen.world.time().time;
     }
     ASSERT_GE(requestedAt, 0);
@@ -149,8 +150,8 @@ TEST_F(TimeOut, RunsTheWholeSequenceExactlyOnce) {
     screen.world.RunFor(5);
     EXPECT_LT(screen.timer().timeLeft, -6.9f);
     EXPECT_FLOAT_EQ(screen.timer().slider->value(), 0.0f);
-    EXPECT_EQ(ads.calls, (std::vector<std::string>{"banner(true,false)", "interstitial(true)"}));
-    EXPECT_EQ(Count(screen.sounds(), "gameover"), 1u);
+    EXPECT_EQ(ads.What(), (std::vector<std::string>{"banner true false", "interstitial true"}));
+    EXPECT_EQ(Count(screen.Sounds(), "gameover"), 1u);
     EXPECT_FALSE(screen.timer().IsTimerStop) << "the time-out does not hold the countdown";
 }
 
@@ -160,7 +161,7 @@ TEST_F(TimeOut, AHeldCountdownAlreadyBelowZeroStillTimesOut) {
     screen.world.Step();
     EXPECT_FALSE(screen.timer().Once);
     EXPECT_FLOAT_EQ(screen.timer().timeLeft, -0.5f);
-    EXPECT_EQ(screen.sounds(), (std::vector<std::string>{"gameover"}));
+    EXPECT_EQ(screen.Sounds(), (std::vector<std::string>{"gameover"}));
 }
 
 TEST_F(TimeOut, AHeldCountdownWithTimeLeftNeverTimesOut) {
@@ -175,7 +176,7 @@ TEST_F(TimeOut, WithoutAnAdManagerEverythingElseHappens) {
     ASSERT_EQ(Ads_Interface::Current(), nullptr);
     LeaveOnTheClock(0.01f);
     screen.world.Step();
-    EXPECT_EQ(screen.sounds(), (std::vector<std::string>{"gameover"}));
+    EXPECT_EQ(screen.Sounds(), (std::vector<std::string>{"gameover"}));
     screen.world.RunFor(1.5);
     EXPECT_TRUE(GameOverShown());
     EXPECT_FALSE(screen.timer().IsInvoking("Wait_Ads"));
@@ -186,9 +187,9 @@ TEST(TimerAlone, WaitAdsAsksForAnInterstitialWhenThereIsAnAdManager) {
     engine::World world(backend, engine::WorldConfig::Quiet());
     Timer& timer = world.CreateObject("Timer").AddComponent<Timer>();
     timer.Wait_Ads();  // no ad manager: skipped
-    RecordingAds ads;
+    RecordingAds ads(world);
     EXPECT_TRUE(timer.CallByName("Wait_Ads"));
-    EXPECT_EQ(ads.calls, (std::vector<std::string>{"interstitial(true)"}));
+    EXPECT_EQ(ads.What(), (std::vector<std::string>{"interstitial true"}));
 }
 
 }  // namespace
