@@ -234,6 +234,9 @@ private:
     void Set_IsResume();
     void Fade_In_Panel(const engine::Ref<engine::GameObject>& panel);
     void Fade_Out_Panel(const engine::Ref<engine::GameObject>& panel);
+    // The two offers differ only in their panel and the payout flag their ad sets.
+    void Close_Offer(const engine::Ref<engine::GameObject>& panel);
+    void Accept_Offer(const engine::Ref<engine::GameObject>& panel, bool GamePlay::*payoutFlag);
 
 public:
     // ---- end panels ----

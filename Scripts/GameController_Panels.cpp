@@ -140,23 +140,17 @@ void GameController::Setting_Panel_Close_Click() {
     Fade_Out_Panel(Setting_Panel);
 }
 
-void GameController::Watch_Ads_Hint_Close_Click() {
-    Banner_Call(false);
-    Set_IsResume();
-    Hold_Timer(false);
-    Music_Switch(true);
-    Click_Sound();
-    Fade_Out_Panel(WatchAdsForHint_Panel);
-    Normal_Speed();
-}
+void GameController::Watch_Ads_Hint_Close_Click() { Close_Offer(WatchAdsForHint_Panel); }
 
-void GameController::Watch_Ads_Reset_Close_Click() {
+void GameController::Watch_Ads_Reset_Close_Click() { Close_Offer(WatchAdsForReset_Panel); }
+
+void GameController::Close_Offer(const engine::Ref<engine::GameObject>& panel) {
     Banner_Call(false);
     Set_IsResume();
     Hold_Timer(false);
     Music_Switch(true);
     Click_Sound();
-    Fade_Out_Panel(WatchAdsForReset_Panel);
+    Fade_Out_Panel(panel);
     Normal_Speed();
 }
 
@@ -164,22 +158,11 @@ void GameController::Watch_Ads_Reset_Close_Click() {
 // Without an armed rewarded ad the offer only closes. The payout flag stays set until a payout
 // clears it, so an ad that never pays leaves it set for later offers.
 
-void GameController::Watch_Ads_Hint_Click() {
-    Normal_Speed();
-    Banner_Call(false);
-    Set_IsResume();
-    if (auto* ads = Ads_Interface::Current()) ads->SetAdShowing(true);
-    Hold_Timer(false);
-    Click_Sound();
-    Music_Switch(true);
-    if (auto* ads = Ads_Interface::Current(); ads && ads->RewardAdsLoaded()) {
-        if (auto* board = GamePlay::Inst) board->isHint_reward = true;
-        ads->RewardAdsShow();
-    }
-    Fade_Out_Panel(WatchAdsForHint_Panel);
-}
+void GameController::Watch_Ads_Hint_Click() { Accept_Offer(WatchAdsForHint_Panel, &GamePlay::isHint_reward); }
 
-void GameController::Watch_Ads_Reset_Click() {
+void GameController::Watch_Ads_Reset_Click() { Accept_Offer(WatchAdsForReset_Panel, &GamePlay::isResetreward); }
+
+void GameController::Accept_Offer(const engine::Ref<engine::GameObject>& panel, bool GamePlay::*payoutFlag) {
     Normal_Speed();
     Banner_Call(false);
     Set_IsResume();
@@ -188,10 +171,10 @@ void GameController::Watch_Ads_Reset_Click() {
     Click_Sound();
     Music_Switch(true);
     if (auto* ads = Ads_Interface::Current(); ads && ads->RewardAdsLoaded()) {
-        if (auto* board = GamePlay::Inst) board->isResetreward = true;
+        if (auto* board = GamePlay::Inst) board->*payoutFlag = true;
         ads->RewardAdsShow();
     }
-    Fade_Out_Panel(WatchAdsForReset_Panel);
+    Fade_Out_Panel(panel);
 }
 
 // ---- the settings switches ----
