@@ -181,7 +181,6 @@ private:
     // A flying or resting copy of its own for a removal that starts while another holds the
     // scene's copies.
     engine::Ref<engine::GameObject> Copy_Of(const engine::Ref<engine::Image>& original);
-    void Schedule_Wait_Ads();
 
     int removalsRunning_ = 0;
     std::size_t linePointsInFlight_ = 0;  // LinePos entries that belong to running removals
@@ -189,6 +188,7 @@ private:
     bool levelCompleted_ = false;
     bool hintAgain_ = false;               // the last hint pass had the board shuffled
     engine::SequenceId hintDisplay_ = 0;   // the newest HintAnim
+    bool hintPlaying_ = false;             // a HintAnim is in its 2 s
 
 public:
     // ---- end removal and hint ----

@@ -101,6 +101,10 @@ void GameController::OnClkHintBtn() {
         hintAgain_ = false;
         Hint_Request();
     } while (hintAgain_);
+    // A request that ends with no hint on show (shuffle refused, or hints ran out on the new
+    // board) starts no animation that would release the tiles' per-frame reset: release it
+    // here, unless an earlier hint's animation still runs and releases it itself.
+    if (auto* board = GamePlay::Inst; board && !hintPlaying_) board->IsAnim_Stop = false;
 }
 
 void GameController::Hint_Request() {
@@ -268,7 +272,9 @@ void GameController::Show_Hint(const engine::Ref<engine::GameObject>& one,
 engine::Routine GameController::HintAnim(engine::Ref<engine::GameObject> one,
                                          engine::Ref<engine::GameObject> two) {
     Hints(one, two);
+    hintPlaying_ = true;
     co_await engine::Wait(2.0);
+    hintPlaying_ = false;
     if (auto* board = GamePlay::Inst) board->IsAnim_Stop = false;
 }
 

@@ -249,15 +249,5 @@ void GameController::Level_Complete() {
     auto& prefs = world().prefs();
     // No save of its own: it becomes durable with the next save (and our store writes at once).
     prefs.SetInt(Prefs_Keys::Current_Level, prefs.GetInt(Prefs_Keys::Current_Level) + 1);
-    Schedule_Wait_Ads();
-}
-
-void GameController::Schedule_Wait_Ads() {
-    const auto names = InvokableNames();
-    if (std::find(names.begin(), names.end(), "Wait_Ads") != names.end()) {
-        Invoke("Wait_Ads", 1.0f);
-    } else if (auto* timer = Timer::Inst) {
-        // Until the controller carries its own Wait_Ads, the timer's makes the same request.
-        timer->Invoke("Wait_Ads", 1.0f);
-    }
+    Invoke("Wait_Ads", 1.0f);
 }

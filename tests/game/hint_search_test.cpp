@@ -391,6 +391,11 @@ TEST_P(HintWithNothingJoinable, EndsWhenHintsOrShufflesRunOut) {
     const auto sounds = s.AllSounds();
     EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "Btnclick"), ec.clicks);
     EXPECT_FALSE(gc.HINT);
+    // No hint animation plays, so the board goes on putting pressed tiles back to rest.
+    EXPECT_FALSE(s.board().IsAnim_Stop);
+    s.handler(0, 0).Tiles->Play("Tile_Scale");
+    s.world.Step();
+    EXPECT_EQ(s.handler(0, 0).Tiles->currentState(), "Tile_Stop");
     EXPECT_EQ(s.world.log().Contains("Watch video panel set active here"), ec.hintOffer);
     EXPECT_EQ(PictureCounts(s), before);
     for (int r = 0; r < 5; ++r)
@@ -411,6 +416,38 @@ INSTANTIATE_TEST_SUITE_P(
         EndCase{"HintsRunOut", 2, 5, 0, 3, 5, true, false},
         EndCase{"OneOfEach", 1, 1, 0, 0, 3, true, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A request that shows nothing leaves an earlier hint its full 2 s of animation.
+TEST(HintWithNothingJoinable, EarlierHintKeepsItsTwoSeconds) {
+    Screen s({.level = 1, .prefs = Saved(3, 0)});
+    // Pictures that each appear once, and one pair.
+    std::vector<Cell> kept;
+    for (int r = 0; r < 5; ++r)
+        for (int c = 0; c < 8; c += 2) kept.push_back({r, c});
+    s.KeepOnly(kept);
+    for (std::size_t i = 0; i < kept.size(); ++i)
+        s.Set(kept[i].first, kept[i].second, static_cast<int>(i) + 1);
+    Pair(s, 21, {2, 1}, {3, 1});
+    s.handler(2, 1).isAvailabeforPlayOnBoard = true;
+    s.handler(3, 1).isAvailabeforPlayOnBoard = true;
+    s.RebuildLists();
+    GameController& gc = s.controller();
+    const double t0 = s.now();
+    gc.OnClkHintBtn();
+    ASSERT_TRUE(gc.HINT);
+    s.world.RunFor(0.5);
+
+    // The hinted pair gone (as if removed): nothing joinable, and no shuffle left.
+    s.Clear(2, 1);
+    s.Clear(3, 1);
+    s.RebuildLists();
+    gc.HINT = false;  // as the player's next first selection leaves it
+    gc.OnClkHintBtn();
+    EXPECT_FALSE(gc.HINT);
+    EXPECT_TRUE(s.board().IsAnim_Stop);
+    const double released = s.StepUntil([&] { return !s.board().IsAnim_Stop; });
+    EXPECT_NEAR(released, t0 + 2.0, kFrame + 1e-9);
+}
 
 // A board with nothing joinable but pairs to deal: the shuffle comes first, then a further hint
 // is spent on the new board.
