@@ -13,8 +13,11 @@
 //     InterstitialAdsShow(true), or StartUpInterstitialShow() while the start-up rule applies;
 //   - rewarded load failure, unless IsRewardAdLoad: RewardRequest(true), then RewardAdsShow();
 //   - banner load failure: DestroyAndLoadAgainBanner(true, true);
-//   - interstitial closed / failed to show: DDOL_Manager flags, InterstitialRequest(false) and
-//     AllowAppOpen() on the adapter's own timeline; rewarded the same with RewardRequest(false);
+//   - interstitial closed / failed to show: set isGameStart; the run's first one also sets
+//     IsBannerFirstTime and takes the banner down; clear Open_Int (after a failure to show only
+//     at the chain's last turn); clear IsInterstitialAdLoad; InterstitialRequest(false); run
+//     AllowAppOpen() on the adapter's own timeline;
+//   - rewarded closed / failed to show: clear IsRewardAdLoad, RewardRequest(false), AllowAppOpen();
 //   - interstitial not ready at show time: clear IsInterstitialAdLoad, InterstitialRequest(false).
 // Every callback arrives on the main loop.
 class Ad_Network_Adapter {

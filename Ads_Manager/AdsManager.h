@@ -50,7 +50,8 @@ class AdsManager : public engine::Component, public ads_detail::ScreensSide {
     static inline AdsManager* Instance = nullptr;
 
     // Whether the loading screen's loading panel is up; the first loading pass shows a banner
-    // then. Set by whoever builds the loading screen; unset reads as not up.
+    // then. Set by whoever builds the loading screen; unset reads as not up. The manager outlives
+    // that screen, so the check must read the panel through a Ref, never a captured pointer.
     std::function<bool()> loadingPanelShown;
 
     AdsManager();

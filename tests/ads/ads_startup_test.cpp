@@ -125,6 +125,25 @@ TEST(AdsStartup, ConfigurationWaitsForTheConnectionThenArmsAfterThreeAndAHalfSec
     EXPECT_FALSE(w.world->log().Contains("UU"));
 }
 
+TEST(AdsStartup, LoadingPassTakesALocalNetworkOnlyWhileTheNoConnectionPanelIsDown) {
+    AdsWorld w;
+    w.Apply(adstest::BaseDoc());
+    // The panel flag held up by hand: the connection watch would clear it at once.
+    w.ddol->SetEnabled(false);
+    w.ddol->isPopup = true;
+    w.world->RunFor(5.0);
+    EXPECT_THAT(w.ads->InterstitialAdsLoaded, IsEmpty());
+    EXPECT_THAT(w.ads->RewardAdsLoaded, IsEmpty());
+
+    w.backend.SetReachability(engine::Reachability::ReachableViaCarrierDataNetwork);
+    w.world->Step();
+    w.world->RunFor(0.45);
+    EXPECT_THAT(w.ads->InterstitialAdsLoaded, IsEmpty());  // the half-second wait
+    w.world->RunFor(0.1);
+    EXPECT_EQ(Letters(w.ads->InterstitialAdsLoaded), "G");
+    EXPECT_EQ(Letters(w.ads->RewardAdsLoaded), "G");
+}
+
 TEST(AdsStartup, FirstLoadingPassShowsABannerWhileTheLoadingPanelIsUp) {
     AdsWorld w;
     w.ads->loadingPanelShown = [] { return true; };
