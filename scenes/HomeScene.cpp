@@ -7,10 +7,21 @@
 #include "scenes/Scenes.h"
 #include "scenes/Widgets.h"
 
+namespace {
+
+// Runs the start-up defaults once the scene's objects are awake: the volume steps need the
+// music and sound players' single instances, which exist only after their Awake.
+class Home_Startup : public engine::Component {
+public:
+    void Awake() override { Prefs_Keys::StartupDefaults(world()); }
+};
+
+}  // namespace
+
 void RegisterHomeScene(engine::World& world, const SceneConfig& config, const PersistentServices& services) {
     world.RegisterScene("home", [config, services](engine::World& w) {
         BuildPersistent(w, config, services);
-        Prefs_Keys::StartupDefaults(w);
+        w.CreateObject("Home_Startup").AddComponent<Home_Startup>();
 
         auto& canvas = w.CreateObject("Home_Canvas");
         canvas.AddComponent<engine::CanvasScaler>().matchWidthOrHeight = 1;

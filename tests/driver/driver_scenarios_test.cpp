@@ -251,3 +251,26 @@ TEST(DriverScenario, PressFindsTheShownButtonAmongSameNamedOnes) {
     EXPECT_EQ(Json(d, "state")["scene"], "home");
 }
 }  // namespace
+
+namespace {
+TEST(DriverScenario, StoredSwitchesSetThePlayersOnTheNextStart) {
+    auto data = std::filesystem::temp_directory_path() / ("flitter-driver-test-data-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(data);
+    {
+        auto options = Options("home");
+        options.dataFolder = data;
+        driver::Driver first(options);
+        EXPECT_EQ(first.Execute("prefs set Music 0"), "ok");
+        EXPECT_EQ(first.Execute("prefs set Sound 0"), "ok");
+    }
+    auto options = Options("home");
+    options.dataFolder = data;
+    driver::Driver second(options);
+    second.Execute("frames 1");
+    json s = Json(second, "state");
+    EXPECT_EQ(s["prefs"]["Music"], 0);
+    EXPECT_FLOAT_EQ(s["audio"]["musicVolume"].get<float>(), 0.0f);
+    EXPECT_FLOAT_EQ(s["audio"]["soundVolume"].get<float>(), 0.0f);
+    std::filesystem::remove_all(data);
+}
+}  // namespace
