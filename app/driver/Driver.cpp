@@ -363,7 +363,7 @@ std::string Driver::Board(const std::vector<std::string>& args) {
 
 std::string Driver::State(const std::vector<std::string>& args) {
     if (!args.empty()) return Error("usage: state");
-    return StateJson(world(), *app_, backend_).dump();
+    return StateJson(world(), backend_).dump();
 }
 
 std::string Driver::Log(const std::vector<std::string>& args) {

@@ -9,7 +9,6 @@
 #include "Scripts/SoundBase.h"
 #include "Scripts/Tile_Controller.h"
 #include "Scripts/Timer.h"
-#include "app/driver/GameApp.h"
 #include "engine/backend/headless/HeadlessBackend.h"
 
 namespace driver {
@@ -142,8 +141,7 @@ std::string LoadBoard(const std::string& jsonText) {
     return "";
 }
 
-json StateJson(engine::World& world, GameApp& app, engine::HeadlessBackend& backend) {
-    (void)app;
+json StateJson(engine::World& world, engine::HeadlessBackend& backend) {
     json s;
     s["scene"] = world.activeScene();
     s["time"] = world.time().time;

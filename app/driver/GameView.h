@@ -14,8 +14,6 @@ class HeadlessBackend;
 
 namespace driver {
 
-class GameApp;
-
 // The button a press at this point would reach (the topmost control's own or its ancestor's).
 engine::Button* ButtonAt(engine::World& world, engine::Vec2 point);
 // Names of the objects whose buttons a player could press now: shown, interactable, not covered.
@@ -32,7 +30,7 @@ std::string LoadBoard(const std::string& jsonText);
 // Rebuilds the on-board lists as a removal does.
 void RebuildLists();
 
-nlohmann::json StateJson(engine::World& world, GameApp& app, engine::HeadlessBackend& backend);
+nlohmann::json StateJson(engine::World& world, engine::HeadlessBackend& backend);
 
 // [x, y, z].
 nlohmann::json VectorJson(engine::Vec3 v);
