@@ -1,8 +1,13 @@
 // The bot: plays levels as a player could, by looking at the board and pressing tiles and
 // buttons. It chooses pairs with its own reading of the rules; the game decides.
+#include <map>
+#include <memory>
+
+#include "Scripts/DDOL_Manager.h"
 #include "Scripts/GameController.h"
 #include "Scripts/GamePlay.h"
 #include "Scripts/Prefs_Keys.h"
+#include "Scripts/Timer.h"
 #include "app/driver/BotRoutes.h"
 #include "app/driver/Driver.h"
 #include "app/driver/GameView.h"
@@ -26,19 +31,32 @@ PictureGrid Snapshot() {
 
 bool PanelShown(const engine::Ref<engine::GameObject>& panel) { return panel && panel->activeInHierarchy(); }
 
+// Whether a finger reaches a tile now, looked up once per board reading.
+std::function<bool(Cell)> TappableTiles(engine::World& world) {
+    auto known = std::make_shared<std::map<std::pair<int, int>, bool>>();
+    return [&world, known](Cell cell) {
+        auto [entry, fresh] = known->try_emplace({cell.row, cell.col}, false);
+        if (fresh) {
+            engine::GameObject* tile = FindTile(cell.row, cell.col);
+            entry->second = tile && PlayerCanPress(world, *tile);
+        }
+        return entry->second;
+    };
+}
+
 }  // namespace
 
 bool Driver::PressIfPressable(const std::string& name) {
     return Execute("press " + name) == "ok";
 }
 
-bool Driver::DeclineOffer(const engine::Ref<engine::GameObject>& panel, const std::string& closeButton) {
+bool Driver::LeavePanel(const engine::Ref<engine::GameObject>& panel, const std::string& closeButton) {
     if (!PanelShown(panel) || !PressIfPressable(closeButton)) return false;
     for (int i = 0; i < 600 && PanelShown(panel); ++i) world().Step();
     return true;
 }
 
-json Driver::BotLevel(double budgetSeconds) {
+json Driver::BotLevel() {
     auto& w = world();
     // Reach a game screen first, through the home screen's Play button if need be.
     for (int i = 0; i < 600 && !(GamePlay::Inst && GameController::instance); ++i) {
@@ -53,8 +71,12 @@ json Driver::BotLevel(double budgetSeconds) {
     int hints = 0, shuffles = 0, pairs = 0, misses = 0;
     std::vector<std::pair<Cell, Cell>> refused;
     std::string result = "unfinished";
-    double realStart = w.time().unscaledTime;
-    while (w.time().unscaledTime - realStart < budgetSeconds) {
+    // A level ends within its countdown and the short holds of the panels the bot closes at once;
+    // a minute more means it cannot.
+    const double budget = (Timer::Inst ? Timer::Inst->timeleft1 : 0.0f) + 60.0;
+    const double realStart = w.time().unscaledTime;
+    double blockedSince = -1;  // real time since which the only joinable pairs are out of reach
+    while (w.time().unscaledTime - realStart < budget) {
         GameController* g = GameController::instance;
         if (!g) break;
         if (PanelShown(g->Level_Complete_Panel)) {
@@ -67,13 +89,18 @@ json Driver::BotLevel(double budgetSeconds) {
         }
         // An offer opened by an empty counter: decline it once and wait until it has gone. A
         // second press would start a second fade-out, which can hide a later offer for good.
-        if (DeclineOffer(g->WatchAdsForHint_Panel, "Watch_Ads_Hint_Close") ||
-            DeclineOffer(g->WatchAdsForReset_Panel, "Watch_Ads_Reset_Close"))
+        if (LeavePanel(g->WatchAdsForHint_Panel, "Watch_Ads_Hint_Close") ||
+            LeavePanel(g->WatchAdsForReset_Panel, "Watch_Ads_Reset_Close"))
+            continue;
+        // A panel that holds the game (opened before the run or by a stray press): back to play.
+        if (LeavePanel(g->Pause_Panel, "Resume_Btn") || LeavePanel(g->Setting_Panel, "Setting_Panel_Close") ||
+            (DDOL_Manager::Instance && LeavePanel(DDOL_Manager::Instance->Exit_Panel, "Exit_No_Btn")))
             continue;
 
         PictureGrid grid = Snapshot();
         if (grid.empty()) break;
-        if (auto pair = FindJoinablePair(grid, refused)) {
+        if (auto pair = FindJoinablePair(grid, refused, TappableTiles(w))) {
+            blockedSince = -1;
             auto [a, b] = *pair;
             Execute("tap " + std::to_string(a.row) + " " + std::to_string(a.col));
             Execute("tap " + std::to_string(b.row) + " " + std::to_string(b.col));
@@ -95,6 +122,15 @@ json Driver::BotLevel(double budgetSeconds) {
             }
             continue;
         }
+        // Joinable but out of reach (under a panel that is going, say): wait a moment first.
+        if (FindJoinablePair(grid, refused)) {
+            if (blockedSince < 0) blockedSince = w.time().unscaledTime;
+            if (w.time().unscaledTime - blockedSince < 1.0) {
+                w.RunFor(0.25);
+                continue;
+            }
+        }
+        blockedSince = -1;
         refused.clear();
         // Stuck: a shuffle, else a hint (which shuffles first when nothing is joinable).
         if (w.prefs().GetInt(Prefs_Keys::Reset) > 0 && PressIfPressable("Reset_Btn")) {
@@ -136,10 +172,11 @@ std::string Driver::Bot(const std::vector<std::string>& args) {
     }
     std::string out;
     for (long i = 0; i < levels; ++i) {
-        json line = BotLevel(3600);
+        json line = BotLevel();
         if (!out.empty()) out += '\n';
         out += line.dump();
-        if (line.contains("error") || line.value("next", "") == "none") break;
+        // Only a level left through its panel's button leads to another.
+        if (line.value("next", "none") == "none") break;
     }
     return out;
 }

@@ -40,14 +40,15 @@ bool Joinable(const PictureGrid& g, Cell a, Cell b) {
 }
 
 std::optional<std::pair<Cell, Cell>> FindJoinablePair(const PictureGrid& g,
-                                                      const std::vector<std::pair<Cell, Cell>>& refused) {
+                                                      const std::vector<std::pair<Cell, Cell>>& refused,
+                                                      const std::function<bool(Cell)>& canTap) {
     const int rows = static_cast<int>(g.size());
     const int cols = rows ? static_cast<int>(g[0].size()) : 0;
     for (int i = 0; i < rows * cols; ++i)
         for (int j = i + 1; j < rows * cols; ++j) {
             Cell a{i / cols, i % cols}, b{j / cols, j % cols};
             if (std::find(refused.begin(), refused.end(), std::pair{a, b}) != refused.end()) continue;
-            if (Joinable(g, a, b)) return std::pair{a, b};
+            if (Joinable(g, a, b) && (!canTap || (canTap(a) && canTap(b)))) return std::pair{a, b};
         }
     return std::nullopt;
 }

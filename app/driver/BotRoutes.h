@@ -1,6 +1,7 @@
 #pragma once
 // The bot's own reading of the connection rules, from what a player sees: a grid of pictures
 // ("" for an empty cell). It only chooses what to tap; the game decides.
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -18,8 +19,10 @@ struct Cell {
 // or column, or one turn through empty cells.
 bool Joinable(const PictureGrid& grid, Cell a, Cell b);
 
-// The first joinable pair in reading order, skipping pairs listed in `refused`.
+// The first joinable pair in reading order, skipping pairs listed in `refused` and, when
+// `canTap` is given, pairs with a tile it rejects (one a finger cannot reach now).
 std::optional<std::pair<Cell, Cell>> FindJoinablePair(const PictureGrid& grid,
-                                                      const std::vector<std::pair<Cell, Cell>>& refused = {});
+                                                      const std::vector<std::pair<Cell, Cell>>& refused = {},
+                                                      const std::function<bool(Cell)>& canTap = {});
 
 }  // namespace driver

@@ -1,8 +1,10 @@
 #include "app/driver/Driver.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <random>
@@ -12,6 +14,7 @@
 
 #include "app/driver/GameView.h"
 #include "app/driver/BotRoutes.h"
+#include "engine/Settings.h"
 #include "engine/Ui.h"
 
 namespace driver {
@@ -118,9 +121,15 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
             o.echoLog = true;
             continue;
         }
+        static constexpr std::string_view kTakesValue[] = {"--seed",    "--data",     "--screen", "--dt",
+                                                            "--sandbox", "--settings", "--script", "--scene"};
+        if (std::find(std::begin(kTakesValue), std::end(kTakesValue), a) == std::end(kTakesValue)) {
+            parsed.error = (a.starts_with('-') ? "unknown option " : "unknown argument ") + a;
+            return parsed;
+        }
         auto v = value();
         if (!v) {
-            parsed.error = a.rfind("--", 0) == 0 ? a + " needs a value" : "unknown argument " + a;
+            parsed.error = a + " needs a value";
             return parsed;
         }
         if (a == "--seed") {
@@ -128,7 +137,9 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
             if (!n) parsed.error = "--seed wants a non-negative integer, got " + *v;
             else o.seed = *n;
         } else if (a == "--data") {
-            o.dataFolder = *v;
+            // An empty folder would fall back to the settings' own data folder.
+            if (v->empty()) parsed.error = "--data wants a folder";
+            else o.dataFolder = *v;
         } else if (a == "--screen") {
             auto s = ParseScreen(*v);
             if (!s) parsed.error = "--screen wants WxH (64..16384), got " + *v;
@@ -146,27 +157,65 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
         } else if (a == "--scene") {
             if (*v != "home" && *v != "main") parsed.error = "--scene wants home or main, got " + *v;
             else o.scene = *v;
-        } else {
-            parsed.error = "unknown option " + a;
         }
         if (!parsed.error.empty()) return parsed;
     }
     return parsed;
 }
 
+int Main(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {
+    auto parsed = ParseOptions(args);
+    if (parsed.help) {
+        out << Usage() << '\n';
+        return 0;
+    }
+    if (!parsed.error.empty()) {
+        err << "flitter-run: " << parsed.error << "\n" << Usage() << '\n';
+        return 2;
+    }
+    // Open the script before the app starts: a run that cannot read it leaves the data folder alone.
+    std::ifstream script;
+    if (parsed.options.script) {
+        script.open(*parsed.options.script);
+        if (!script) {
+            err << "flitter-run: cannot read " << parsed.options.script->string() << '\n';
+            return 2;
+        }
+    }
+    try {
+        Driver d(parsed.options);
+        return d.Run(parsed.options.script ? script : in, out);
+    } catch (const engine::SettingsError& e) {
+        err << "flitter-run: " << e.what() << '\n';
+        return 2;
+    } catch (const std::exception& e) {
+        err << "flitter-run: " << e.what() << '\n';
+        return 1;
+    }
+}
+
 // ---- Driver ----
 
-Driver::Driver(DriverOptions options) : options_(std::move(options)), backend_(options_.dt, options_.screen) {
-    if (options_.dataFolder) {
-        dataFolder_ = *options_.dataFolder;
-        std::filesystem::create_directories(dataFolder_);
+RunFolder::RunFolder(const std::optional<std::filesystem::path>& given) {
+    if (given) {
+        path_ = *given;  // the app makes it when it starts
     } else {
-        dataFolder_ = MakeTempFolder();
-        ownsDataFolder_ = true;
+        path_ = MakeTempFolder();
+        owned_ = true;
     }
+}
+
+RunFolder::~RunFolder() {
+    if (!owned_) return;
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+Driver::Driver(DriverOptions options)
+    : options_(std::move(options)), dataFolder_(options_.dataFolder), backend_(options_.dt, options_.screen) {
     GameAppOptions appOptions;
     appOptions.settingsFile = options_.settings;
-    appOptions.dataFolder = dataFolder_;
+    appOptions.dataFolder = dataFolder_.path();
     appOptions.seed = options_.seed;
     appOptions.sandboxProfile = options_.sandbox;
     appOptions.firstScene = options_.scene;
@@ -175,13 +224,7 @@ Driver::Driver(DriverOptions options) : options_(std::move(options)), backend_(o
     app_->Start();
 }
 
-Driver::~Driver() {
-    app_.reset();
-    if (ownsDataFolder_) {
-        std::error_code ec;
-        std::filesystem::remove_all(dataFolder_, ec);
-    }
-}
+Driver::~Driver() = default;
 
 int Driver::Run(std::istream& in, std::ostream& out) {
     std::string line;
@@ -240,11 +283,13 @@ std::string Driver::Tap(const std::vector<std::string>& args) {
     auto r = args.size() == 2 ? ParseNumber<int>(args[0]) : std::nullopt;
     auto c = args.size() == 2 ? ParseNumber<int>(args[1]) : std::nullopt;
     if (!r || !c) return Error("usage: tap ROW COL");
+    if (!BoardLaidOut()) return Error(kNoBoard);
     engine::GameObject* tile = FindTile(*r, *c);
     if (!tile) return Error("no tile at " + args[0] + " " + args[1] + " on this board");
-    engine::Vec3 centre = tile->transform().position();
-    engine::GameObject* hit = world().HitTest({centre.x, centre.y});
-    PressPoint({centre.x, centre.y});
+    const engine::Vec2 centre = tile->transform().WorldRect().Center();
+    if (!OnScreen(world(), centre)) return Error("tile " + args[0] + " " + args[1] + " is off the screen");
+    engine::GameObject* hit = world().HitTest(centre);
+    PressPoint(centre);
     if (hit != tile && !(hit && hit->transform().parent() == &tile->transform()))
         return "ok (covered by " + (hit ? hit->name() : std::string("nothing")) + ")";
     return "ok";
@@ -261,7 +306,9 @@ std::string Driver::Press(const std::vector<std::string>& args) {
         if (!b) return 0;
         if (!o->activeInHierarchy()) return 1;
         if (!b->Pressable()) return 2;
-        return ButtonAt(world(), o->transform().WorldRect().Center()) == b ? 4 : 3;
+        const engine::Vec2 centre = o->transform().WorldRect().Center();
+        if (!OnScreen(world(), centre)) return 3;
+        return ButtonAt(world(), centre) == b ? 5 : 4;
     };
     engine::GameObject* object = candidates.front();
     for (engine::GameObject* o : candidates)
@@ -270,7 +317,8 @@ std::string Driver::Press(const std::vector<std::string>& args) {
     if (!button) return Error(args[0] + " has no button");
     if (!object->activeInHierarchy()) return Error(args[0] + " is hidden");
     if (!button->Pressable()) return Error(args[0] + " is not interactable");
-    engine::Vec2 centre = object->transform().WorldRect().Center();
+    const engine::Vec2 centre = object->transform().WorldRect().Center();
+    if (!OnScreen(world(), centre)) return Error(args[0] + " is off the screen");
     if (ButtonAt(world(), centre) != button) {
         engine::GameObject* hit = world().HitTest(centre);
         return Error(args[0] + " is covered by " + (hit ? hit->name() : std::string("nothing under it")));
@@ -339,7 +387,7 @@ std::string Driver::Prefs(const std::vector<std::string>& args) {
 std::string Driver::Board(const std::vector<std::string>& args) {
     if (args.empty()) {
         auto board = BoardJson();
-        if (!board) return Error("no board: the game scene is not running");
+        if (!board) return Error(kNoBoard);
         return board->dump();
     }
     if (args[0] == "set") {

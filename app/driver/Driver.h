@@ -37,6 +37,26 @@ struct ParsedOptions {
 ParsedOptions ParseOptions(const std::vector<std::string>& args);
 std::string Usage();
 
+// The whole program: options, then commands from `in` (or the script) answered on `out`;
+// problems with the command line go to `err`. Returns the exit status (2: bad command line,
+// settings or script, before the app starts; 1: the app failed).
+int Main(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err);
+
+// The run's data folder: the one given, or a new temporary one that goes with the run (also
+// when the app fails to start).
+class RunFolder {
+public:
+    explicit RunFolder(const std::optional<std::filesystem::path>& given);
+    ~RunFolder();
+    RunFolder(const RunFolder&) = delete;
+    RunFolder& operator=(const RunFolder&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+    bool owned_ = false;
+};
+
 class Driver {
 public:
     explicit Driver(DriverOptions options);
@@ -51,7 +71,7 @@ public:
     engine::World& world() { return app_->world(); }
     engine::HeadlessBackend& backend() { return backend_; }
     GameApp& app() { return *app_; }
-    const std::filesystem::path& dataFolder() const { return dataFolder_; }
+    const std::filesystem::path& dataFolder() const { return dataFolder_.path(); }
 
 private:
     struct Command;
@@ -75,16 +95,16 @@ private:
 
     // Presses a screen point in the next frame, as the platform delivers a touch.
     void PressPoint(engine::Vec2 point);
-    // Presses a named control if a player could; false when it is missing, hidden or covered.
+    // Presses a named control if a player could; false when it is missing, hidden, off the
+    // screen or covered.
     bool PressIfPressable(const std::string& name);
-    // Presses an offer's close button once and waits for the offer to go.
-    bool DeclineOffer(const engine::Ref<engine::GameObject>& panel, const std::string& closeButton);
+    // When the panel is shown, presses its close button once and waits for the panel to go.
+    bool LeavePanel(const engine::Ref<engine::GameObject>& panel, const std::string& closeButton);
     // One level played by the bot: its progress line.
-    nlohmann::json BotLevel(double frameBudgetSeconds);
+    nlohmann::json BotLevel();
 
     DriverOptions options_;
-    std::filesystem::path dataFolder_;
-    bool ownsDataFolder_ = false;
+    RunFolder dataFolder_;  // outlives the app, which writes into it
     engine::HeadlessBackend backend_;
     std::unique_ptr<GameApp> app_;
     bool finished_ = false;

@@ -40,6 +40,12 @@ std::string PictureOf(const engine::GameObject& tile) {
 
 json VectorJson(engine::Vec3 v) { return json::array({v.x, v.y, v.z}); }
 
+bool OnScreen(engine::World& world, engine::Vec2 point) {
+    const engine::ScreenSize screen = world.screen();
+    return point.x >= 0 && point.y >= 0 && point.x < static_cast<float>(screen.width) &&
+           point.y < static_cast<float>(screen.height);
+}
+
 engine::Button* ButtonAt(engine::World& world, engine::Vec2 point) {
     engine::GameObject* hit = world.HitTest(point);
     for (engine::Transform* t = hit ? &hit->transform() : nullptr; t; t = t->parent())
@@ -47,12 +53,17 @@ engine::Button* ButtonAt(engine::World& world, engine::Vec2 point) {
     return nullptr;
 }
 
+bool PlayerCanPress(engine::World& world, const engine::GameObject& object) {
+    auto* b = object.GetComponent<engine::Button>();
+    if (!b || !b->Pressable()) return false;
+    const engine::Vec2 centre = object.transform().WorldRect().Center();
+    return OnScreen(world, centre) && ButtonAt(world, centre) == b;
+}
+
 json PressableButtons(engine::World& world) {
     json names = json::array();
     world.VisitInDrawOrder([&](engine::GameObject& o) {
-        auto* b = o.GetComponent<engine::Button>();
-        if (!b || !b->Pressable()) return;
-        if (ButtonAt(world, o.transform().WorldRect().Center()) == b) names.push_back(o.name());
+        if (PlayerCanPress(world, o)) names.push_back(o.name());
     });
     return names;
 }
@@ -65,17 +76,23 @@ engine::GameObject* FindTile(int row, int column) {
     return board->squares[row][column].get();
 }
 
+bool BoardLaidOut() {
+    GamePlay* board = GamePlay::Inst;
+    if (!board) return false;
+    for (int r = 0; r < GamePlay::Rows(board->band()); ++r)
+        for (int c = 0; c < GamePlay::Columns(board->band()); ++c)
+            if (!board->squares[r][c]) return false;
+    return true;
+}
+
 std::optional<json> BoardJson() {
     GamePlay* board = GamePlay::Inst;
-    if (!board) return std::nullopt;
+    if (!BoardLaidOut()) return std::nullopt;
     int rows = GamePlay::Rows(board->band()), columns = GamePlay::Columns(board->band());
     json tiles = json::array();
     for (int r = 0; r < rows; ++r) {
         json line = json::array();
-        for (int c = 0; c < columns; ++c) {
-            engine::GameObject* tile = board->squares[r][c].get();
-            line.push_back(tile ? PictureOf(*tile) : std::string());
-        }
+        for (int c = 0; c < columns; ++c) line.push_back(PictureOf(*board->squares[r][c]));
         tiles.push_back(std::move(line));
     }
     return json{{"band", BandName(board->band())}, {"rows", rows}, {"columns", columns}, {"tiles", tiles}};
@@ -83,7 +100,7 @@ std::optional<json> BoardJson() {
 
 std::string SetTilePicture(int row, int column, const std::string& picture) {
     GamePlay* board = GamePlay::Inst;
-    if (!board) return "no board: the game scene is not running";
+    if (!BoardLaidOut()) return kNoBoard;
     engine::GameObject* tile = FindTile(row, column);
     if (!tile) return "no tile at " + std::to_string(row) + " " + std::to_string(column) + " on this board";
     engine::SpriteRef sprite;
@@ -111,7 +128,7 @@ void RebuildLists() {
 
 std::string LoadBoard(const std::string& jsonText) {
     GamePlay* board = GamePlay::Inst;
-    if (!board) return "no board: the game scene is not running";
+    if (!BoardLaidOut()) return kNoBoard;
     json doc = json::parse(jsonText, nullptr, false);
     int rows = GamePlay::Rows(board->band()), columns = GamePlay::Columns(board->band());
     auto shape = std::to_string(rows) + " x " + std::to_string(columns);

@@ -14,14 +14,24 @@ class HeadlessBackend;
 
 namespace driver {
 
+// Whether a point lies on the screen: a finger touches nothing outside it.
+bool OnScreen(engine::World& world, engine::Vec2 point);
 // The button a press at this point would reach (the topmost control's own or its ancestor's).
 engine::Button* ButtonAt(engine::World& world, engine::Vec2 point);
-// Names of the objects whose buttons a player could press now: shown, interactable, not covered.
+// Whether a player could press the object's button now: shown, interactable, its centre on the
+// screen and not covered.
+bool PlayerCanPress(engine::World& world, const engine::GameObject& object);
+// Names of the objects whose buttons a player could press now.
 nlohmann::json PressableButtons(engine::World& world);
 
+inline constexpr const char* kNoBoard = "no board: the game screen is not running or has not laid out its tiles";
+// Whether a game screen is running with every tile of its band laid out; a missing tile is no
+// empty cell (before the screen's first frame there are none yet).
+bool BoardLaidOut();
 // The tile at (row, column) of the current board, or null.
 engine::GameObject* FindTile(int row, int column);
-// {"band": "5x8", "rows": R, "columns": C, "tiles": [[picture name or "", ...], ...]}.
+// {"band": "5x8", "rows": R, "columns": C, "tiles": [[picture name or "", ...], ...]}; none
+// unless the board is laid out.
 std::optional<nlohmann::json> BoardJson();
 // Puts a picture ("" = empty cell) on a tile; returns what is wrong, or "".
 std::string SetTilePicture(int row, int column, const std::string& picture);

@@ -3,12 +3,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include <unistd.h>
 
 #include "app/driver/Driver.h"
+#include "app/driver/GameView.h"
 
 using nlohmann::json;
 
@@ -69,10 +72,19 @@ TEST(DriverScenario, MalformedCommandsAnswerErrorAndChangeNothing) {
     d.Execute("frames 3");
     std::string before = d.Execute("board");
     json stateBefore = Json(d, "state");
-    for (std::string_view bad : {"fly away", "frames", "frames -1", "frames 1x", "wait abc", "tap 1", "tap 99 99",
-                                 "press", "press NoSuchButton", "back sideways", "net wifi", "app sleep",
-                                 "screen 10x", "prefs get", "prefs set Hint many", "board set 0 0 nosuch",
-                                 "board load [[1,2]]", "board load {", "scene nowhere", "bot fly", "state now"}) {
+    for (std::string_view bad :
+         {"fly away", "FRAMES 1", "frames", "frames -1", "frames 1x", "frames 1 2", "frames 1.5", "frames 10000001",
+          "frames 99999999999999999999", "wait abc", "wait -1", "wait nan", "wait inf", "wait 86401", "wait 1 2",
+          "tap 1", "tap 0 0 0", "tap 99 99", "tap -1 0", "tap a b", "press", "press a b", "press NoSuchButton",
+          "press GamePlay", "buttons now", "back", "back sideways", "back down up", "net wifi", "net none now",
+          "app sleep", "app pause now", "screen 10x", "screen 63x1080", "screen 1920x16385", "screen 1920X1080",
+          "screen -1920x1080", "screen 1920x1080 now", "prefs", "prefs get", "prefs set Hint", "prefs set Hint many",
+          "prefs set Hint 2147483648", "prefs set Hint -2147483649", "prefs set Hint 1.5", "prefs set Hint 3 4",
+          "prefs dump now", "board now", "board set", "board set 0 0", "board set 0 0 3 4", "board set 0 8 3",
+          "board set 0 0 nosuch", "board load", "board load [[1,2]]", "board load {", "board load []",
+          "board load 5", "board load [[1,2,3,4,5,6,7,8],[],[],[],[]]", "scene", "scene nowhere",
+          "scene main now", "bot fly", "bot play 0", "bot play 1001", "bot play x", "bot play 1 2", "state now",
+          "log now", "events now", "quit now"}) {
         std::string out = d.Execute(bad);
         EXPECT_EQ(out.rfind("error:", 0), 0u) << bad << " -> " << out;
         EXPECT_EQ(out.find('\n'), std::string::npos) << bad;
@@ -273,4 +285,224 @@ TEST(DriverScenario, StoredSwitchesSetThePlayersOnTheNextStart) {
     EXPECT_FLOAT_EQ(s["audio"]["soundVolume"].get<float>(), 0.0f);
     std::filesystem::remove_all(data);
 }
+}  // namespace
+
+namespace {
+
+// A data folder of its own for one test, removed at the end.
+struct TempFolder {
+    std::filesystem::path path;
+    explicit TempFolder(const std::string& name)
+        : path(std::filesystem::temp_directory_path() /
+               ("flitter-driver-test-" + name + "-" + std::to_string(::getpid()))) {
+        std::filesystem::remove_all(path);
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+};
+
+TEST(DriverScenario, EdgeValuesAreTaken) {
+    driver::Driver d(Options());
+    d.Execute("frames 2");
+    const double time = Json(d, "state")["time"].get<double>();
+    EXPECT_EQ(d.Execute("frames 0"), "ok");
+    EXPECT_EQ(d.Execute("wait 0"), "ok");
+    EXPECT_EQ(Json(d, "state")["time"].get<double>(), time);
+
+    struct Case {
+        const char* set;
+        const char* get;
+    };
+    for (const Case& c : {Case{"prefs set Hint 2147483647", "2147483647"}, Case{"prefs set Hint -2147483648", "-2147483648"},
+                          Case{"prefs set Hint 0", "0"}}) {
+        EXPECT_EQ(d.Execute(c.set), "ok") << c.set;
+        EXPECT_EQ(d.Execute("prefs get Hint"), c.get) << c.set;
+    }
+
+    // "" makes an empty cell: no picture and out of the on-board lists at once.
+    ASSERT_EQ(Json(d, "state")["AvailabeCardOnBoard"], 40);
+    EXPECT_EQ(d.Execute("board set 2 3 \"\""), "ok");
+    EXPECT_EQ(Json(d, "board")["tiles"][2][3], "");
+    EXPECT_EQ(Json(d, "state")["AvailabeCardOnBoard"], 39);
+    EXPECT_EQ(d.Execute("board set 2 3 5"), "ok");
+    EXPECT_EQ(Json(d, "board")["tiles"][2][3], "5");
+    EXPECT_EQ(Json(d, "state")["AvailabeCardOnBoard"], 40);
+}
+
+// Before the game screen's first frame its tiles do not exist: no command may take them for
+// empty cells.
+TEST(DriverScenario, TheBoardIsThereOnlyOnceLaidOut) {
+    driver::Driver d(Options());
+    const std::string emptyBoard = "board load " + Board(5, 8, {});
+    for (const std::string& command : {std::string("board"), std::string("board set 0 0 3"), emptyBoard,
+                                       std::string("tap 0 0")}) {
+        std::string out = d.Execute(command);
+        EXPECT_EQ(out.rfind("error: no board", 0), 0u) << command << " -> " << out;
+    }
+    d.Execute("frames 1");
+    json board = Json(d, "board");
+    int pictures = 0;
+    for (const auto& line : board["tiles"])
+        for (const auto& cell : line) pictures += cell != "";
+    EXPECT_EQ(pictures, 40);
+    EXPECT_EQ(d.Execute("tap 0 0"), "ok");
+}
+
+// A finger cannot touch outside the screen: controls moved off it are neither listed nor pressed.
+TEST(DriverScenario, NothingOffTheScreenIsPressed) {
+    driver::Driver d(Options());
+    d.Execute("frames 2");
+    ASSERT_EQ(d.Execute("board load " + Board(5, 8, {{4, 6, "2"}, {4, 7, "2"}})), "ok");
+    engine::GameObject* shuffle = d.world().Find("Reset_Btn");
+    engine::GameObject* tile = driver::FindTile(4, 7);
+    ASSERT_TRUE(shuffle && tile);
+    const engine::Vec2 screen{1920, 1080};
+    shuffle->transform().localPosition.x += 4 * screen.x;
+    tile->transform().localPosition.y -= 4 * screen.y;
+
+    json buttons = Json(d, "buttons");
+    EXPECT_FALSE(Contains(buttons, "Reset_Btn"));
+    EXPECT_FALSE(Contains(buttons, "47"));
+    EXPECT_TRUE(Contains(buttons, "Hint_Btn"));
+    EXPECT_TRUE(Contains(buttons, "46"));
+
+    struct Case {
+        const char* command;
+        const char* answer;
+    };
+    for (const Case& c : {Case{"press Reset_Btn", "error: Reset_Btn is off the screen"},
+                          Case{"tap 4 7", "error: tile 4 7 is off the screen"}}) {
+        EXPECT_EQ(d.Execute(c.command), c.answer);
+        json s = Json(d, "state");
+        EXPECT_EQ(s["prefs"]["Reset"], 3) << c.command;
+        EXPECT_EQ(s["First_Clicked_Object"], nullptr) << c.command;
+    }
+
+    // The bot sees the pair but cannot reach it, and has nothing else to try.
+    d.Execute("prefs set Hint 0");
+    d.Execute("prefs set Reset 0");
+    json line = json::parse(d.Execute("bot play 1"), nullptr, false);
+    ASSERT_FALSE(line.is_discarded());
+    EXPECT_EQ(line["result"], "lost") << line.dump();
+    EXPECT_EQ(line["pairs"], 0);
+    EXPECT_EQ(line["misses"], 0);
+}
+
+TEST(DriverScenario, BotGoesBackToPlayFromThePausePanel) {
+    driver::Driver d(Options());
+    d.Execute("wait 2");
+    ASSERT_EQ(d.Execute("press Pause_Btn"), "ok");
+    d.Execute("wait 2");
+    ASSERT_TRUE(Contains(Json(d, "state")["panels"], "Pause_Panel"));
+    json line = json::parse(d.Execute("bot play 1"), nullptr, false);
+    ASSERT_FALSE(line.is_discarded());
+    EXPECT_EQ(line["result"], "won") << line.dump();
+}
+
+// A level the bot cannot end is reported once, within a bound set by its countdown, and the
+// run of levels stops there.
+TEST(DriverScenario, BotStopsAtALevelItCannotEnd) {
+    driver::Driver d(Options());
+    d.Execute("wait 2");
+    ASSERT_EQ(d.Execute("press Pause_Btn"), "ok");
+    d.Execute("wait 2");
+    engine::GameObject* resume = d.world().Find("Resume_Btn");
+    ASSERT_TRUE(resume);
+    resume->SetActive(false);  // no way back to play
+    std::string out = d.Execute("bot play 2");
+    EXPECT_EQ(out.find('\n'), std::string::npos) << out;
+    json line = json::parse(out, nullptr, false);
+    ASSERT_FALSE(line.is_discarded()) << out;
+    EXPECT_EQ(line["result"], "unfinished");
+    EXPECT_LE(line["time"].get<double>(), 80.0 + 61);
+}
+
+// The program as a whole: a command line it cannot take stops it before the app starts, so the
+// data folder stays untouched.
+TEST(DriverScenario, ABadCommandLineStopsBeforeTheAppStarts) {
+    TempFolder data("bad-command-line");
+    const std::string settings = (data.path.parent_path() / (data.path.filename().string() + "-settings.json")).string();
+    std::ofstream(settings) << R"({"adConfigUrl": "http://127.0.0.1:9/ads.json", "bogus": 1})";
+    const std::string dataFolder = data.path.string();
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char* says;  // on standard error, or on standard output for --help
+    };
+    const Case cases[] = {
+        {{"--help"}, 0, "usage: flitter-run"},
+        {{"--frob"}, 2, "unknown option --frob"},
+        {{"--frob", "1"}, 2, "unknown option --frob"},
+        {{"stray"}, 2, "unknown argument stray"},
+        {{"--seed"}, 2, "--seed needs a value"},
+        {{"--seed", "-1"}, 2, "--seed wants a non-negative integer"},
+        {{"--screen", "1920x"}, 2, "--screen wants WxH"},
+        {{"--dt", "0"}, 2, "--dt wants seconds"},
+        {{"--scene", "play"}, 2, "--scene wants home or main"},
+        {{"--data", ""}, 2, "--data wants a folder"},
+        {{"--script", dataFolder + "-no-such-script"}, 2, "cannot read"},
+        {{"--settings", settings}, 2, "unknown key 'bogus'"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"--data", dataFolder};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        std::istringstream in("prefs set Hint 9\nquit\n");
+        std::ostringstream out, err;
+        EXPECT_EQ(driver::Main(args, in, out, err), c.status) << c.args[0];
+        EXPECT_NE((c.status == 0 ? out : err).str().find(c.says), std::string::npos)
+            << c.args[0] << ": " << out.str() << err.str();
+        EXPECT_FALSE(std::filesystem::exists(data.path / "prefs.sqlite")) << c.args[0];
+    }
+    std::filesystem::remove(settings);
+}
+
+// Without --data the run's temporary folder goes with it, also when the app fails to start.
+TEST(DriverScenario, TheTemporaryDataFolderGoesWithTheRun) {
+    TempFolder tmp("tmpdir");
+    std::filesystem::create_directories(tmp.path);
+    const std::string bad = (tmp.path.parent_path() / (tmp.path.filename().string() + "-settings.json")).string();
+    std::ofstream(bad) << R"({"bogus": 1})";
+    const std::string offline = OfflineSettings().string();  // made before the temporary folder moves
+    const char* was = std::getenv("TMPDIR");
+    const std::string saved = was ? was : "";
+    ::setenv("TMPDIR", tmp.path.c_str(), 1);
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+    };
+    for (const Case& c : {Case{{"--scene", "main", "--settings", offline}, 0},
+                          Case{{"--settings", bad}, 2}}) {
+        std::istringstream in("frames 1\nprefs set Hint 1\nquit\n");
+        std::ostringstream out, err;
+        EXPECT_EQ(driver::Main(c.args, in, out, err), c.status) << c.args.back() << err.str();
+        EXPECT_TRUE(std::filesystem::is_empty(tmp.path)) << c.args.back();
+    }
+    if (was) ::setenv("TMPDIR", saved.c_str(), 1);
+    else ::unsetenv("TMPDIR");
+    std::filesystem::remove(bad);
+}
+
+TEST(DriverScenario, TheProgramAnswersStandardInputOrItsScript) {
+    TempFolder data("program");
+    const std::string script = data.path.string() + "-script.txt";
+    std::ofstream(script) << "frames 1\r\nprefs set Hint 5\n\n# a comment\nprefs get Hint\nfly\nquit\nprefs set Hint 7\n";
+    const std::vector<std::string> common = {"--scene", "main", "--settings", OfflineSettings().string(), "--data",
+                                             data.path.string()};
+    {
+        std::vector<std::string> args = common;
+        args.insert(args.end(), {"--script", script});
+        std::istringstream in("prefs set Hint 1\n");  // not read: the script is
+        std::ostringstream out, err;
+        EXPECT_EQ(driver::Main(args, in, out, err), 0) << err.str();
+        EXPECT_EQ(out.str(), "ok\nok\n5\nerror: unknown command 'fly' (try --help)\nok\n");
+    }
+    std::istringstream in("prefs get Hint\n");
+    std::ostringstream out, err;
+    EXPECT_EQ(driver::Main(common, in, out, err), 0) << err.str();
+    EXPECT_EQ(out.str(), "5\n");  // the same data folder: the script's write stayed, the one after quit never ran
+    std::filesystem::remove(script);
+}
+
 }  // namespace
