@@ -12,13 +12,21 @@ void Button::Press() {
     for (auto& h : handlers) h();
 }
 
-bool Button::Pressable() const {
-    if (!interactable || !isActiveAndEnabled()) return false;
-    for (const Transform* t = &transform(); t; t = t->parent())
+namespace {
+// A control takes presses while it is shown, enabled and interactable, and no group above it
+// holds presses back.
+bool ControlPressable(const Component& control, bool interactable) {
+    if (!interactable || !control.isActiveAndEnabled()) return false;
+    for (const Transform* t = &control.transform(); t; t = t->parent())
         if (auto* g = t->gameObject().GetComponent<CanvasGroup>())
             if (!g->interactable) return false;
     return true;
 }
+}  // namespace
+
+bool Button::Pressable() const { return ControlPressable(*this, interactable); }
+
+bool Toggle::Pressable() const { return ControlPressable(*this, interactable); }
 
 void ProgressBar::SetValue(float v) { value_ = std::clamp(v, minValue, maxValue); }
 

@@ -78,6 +78,7 @@ public:
     void SetWithoutNotify(bool on) { isOn_ = on; }
     void AddListener(std::function<void(bool)> handler) { onChanged_.push_back(std::move(handler)); }
     bool interactable = true;
+    bool Pressable() const;  // shown, enabled, interactable and not held back by a group
 
 private:
     bool isOn_ = false;

@@ -550,15 +550,23 @@ GameObject* World::HitTest(Vec2 point) const {
 PressResult World::PressAt(Vec2 point) {
     PressResult result;
     result.hit = HitTest(point);
+    // The nearest control at or above what was hit takes the press: a button, or a check box.
     for (Transform* t = result.hit ? &result.hit->transform() : nullptr; t; t = t->parent()) {
         if (auto* b = t->gameObject().GetComponent<Button>()) {
             result.button = b;
+            break;
+        }
+        if (auto* c = t->gameObject().GetComponent<Toggle>()) {
+            result.toggle = c;
             break;
         }
     }
     if (result.button && result.button->Pressable()) {
         result.pressed = true;
         result.button->Press();
+    } else if (result.toggle && result.toggle->Pressable()) {
+        result.pressed = true;
+        result.toggle->SetIsOn(!result.toggle->isOn());
     }
     return result;
 }

@@ -22,6 +22,7 @@
 namespace engine {
 
 class Button;
+class Toggle;
 class CanvasScaler;
 
 enum class KeyCode { Escape };
@@ -92,6 +93,7 @@ using SceneBuilder = std::function<void(World&)>;
 struct PressResult {
     GameObject* hit = nullptr;    // topmost control under the point
     Button* button = nullptr;     // the button that took the press, if any
+    Toggle* toggle = nullptr;     // or the check box it switched
     bool pressed = false;
 };
 

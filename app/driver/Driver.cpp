@@ -302,24 +302,24 @@ std::string Driver::Press(const std::vector<std::string>& args) {
     std::vector<engine::GameObject*> candidates = world().FindAll(args[0]);
     if (candidates.empty()) return Error("no object named " + args[0]);
     auto rank = [&](engine::GameObject* o) {
-        auto* b = o->GetComponent<engine::Button>();
-        if (!b) return 0;
+        engine::Component* c = ControlOf(*o);
+        if (!c) return 0;
         if (!o->activeInHierarchy()) return 1;
-        if (!b->Pressable()) return 2;
+        if (!ControlPressable(*c)) return 2;
         const engine::Vec2 centre = o->transform().WorldRect().Center();
         if (!OnScreen(world(), centre)) return 3;
-        return ButtonAt(world(), centre) == b ? 5 : 4;
+        return ControlAt(world(), centre) == c ? 5 : 4;
     };
     engine::GameObject* object = candidates.front();
     for (engine::GameObject* o : candidates)
         if (rank(o) > rank(object)) object = o;
-    auto* button = object->GetComponent<engine::Button>();
-    if (!button) return Error(args[0] + " has no button");
+    engine::Component* control = ControlOf(*object);
+    if (!control) return Error(args[0] + " has no button or check box");
     if (!object->activeInHierarchy()) return Error(args[0] + " is hidden");
-    if (!button->Pressable()) return Error(args[0] + " is not interactable");
+    if (!ControlPressable(*control)) return Error(args[0] + " is not interactable");
     const engine::Vec2 centre = object->transform().WorldRect().Center();
     if (!OnScreen(world(), centre)) return Error(args[0] + " is off the screen");
-    if (ButtonAt(world(), centre) != button) {
+    if (ControlAt(world(), centre) != control) {
         engine::GameObject* hit = world().HitTest(centre);
         return Error(args[0] + " is covered by " + (hit ? hit->name() : std::string("nothing under it")));
     }

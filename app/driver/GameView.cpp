@@ -46,18 +46,29 @@ bool OnScreen(engine::World& world, engine::Vec2 point) {
            point.y < static_cast<float>(screen.height);
 }
 
-engine::Button* ButtonAt(engine::World& world, engine::Vec2 point) {
+engine::Component* ControlOf(const engine::GameObject& object) {
+    if (auto* b = object.GetComponent<engine::Button>()) return b;
+    return object.GetComponent<engine::Toggle>();
+}
+
+bool ControlPressable(const engine::Component& control) {
+    if (auto* b = dynamic_cast<const engine::Button*>(&control)) return b->Pressable();
+    if (auto* c = dynamic_cast<const engine::Toggle*>(&control)) return c->Pressable();
+    return false;
+}
+
+engine::Component* ControlAt(engine::World& world, engine::Vec2 point) {
     engine::GameObject* hit = world.HitTest(point);
     for (engine::Transform* t = hit ? &hit->transform() : nullptr; t; t = t->parent())
-        if (auto* b = t->gameObject().GetComponent<engine::Button>()) return b;
+        if (auto* control = ControlOf(t->gameObject())) return control;
     return nullptr;
 }
 
 bool PlayerCanPress(engine::World& world, const engine::GameObject& object) {
-    auto* b = object.GetComponent<engine::Button>();
-    if (!b || !b->Pressable()) return false;
+    engine::Component* control = ControlOf(object);
+    if (!control || !ControlPressable(*control)) return false;
     const engine::Vec2 centre = object.transform().WorldRect().Center();
-    return OnScreen(world, centre) && ButtonAt(world, centre) == b;
+    return OnScreen(world, centre) && ControlAt(world, centre) == control;
 }
 
 json PressableButtons(engine::World& world) {

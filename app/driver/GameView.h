@@ -16,12 +16,15 @@ namespace driver {
 
 // Whether a point lies on the screen: a finger touches nothing outside it.
 bool OnScreen(engine::World& world, engine::Vec2 point);
-// The button a press at this point would reach (the topmost control's own or its ancestor's).
-engine::Button* ButtonAt(engine::World& world, engine::Vec2 point);
-// Whether a player could press the object's button now: shown, interactable, its centre on the
+// The control on an object that takes presses: its button, or its check box.
+engine::Component* ControlOf(const engine::GameObject& object);
+bool ControlPressable(const engine::Component& control);
+// The control a press at this point would reach (the topmost object's own or its ancestor's).
+engine::Component* ControlAt(engine::World& world, engine::Vec2 point);
+// Whether a player could press the object's control now: shown, interactable, its centre on the
 // screen and not covered.
 bool PlayerCanPress(engine::World& world, const engine::GameObject& object);
-// Names of the objects whose buttons a player could press now.
+// Names of the objects whose controls a player could press now.
 nlohmann::json PressableButtons(engine::World& world);
 
 inline constexpr const char* kNoBoard = "no board: the game screen is not running or has not laid out its tiles";

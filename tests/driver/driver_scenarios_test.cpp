@@ -506,3 +506,27 @@ TEST(DriverScenario, TheProgramAnswersStandardInputOrItsScript) {
 }
 
 }  // namespace
+
+#include "engine/Ui.h"
+
+namespace {
+TEST(DriverScenario, PressSwitchesACheckBoxAPlayerCanReach) {
+    driver::Driver d(Options("home"));
+    d.Execute("frames 1");
+    // A check box over the home screen, as the privacy screen's `toggle` will be.
+    auto& w = d.world();
+    auto& canvas = w.CreateObject("Test_Canvas");
+    canvas.AddComponent<engine::CanvasScaler>().sortingOrder = 5;
+    auto& box = w.CreateObject("toggle", &canvas.transform());
+    box.transform().localPosition = {0, 400, 0};
+    box.AddComponent<engine::Image>();
+    auto& toggle = box.AddComponent<engine::Toggle>();
+    EXPECT_TRUE(Contains(Json(d, "buttons"), "toggle"));
+    ASSERT_EQ(d.Execute("press toggle"), "ok");
+    EXPECT_TRUE(toggle.isOn());
+    toggle.interactable = false;
+    EXPECT_EQ(d.Execute("press toggle"), "error: toggle is not interactable");
+    EXPECT_FALSE(Contains(Json(d, "buttons"), "toggle"));
+    EXPECT_TRUE(toggle.isOn());
+}
+}  // namespace

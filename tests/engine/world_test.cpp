@@ -389,3 +389,26 @@ TEST_F(Fixture, CanvasFollowsAScreenResizeAtTheNextFrame) {
     EXPECT_FLOAT_EQ(canvas.transform().position().x, 480.0f);
 }
 }  // namespace
+
+namespace {
+TEST_F(Fixture, APressSwitchesACheckBoxUnlessItIsHeldBack) {
+    GameObject& canvas = world.CreateObject("Canvas");
+    canvas.AddComponent<CanvasScaler>();
+    GameObject& box = world.CreateObject("toggle", &canvas.transform());
+    box.AddComponent<Image>();
+    auto& toggle = box.AddComponent<Toggle>();
+    std::vector<bool> changes;
+    toggle.AddListener([&](bool on) { changes.push_back(on); });
+    GameObject& mark = world.CreateObject("Checkmark", &box.transform());  // a child picture
+    mark.AddComponent<Image>();
+    auto r = world.PressAt({960, 540});
+    EXPECT_TRUE(r.pressed);
+    EXPECT_EQ(r.toggle, &toggle);
+    EXPECT_TRUE(toggle.isOn());
+    world.PressAt({960, 540});
+    EXPECT_EQ(changes, (std::vector<bool>{true, false}));
+    canvas.AddComponent<CanvasGroup>().interactable = false;
+    EXPECT_FALSE(world.PressAt({960, 540}).pressed);
+    EXPECT_FALSE(toggle.isOn());
+}
+}  // namespace
