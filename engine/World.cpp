@@ -547,7 +547,7 @@ GameObject* World::HitTest(Vec2 point) const {
     return top;
 }
 
-PressResult World::PressAt(Vec2 point) {
+PressResult World::ControlUnder(Vec2 point) const {
     PressResult result;
     result.hit = HitTest(point);
     // The nearest control at or above what was hit takes the press: a button, or a check box.
@@ -561,6 +561,11 @@ PressResult World::PressAt(Vec2 point) {
             break;
         }
     }
+    return result;
+}
+
+PressResult World::PressAt(Vec2 point) {
+    PressResult result = ControlUnder(point);
     if (result.button && result.button->Pressable()) {
         result.pressed = true;
         result.button->Press();

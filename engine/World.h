@@ -143,6 +143,8 @@ public:
     PressResult PressAt(Vec2 screenPoint);
     // The topmost control under a point that would catch a press (or null).
     GameObject* HitTest(Vec2 screenPoint) const;
+    // What a press at this point would reach, without pressing (`pressed` stays false).
+    PressResult ControlUnder(Vec2 screenPoint) const;
 
     // Services.
     Clock& time() { return clock_; }

@@ -60,8 +60,8 @@ json Driver::BotLevel() {
     auto& w = world();
     // Reach a game screen first, through the home screen's Play button if need be.
     for (int i = 0; i < 600 && !(GamePlay::Inst && GameController::instance); ++i) {
-        if (w.activeScene() != "main" && !PressIfPressable("PlayBtn")) w.Step();
-        else w.Step();
+        if (w.activeScene() != "main") PressIfPressable("PlayBtn");
+        w.Step();
     }
     if (!GamePlay::Inst || !GameController::instance) return json{{"error", "no game screen to play"}};
     w.RunFrames(2);  // let the scene start

@@ -288,10 +288,10 @@ std::string Driver::Tap(const std::vector<std::string>& args) {
     if (!tile) return Error("no tile at " + args[0] + " " + args[1] + " on this board");
     const engine::Vec2 centre = tile->transform().WorldRect().Center();
     if (!OnScreen(world(), centre)) return Error("tile " + args[0] + " " + args[1] + " is off the screen");
+    const bool reaches = ControlAt(world(), centre) == ControlOf(*tile);
     engine::GameObject* hit = world().HitTest(centre);
     PressPoint(centre);
-    if (hit != tile && !(hit && hit->transform().parent() == &tile->transform()))
-        return "ok (covered by " + (hit ? hit->name() : std::string("nothing")) + ")";
+    if (!reaches) return "ok (covered by " + (hit ? hit->name() : std::string("nothing")) + ")";
     return "ok";
 }
 

@@ -58,10 +58,9 @@ bool ControlPressable(const engine::Component& control) {
 }
 
 engine::Component* ControlAt(engine::World& world, engine::Vec2 point) {
-    engine::GameObject* hit = world.HitTest(point);
-    for (engine::Transform* t = hit ? &hit->transform() : nullptr; t; t = t->parent())
-        if (auto* control = ControlOf(t->gameObject())) return control;
-    return nullptr;
+    engine::PressResult under = world.ControlUnder(point);
+    if (under.button) return under.button;
+    return under.toggle;
 }
 
 bool PlayerCanPress(engine::World& world, const engine::GameObject& object) {
