@@ -3,7 +3,7 @@
 // instance; while none exists, callers skip the call.
 
 class Ads_Interface {
-public:
+  public:
     virtual ~Ads_Interface() = default;
     virtual void DestroyAndLoadAgainBanner(bool showAgain, bool alter) = 0;
     virtual void InterstitialAdsShow(bool IsSkip) = 0;
@@ -16,12 +16,12 @@ public:
     // The live ad manager, or null. Set and cleared by the ad manager itself.
     static Ads_Interface* Current() { return current_; }
 
-protected:
+  protected:
     static void SetCurrent(Ads_Interface* manager) { current_ = manager; }
     static void ClearCurrent(Ads_Interface* manager) {
         if (current_ == manager) current_ = nullptr;
     }
 
-private:
+  private:
     inline static Ads_Interface* current_ = nullptr;
 };

@@ -16,7 +16,9 @@ constexpr float kFadeSpeed = 3.0f;  // fade units per second of frame time
 constexpr engine::Color kBackdropDim{0, 0, 0, 200.0f / 255.0f};
 constexpr engine::Color kBackdropClear{0, 0, 0, 0};
 
-engine::Image* Backdrop(engine::GameObject& panel) { return panel.GetComponent<engine::Image>(); }
+engine::Image* Backdrop(engine::GameObject& panel) {
+    return panel.GetComponent<engine::Image>();
+}
 
 engine::CanvasGroup* ContentGroup(engine::GameObject& panel) {
     if (panel.transform().childCount() == 0) return nullptr;
@@ -95,8 +97,8 @@ engine::Routine DDOL_Manager::Fade_Out_Pop_Up(engine::Ref<engine::GameObject> G)
     return Fade(refAs<DDOL_Manager>(), world(), fadeDuration, std::move(G), false);
 }
 
-engine::Routine DDOL_Manager::Fade(engine::Ref<DDOL_Manager> self, engine::World& world, float duration,
-                                   engine::Ref<engine::GameObject> G, bool fadeIn) {
+engine::Routine DDOL_Manager::Fade(engine::Ref<DDOL_Manager> self, engine::World& world,
+                                   float duration, engine::Ref<engine::GameObject> G, bool fadeIn) {
     co_await engine::Wait(kFadeDelay);
     if (!G) co_return;
     if (fadeIn) G->SetActive(true);

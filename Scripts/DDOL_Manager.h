@@ -11,7 +11,7 @@
 #include "services/PushService.h"
 
 class DDOL_Manager : public engine::Component {
-public:
+  public:
     inline static DDOL_Manager* Instance = nullptr;
 
     bool isPopup = false;            // no connection: the no-connection panel is up
@@ -49,8 +49,8 @@ public:
     void Update() override;
     ~DDOL_Manager() override;
 
-private:
-    static engine::Routine Fade(engine::Ref<DDOL_Manager> self, engine::World& world, float duration,
-                                engine::Ref<engine::GameObject> G, bool fadeIn);
+  private:
+    static engine::Routine Fade(engine::Ref<DDOL_Manager> self, engine::World& world,
+                                float duration, engine::Ref<engine::GameObject> G, bool fadeIn);
     float fadeDuration = 1.0f;
 };

@@ -13,15 +13,20 @@ namespace {
 // Highlight sizes on tall screens, by level band.
 engine::Vec2 TallHighlight(GamePlay::Band band) {
     switch (band) {
-        case GamePlay::Band::Five_Eight: return {115, 190};
-        case GamePlay::Band::Seven_Ten: return {90, 125};
-        case GamePlay::Band::Nine_Twelve: return {80, 110};
-        case GamePlay::Band::Ten_Fourteen: break;
+        case GamePlay::Band::Five_Eight:
+            return {115, 190};
+        case GamePlay::Band::Seven_Ten:
+            return {90, 125};
+        case GamePlay::Band::Nine_Twelve:
+            return {80, 110};
+        case GamePlay::Band::Ten_Fourteen:
+            break;
     }
     return {65, 100};
 }
 
-void ShowAt(const engine::Ref<engine::GameObject>& box, const engine::Ref<engine::GameObject>& tile) {
+void ShowAt(const engine::Ref<engine::GameObject>& box,
+            const engine::Ref<engine::GameObject>& tile) {
     auto* b = box.get();
     if (!b) return;
     if (const auto* t = tile.get()) {
@@ -40,7 +45,9 @@ GameController::~GameController() {
     if (instance == this) instance = nullptr;
 }
 
-void GameController::Awake() { instance = this; }
+void GameController::Awake() {
+    instance = this;
+}
 
 void GameController::Start() {
     if (auto* ads = Ads_Interface::Current()) ads->DestroyAndLoadAgainBanner(false, false);
@@ -52,7 +59,8 @@ void GameController::Start() {
     }
 
     if (auto* line = world().Find("Line")) {
-        if (auto* renderer = line->GetComponent<engine::LineRenderer>()) Line = renderer->refAs<engine::LineRenderer>();
+        if (auto* renderer = line->GetComponent<engine::LineRenderer>())
+            Line = renderer->refAs<engine::LineRenderer>();
     }
     HINT = false;
     HINT1 = false;
@@ -75,7 +83,8 @@ void GameController::Start() {
 }
 
 void GameController::SetOriginalPos() {
-    if (auto* first = First_Clicked_Object.get()) first->transform().localScale = engine::Vec3::One();
+    if (auto* first = First_Clicked_Object.get())
+        first->transform().localScale = engine::Vec3::One();
 }
 
 void GameController::Update() {

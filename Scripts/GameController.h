@@ -32,8 +32,9 @@ struct Pair_Route {
         Around_Right,        // 4 points, x = 270
         Horizontal_First,    // 3 points, corner (r1, c2)
         Vertical_First,      // 3 points, corner (r2, c1)
-        Line_Blocked,        // same row or column, blocked, not on the matching outer line; scale put back
-        Turns_Blocked,       // both one-turn routes blocked; scale left alone
+        Line_Blocked,   // same row or column, blocked, not on the matching outer line; scale put
+                        // back
+        Turns_Blocked,  // both one-turn routes blocked; scale left alone
     };
     Kind kind = Kind::Turns_Blocked;
     std::uint8_t count = 0;
@@ -41,7 +42,9 @@ struct Pair_Route {
 
     bool found() const { return kind >= Kind::Neighbours && kind <= Kind::Vertical_First; }
     // The outcomes after which the first tile's scale goes back to 1.
-    bool resetsScale() const { return kind == Kind::Different_Pictures || kind == Kind::Line_Blocked; }
+    bool resetsScale() const {
+        return kind == Kind::Different_Pictures || kind == Kind::Line_Blocked;
+    }
 
     static Pair_Route None(Kind why) { return Pair_Route{why, 0, {}}; }
     static Pair_Route Through(Kind how, std::initializer_list<engine::Vec3> pts) {
@@ -52,7 +55,7 @@ struct Pair_Route {
 };
 
 class GameController : public engine::Component {
-public:
+  public:
     GameController();
     ~GameController() override;
 
@@ -83,9 +86,9 @@ public:
     engine::Ref<engine::GameObject> Setting_Panel;
 
     // ---- connection test ----
-    std::string F, S;                     // tile names of the last tested pair
-    std::vector<engine::Vec3> LinePos;    // path points handed to the removal sequence
-    std::vector<bool> ForDirectConnect;   // scratch of the straight test
+    std::string F, S;                    // tile names of the last tested pair
+    std::vector<engine::Vec3> LinePos;   // path points handed to the removal sequence
+    std::vector<bool> ForDirectConnect;  // scratch of the straight test
 
     // ---- removal animation (scene configuration) ----
     engine::Ref<engine::Image> ForAnim1;  // flying copy
@@ -120,28 +123,43 @@ public:
     Pair_Route LeftRight(float f) const;
 
     // Horizontal-first route: its horizontal leg, then its vertical leg.
-    Pair_Route Check_Selected____Left__to__Right____Positive(int first_selected_row, int first_selected_column,
-                                                             int second_selected_row, int second_selected_column) const;
-    Pair_Route Check_Selected____Right__to__Left____Negative(int first_selected_row, int first_selected_column,
-                                                             int second_selected_row, int second_selected_column) const;
-    Pair_Route Check_Selected___to__Down____Positive(int first_selected_row, int first_selected_column,
-                                                     int second_selected_row, int second_selected_column) const;
-    Pair_Route Check_Selected___to__UP____Negative(int first_selected_row, int first_selected_column,
-                                                   int second_selected_row, int second_selected_column) const;
+    Pair_Route Check_Selected____Left__to__Right____Positive(int first_selected_row,
+                                                             int first_selected_column,
+                                                             int second_selected_row,
+                                                             int second_selected_column) const;
+    Pair_Route Check_Selected____Right__to__Left____Negative(int first_selected_row,
+                                                             int first_selected_column,
+                                                             int second_selected_row,
+                                                             int second_selected_column) const;
+    Pair_Route Check_Selected___to__Down____Positive(int first_selected_row,
+                                                     int first_selected_column,
+                                                     int second_selected_row,
+                                                     int second_selected_column) const;
+    Pair_Route Check_Selected___to__UP____Negative(int first_selected_row,
+                                                   int first_selected_column,
+                                                   int second_selected_row,
+                                                   int second_selected_column) const;
     // Vertical-first route: its vertical leg, then its horizontal leg.
-    Pair_Route Check_Selected____Up__to__Down____Positive(int first_selected_row, int first_selected_column,
-                                                          int second_selected_row, int second_selected_column) const;
-    Pair_Route Check_Selected____Down__to__Up____Negative(int first_selected_row, int first_selected_column,
-                                                          int second_selected_row, int second_selected_column) const;
-    Pair_Route Check_Selected___to__RIGHT____Positive(int first_selected_row, int first_selected_column,
-                                                      int second_selected_row, int second_selected_column) const;
-    Pair_Route Check_Selected___to__LEFT____Negative(int first_selected_row, int first_selected_column,
-                                                     int second_selected_row, int second_selected_column) const;
+    Pair_Route Check_Selected____Up__to__Down____Positive(int first_selected_row,
+                                                          int first_selected_column,
+                                                          int second_selected_row,
+                                                          int second_selected_column) const;
+    Pair_Route Check_Selected____Down__to__Up____Negative(int first_selected_row,
+                                                          int first_selected_column,
+                                                          int second_selected_row,
+                                                          int second_selected_column) const;
+    Pair_Route Check_Selected___to__RIGHT____Positive(int first_selected_row,
+                                                      int first_selected_column,
+                                                      int second_selected_row,
+                                                      int second_selected_column) const;
+    Pair_Route Check_Selected___to__LEFT____Negative(int first_selected_row,
+                                                     int first_selected_column,
+                                                     int second_selected_row,
+                                                     int second_selected_column) const;
 
     // Appends the tiles still in play and their pictures to the board builder's on-board lists
     // (the caller empties them first); an empty board completes the level.
     void CheckAvailabeCardOnBoard();
-
 
     // ---- removal and hint ----
     // The removal sequence of the route that MainLogic has just appended to LinePos; the caller
@@ -162,11 +180,12 @@ public:
     // The full search's pair test for the tile at (r, c).
     void All_Possible(int r, int c);
     // The hint display on two tiles, returned for the caller to start.
-    engine::Routine HintAnim(engine::Ref<engine::GameObject> one, engine::Ref<engine::GameObject> two);
+    engine::Routine HintAnim(engine::Ref<engine::GameObject> one,
+                             engine::Ref<engine::GameObject> two);
     // Shows a hint at once, without the timed part.
     void Hints(engine::Ref<engine::GameObject> one, engine::Ref<engine::GameObject> two);
 
-private:
+  private:
     // One pass of the hint request (the request repeats it after a shuffle it asked for).
     void Hint_Request();
     // The band search over the top-left rows x columns; Left_LIST and Right_LIST take rows
@@ -175,7 +194,8 @@ private:
     // The band's tiles and pictures, read once per search (the pair tests change no picture).
     struct Search_Board;
     void All_Possible(int r, int c, const Search_Board& board);
-    void Show_Hint(const engine::Ref<engine::GameObject>& one, const engine::Ref<engine::GameObject>& two);
+    void Show_Hint(const engine::Ref<engine::GameObject>& one,
+                   const engine::Ref<engine::GameObject>& two);
     // Nothing joinable: asks for a shuffle and notes whether the board was dealt again.
     void Shuffle_For_Hint();
     // A flying or resting copy of its own for a removal that starts while another holds the
@@ -186,11 +206,11 @@ private:
     std::size_t linePointsInFlight_ = 0;  // LinePos entries that belong to running removals
     bool forAnimInUse_ = false;           // ForAnim1 and ForAnim2 are flying a removal
     bool levelCompleted_ = false;
-    bool hintAgain_ = false;               // the last hint pass had the board shuffled
-    engine::SequenceId hintDisplay_ = 0;   // the newest HintAnim
-    bool hintPlaying_ = false;             // a HintAnim is in its 2 s
+    bool hintAgain_ = false;              // the last hint pass had the board shuffled
+    engine::SequenceId hintDisplay_ = 0;  // the newest HintAnim
+    bool hintPlaying_ = false;            // a HintAnim is in its 2 s
 
-public:
+  public:
     // ---- end removal and hint ----
 
     // ---- panels ----
@@ -219,7 +239,7 @@ public:
     void Wait_Home_Scene();
     void Wait_Main_Scene();
 
-private:
+  private:
     // Names the delayed steps. Runs while the controller is being made, so that level
     // completion finds Wait_Ads before any button was pressed.
     bool Register_Panel_Steps();
@@ -238,6 +258,6 @@ private:
     void Close_Offer(const engine::Ref<engine::GameObject>& panel);
     void Accept_Offer(const engine::Ref<engine::GameObject>& panel, bool GamePlay::*payoutFlag);
 
-public:
+  public:
     // ---- end panels ----
 };

@@ -140,9 +140,13 @@ void GameController::Setting_Panel_Close_Click() {
     Fade_Out_Panel(Setting_Panel);
 }
 
-void GameController::Watch_Ads_Hint_Close_Click() { Close_Offer(WatchAdsForHint_Panel); }
+void GameController::Watch_Ads_Hint_Close_Click() {
+    Close_Offer(WatchAdsForHint_Panel);
+}
 
-void GameController::Watch_Ads_Reset_Close_Click() { Close_Offer(WatchAdsForReset_Panel); }
+void GameController::Watch_Ads_Reset_Close_Click() {
+    Close_Offer(WatchAdsForReset_Panel);
+}
 
 void GameController::Close_Offer(const engine::Ref<engine::GameObject>& panel) {
     Banner_Call(false);
@@ -158,11 +162,16 @@ void GameController::Close_Offer(const engine::Ref<engine::GameObject>& panel) {
 // Without an armed rewarded ad the offer only closes. The payout flag stays set until a payout
 // clears it, so an ad that never pays leaves it set for later offers.
 
-void GameController::Watch_Ads_Hint_Click() { Accept_Offer(WatchAdsForHint_Panel, &GamePlay::isHint_reward); }
+void GameController::Watch_Ads_Hint_Click() {
+    Accept_Offer(WatchAdsForHint_Panel, &GamePlay::isHint_reward);
+}
 
-void GameController::Watch_Ads_Reset_Click() { Accept_Offer(WatchAdsForReset_Panel, &GamePlay::isResetreward); }
+void GameController::Watch_Ads_Reset_Click() {
+    Accept_Offer(WatchAdsForReset_Panel, &GamePlay::isResetreward);
+}
 
-void GameController::Accept_Offer(const engine::Ref<engine::GameObject>& panel, bool GamePlay::*payoutFlag) {
+void GameController::Accept_Offer(const engine::Ref<engine::GameObject>& panel,
+                                  bool GamePlay::*payoutFlag) {
     Normal_Speed();
     Banner_Call(false);
     Set_IsResume();

@@ -16,7 +16,8 @@ using Kind = Pair_Route::Kind;
 
 engine::GameObject* TileAt(int row, int column) {
     auto* board = GamePlay::Inst;
-    if (!board || row < 0 || row >= GamePlay::kMaxRows || column < 0 || column >= GamePlay::kMaxColumns)
+    if (!board || row < 0 || row >= GamePlay::kMaxRows || column < 0 ||
+        column >= GamePlay::kMaxColumns)
         return nullptr;
     return board->squares[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)].get();
 }
@@ -60,7 +61,9 @@ bool ReadCell(const std::string& name, int& row, int& column) {
     return error == std::errc{} && end == last && column < GamePlay::kMaxColumns;
 }
 
-int Step(int from, int to) { return from < to ? 1 : -1; }
+int Step(int from, int to) {
+    return from < to ? 1 : -1;
+}
 
 }  // namespace
 
@@ -90,32 +93,38 @@ Pair_Route GameController::Decide_Pair() {
     if (!ReadCell(F, r1, c1) || !ReadCell(S, r2, c2)) return Pair_Route::None(Kind::Turns_Blocked);
 
     if ((c1 == c2 && std::abs(r1 - r2) == 1) || (r1 == r2 && std::abs(c1 - c2) == 1))
-        return Pair_Route::Through(Kind::Neighbours, {PositionOf(First_Clicked_Object), PositionOf(Second_Clicked_Object)});
+        return Pair_Route::Through(Kind::Neighbours, {PositionOf(First_Clicked_Object),
+                                                      PositionOf(Second_Clicked_Object)});
     if (r1 == r2 || c1 == c2) return DirectConnect(r1, c1, r2, c2);
     if (c1 < c2) return Check_Selected____Left__to__Right____Positive(r1, c1, r2, c2);
     return Check_Selected____Right__to__Left____Negative(r1, c1, r2, c2);
 }
 
-Pair_Route GameController::DirectConnect(int firstRow, int firstColumn, int secondRow, int secondColumn) {
+Pair_Route GameController::DirectConnect(int firstRow, int firstColumn, int secondRow,
+                                         int secondColumn) {
     std::size_t pictureFree = 0;
     const std::size_t before = ForDirectConnect.size();
     if (firstRow != secondRow) {
-        for (int r = firstRow + Step(firstRow, secondRow); r != secondRow; r += Step(firstRow, secondRow)) {
+        for (int r = firstRow + Step(firstRow, secondRow); r != secondRow;
+             r += Step(firstRow, secondRow)) {
             const bool picture = HasPicture(r, firstColumn);
             ForDirectConnect.push_back(picture);
             pictureFree += picture ? 0 : 1;
         }
     } else {
-        for (int c = firstColumn + Step(firstColumn, secondColumn); c != secondColumn; c += Step(firstColumn, secondColumn)) {
+        for (int c = firstColumn + Step(firstColumn, secondColumn); c != secondColumn;
+             c += Step(firstColumn, secondColumn)) {
             const bool picture = HasPicture(firstRow, c);
             ForDirectConnect.push_back(picture);
             pictureFree += picture ? 0 : 1;
         }
     }
     if (pictureFree == ForDirectConnect.size() - before)
-        return Pair_Route::Through(Kind::Straight, {PositionOf(First_Clicked_Object), PositionOf(Second_Clicked_Object)});
+        return Pair_Route::Through(
+            Kind::Straight, {PositionOf(First_Clicked_Object), PositionOf(Second_Clicked_Object)});
 
-    const GamePlay::Band band = GamePlay::Inst ? GamePlay::Inst->band() : GamePlay::Band::Five_Eight;
+    const GamePlay::Band band =
+        GamePlay::Inst ? GamePlay::Inst->band() : GamePlay::Band::Five_Eight;
     const int lastRow = GamePlay::Rows(band) - 1;
     const int lastColumn = GamePlay::Columns(band) - 1;
     if (firstRow == secondRow && firstRow == 0) return UpDown(195);
@@ -128,20 +137,24 @@ Pair_Route GameController::DirectConnect(int firstRow, int firstColumn, int seco
 Pair_Route GameController::UpDown(float f) const {
     const engine::Vec3 a = PositionOf(First_Clicked_Object);
     const engine::Vec3 b = PositionOf(Second_Clicked_Object);
-    return Pair_Route::Through(f > 0 ? Kind::Around_Top : Kind::Around_Bottom, {a, {a.x, f, a.z}, {b.x, f, a.z}, b});
+    return Pair_Route::Through(f > 0 ? Kind::Around_Top : Kind::Around_Bottom,
+                               {a, {a.x, f, a.z}, {b.x, f, a.z}, b});
 }
 
 Pair_Route GameController::LeftRight(float f) const {
     const engine::Vec3 a = PositionOf(First_Clicked_Object);
     const engine::Vec3 b = PositionOf(Second_Clicked_Object);
-    return Pair_Route::Through(f < 0 ? Kind::Around_Left : Kind::Around_Right, {a, {f, a.y, a.z}, {f, b.y, a.z}, b});
+    return Pair_Route::Through(f < 0 ? Kind::Around_Left : Kind::Around_Right,
+                               {a, {f, a.y, a.z}, {f, b.y, a.z}, b});
 }
 
 // ---- horizontal-first route, corner (r1, c2) ----
 
-Pair_Route GameController::Check_Selected____Left__to__Right____Positive(int first_selected_row, int first_selected_column,
-                                                                         int second_selected_row, int second_selected_column) const {
-    const int r1 = first_selected_row, c1 = first_selected_column, r2 = second_selected_row, c2 = second_selected_column;
+Pair_Route GameController::Check_Selected____Left__to__Right____Positive(
+    int first_selected_row, int first_selected_column, int second_selected_row,
+    int second_selected_column) const {
+    const int r1 = first_selected_row, c1 = first_selected_column, r2 = second_selected_row,
+              c2 = second_selected_column;
     for (int c = c1 + 1; c <= c2; ++c)
         if (!IsClear(r1, c))
             return r1 < r2 ? Check_Selected____Up__to__Down____Positive(r1, c1, r2, c2)
@@ -150,9 +163,11 @@ Pair_Route GameController::Check_Selected____Left__to__Right____Positive(int fir
                    : Check_Selected___to__UP____Negative(r1, c1, r2, c2);
 }
 
-Pair_Route GameController::Check_Selected____Right__to__Left____Negative(int first_selected_row, int first_selected_column,
-                                                                         int second_selected_row, int second_selected_column) const {
-    const int r1 = first_selected_row, c1 = first_selected_column, r2 = second_selected_row, c2 = second_selected_column;
+Pair_Route GameController::Check_Selected____Right__to__Left____Negative(
+    int first_selected_row, int first_selected_column, int second_selected_row,
+    int second_selected_column) const {
+    const int r1 = first_selected_row, c1 = first_selected_column, r2 = second_selected_row,
+              c2 = second_selected_column;
     for (int c = c1 - 1; c >= c2; --c)
         if (!IsClear(r1, c))
             return r1 < r2 ? Check_Selected____Up__to__Down____Positive(r1, c1, r2, c2)
@@ -161,26 +176,36 @@ Pair_Route GameController::Check_Selected____Right__to__Left____Negative(int fir
                    : Check_Selected___to__UP____Negative(r1, c1, r2, c2);
 }
 
-Pair_Route GameController::Check_Selected___to__Down____Positive(int first_selected_row, int first_selected_column,
-                                                                 int second_selected_row, int second_selected_column) const {
-    const int r1 = first_selected_row, c1 = first_selected_column, r2 = second_selected_row, c2 = second_selected_column;
+Pair_Route GameController::Check_Selected___to__Down____Positive(int first_selected_row,
+                                                                 int first_selected_column,
+                                                                 int second_selected_row,
+                                                                 int second_selected_column) const {
+    const int r1 = first_selected_row, c1 = first_selected_column, r2 = second_selected_row,
+              c2 = second_selected_column;
     for (int r = r1; r <= r2; ++r) {
         if (IsClear(r, c2)) continue;
         // Names are unique, so the cell of the second tile is the second tile.
         if (r == r2)
-            return Pair_Route::Through(Kind::Horizontal_First, {PositionOf(First_Clicked_Object), PositionOf(r1, c2), PositionOf(Second_Clicked_Object)});
+            return Pair_Route::Through(Kind::Horizontal_First,
+                                       {PositionOf(First_Clicked_Object), PositionOf(r1, c2),
+                                        PositionOf(Second_Clicked_Object)});
         return Check_Selected____Up__to__Down____Positive(r1, c1, r2, c2);
     }
     return Pair_Route::None(Kind::Turns_Blocked);
 }
 
-Pair_Route GameController::Check_Selected___to__UP____Negative(int first_selected_row, int first_selected_column,
-                                                               int second_selected_row, int second_selected_column) const {
-    const int r1 = first_selected_row, c1 = first_selected_column, r2 = second_selected_row, c2 = second_selected_column;
+Pair_Route GameController::Check_Selected___to__UP____Negative(int first_selected_row,
+                                                               int first_selected_column,
+                                                               int second_selected_row,
+                                                               int second_selected_column) const {
+    const int r1 = first_selected_row, c1 = first_selected_column, r2 = second_selected_row,
+              c2 = second_selected_column;
     for (int r = r1; r >= r2; --r) {
         if (IsClear(r, c2)) continue;
         if (r == r2)
-            return Pair_Route::Through(Kind::Horizontal_First, {PositionOf(First_Clicked_Object), PositionOf(r1, c2), PositionOf(Second_Clicked_Object)});
+            return Pair_Route::Through(Kind::Horizontal_First,
+                                       {PositionOf(First_Clicked_Object), PositionOf(r1, c2),
+                                        PositionOf(Second_Clicked_Object)});
         return Check_Selected____Down__to__Up____Negative(r1, c1, r2, c2);
     }
     return Pair_Route::None(Kind::Turns_Blocked);
@@ -188,43 +213,54 @@ Pair_Route GameController::Check_Selected___to__UP____Negative(int first_selecte
 
 // ---- vertical-first route, corner (r2, c1) ----
 
-Pair_Route GameController::Check_Selected____Up__to__Down____Positive(int first_selected_row, int first_selected_column,
-                                                                      int second_selected_row, int second_selected_column) const {
-    const int r1 = first_selected_row, c1 = first_selected_column, r2 = second_selected_row, c2 = second_selected_column;
+Pair_Route GameController::Check_Selected____Up__to__Down____Positive(
+    int first_selected_row, int first_selected_column, int second_selected_row,
+    int second_selected_column) const {
+    const int r1 = first_selected_row, c1 = first_selected_column, r2 = second_selected_row,
+              c2 = second_selected_column;
     for (int r = r1 + 1; r <= r2; ++r)
         if (!IsClear(r, c1)) return Pair_Route::None(Kind::Turns_Blocked);
     return c1 < c2 ? Check_Selected___to__RIGHT____Positive(r1, c1, r2, c2)
                    : Check_Selected___to__LEFT____Negative(r1, c1, r2, c2);
 }
 
-Pair_Route GameController::Check_Selected____Down__to__Up____Negative(int first_selected_row, int first_selected_column,
-                                                                      int second_selected_row, int second_selected_column) const {
-    const int r1 = first_selected_row, c1 = first_selected_column, r2 = second_selected_row, c2 = second_selected_column;
+Pair_Route GameController::Check_Selected____Down__to__Up____Negative(
+    int first_selected_row, int first_selected_column, int second_selected_row,
+    int second_selected_column) const {
+    const int r1 = first_selected_row, c1 = first_selected_column, r2 = second_selected_row,
+              c2 = second_selected_column;
     for (int r = r1 - 1; r >= r2; --r)
         if (!IsClear(r, c1)) return Pair_Route::None(Kind::Turns_Blocked);
     return c1 < c2 ? Check_Selected___to__RIGHT____Positive(r1, c1, r2, c2)
                    : Check_Selected___to__LEFT____Negative(r1, c1, r2, c2);
 }
 
-Pair_Route GameController::Check_Selected___to__RIGHT____Positive(int /*first_selected_row*/, int first_selected_column,
-                                                                  int second_selected_row, int second_selected_column) const {
+Pair_Route GameController::Check_Selected___to__RIGHT____Positive(
+    int /*first_selected_row*/, int first_selected_column, int second_selected_row,
+    int second_selected_column) const {
     const int c1 = first_selected_column, r2 = second_selected_row, c2 = second_selected_column;
     for (int c = c1; c <= c2; ++c) {
         if (IsClear(r2, c)) continue;
         if (c == c2)
-            return Pair_Route::Through(Kind::Vertical_First, {PositionOf(First_Clicked_Object), PositionOf(r2, c1), PositionOf(Second_Clicked_Object)});
+            return Pair_Route::Through(Kind::Vertical_First,
+                                       {PositionOf(First_Clicked_Object), PositionOf(r2, c1),
+                                        PositionOf(Second_Clicked_Object)});
         return Pair_Route::None(Kind::Turns_Blocked);
     }
     return Pair_Route::None(Kind::Turns_Blocked);
 }
 
-Pair_Route GameController::Check_Selected___to__LEFT____Negative(int /*first_selected_row*/, int first_selected_column,
-                                                                 int second_selected_row, int second_selected_column) const {
+Pair_Route GameController::Check_Selected___to__LEFT____Negative(int /*first_selected_row*/,
+                                                                 int first_selected_column,
+                                                                 int second_selected_row,
+                                                                 int second_selected_column) const {
     const int c1 = first_selected_column, r2 = second_selected_row, c2 = second_selected_column;
     for (int c = c1; c >= c2; --c) {
         if (IsClear(r2, c)) continue;
         if (c == c2)
-            return Pair_Route::Through(Kind::Vertical_First, {PositionOf(First_Clicked_Object), PositionOf(r2, c1), PositionOf(Second_Clicked_Object)});
+            return Pair_Route::Through(Kind::Vertical_First,
+                                       {PositionOf(First_Clicked_Object), PositionOf(r2, c1),
+                                        PositionOf(Second_Clicked_Object)});
         return Pair_Route::None(Kind::Turns_Blocked);
     }
     return Pair_Route::None(Kind::Turns_Blocked);

@@ -9,7 +9,8 @@ void MusicBase::Awake() {
     }
     Instance = this;
     if (!Music)
-        if (auto* own = gameObject().GetComponent<engine::AudioSource>()) Music = own->refAs<engine::AudioSource>();
+        if (auto* own = gameObject().GetComponent<engine::AudioSource>())
+            Music = own->refAs<engine::AudioSource>();
     playerWasEnabled_ = Music && Music->enabled();
 }
 
@@ -17,7 +18,9 @@ MusicBase::~MusicBase() {
     if (Instance == this) Instance = nullptr;
 }
 
-engine::AudioSource* MusicBase::Player() const { return gameObject().GetComponent<engine::AudioSource>(); }
+engine::AudioSource* MusicBase::Player() const {
+    return gameObject().GetComponent<engine::AudioSource>();
+}
 
 void MusicBase::BackGround_Music_On_Off(bool IsOn) {
     if (!Music) return;
@@ -25,12 +28,15 @@ void MusicBase::BackGround_Music_On_Off(bool IsOn) {
     FollowPlayer();
 }
 
-void MusicBase::Update() { FollowPlayer(); }
+void MusicBase::Update() {
+    FollowPlayer();
+}
 
 void MusicBase::FollowPlayer() {
     engine::AudioSource* player = Music.get();
     if (!player) return;
     bool enabled = player->enabled();
-    if (enabled && !playerWasEnabled_ && player->playOnAwake && !player->isPlaying()) player->Play();
+    if (enabled && !playerWasEnabled_ && player->playOnAwake && !player->isPlaying())
+        player->Play();
     playerWasEnabled_ = enabled;
 }

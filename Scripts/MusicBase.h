@@ -5,7 +5,7 @@
 #include "engine/Object.h"
 
 class MusicBase : public engine::Component {
-public:
+  public:
     inline static MusicBase* Instance = nullptr;
 
     // The player the switch enables and disables; the scene sets it to the object's own player
@@ -22,7 +22,7 @@ public:
     void Update() override;
     ~MusicBase() override;
 
-private:
+  private:
     // A player that becomes enabled again starts its music over, as a play-on-awake player does;
     // it may have been enabled directly, so the change is also looked for every frame.
     void FollowPlayer();

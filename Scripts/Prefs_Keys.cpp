@@ -14,7 +14,8 @@ void StartupDefaults(engine::World& world) {
     StartupDefaults(world.prefs(), music, sound);
 }
 
-bool ToggleSwitch(engine::PreferenceStore& store, std::string_view key, engine::AudioSource* player) {
+bool ToggleSwitch(engine::PreferenceStore& store, std::string_view key,
+                  engine::AudioSource* player) {
     return ToggleSwitch<engine::PreferenceStore>(store, key, player);
 }
 
@@ -23,6 +24,8 @@ void PayOut(engine::PreferenceStore& store) {
     PayOut(store, GamePlay::Inst->isResetreward, GamePlay::Inst->isHint_reward);
 }
 
-void PayOut(engine::World& world) { PayOut(world.prefs()); }
+void PayOut(engine::World& world) {
+    PayOut(world.prefs());
+}
 
 }  // namespace Prefs_Keys

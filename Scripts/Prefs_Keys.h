@@ -18,17 +18,18 @@ class World;
 
 namespace Prefs_Keys {
 
-inline constexpr std::string_view FirstTimeUser = "FirstTimeUser";  // presence only: defaults written
-inline constexpr std::string_view Hint = "Hint";                    // hints left
-inline constexpr std::string_view Reset = "Reset";                  // shuffles left
+inline constexpr std::string_view FirstTimeUser =
+    "FirstTimeUser";                                // presence only: defaults written
+inline constexpr std::string_view Hint = "Hint";    // hints left
+inline constexpr std::string_view Reset = "Reset";  // shuffles left
 inline constexpr std::string_view Current_Level = "Current_Level";  // level played, from 1
 inline constexpr std::string_view Music = "Music";                  // 1 on, anything else off
 inline constexpr std::string_view Sound = "Sound";                  // 1 on, anything else off
 inline constexpr std::string_view HintScreen = "HintScreen";        // non-zero: hint screen seen
-inline constexpr std::string_view P = "P";                          // non-zero: privacy consent given
+inline constexpr std::string_view P = "P";  // non-zero: privacy consent given
 
-inline constexpr std::array<std::string_view, 8> All{FirstTimeUser, Hint,  Reset,      Current_Level,
-                                                     Music,         Sound, HintScreen, P};
+inline constexpr std::array<std::string_view, 8> All{
+    FirstTimeUser, Hint, Reset, Current_Level, Music, Sound, HintScreen, P};
 
 template <class S>
 concept Store = requires(S& s, std::string_view key, int value) {
@@ -39,7 +40,9 @@ concept Store = requires(S& s, std::string_view key, int value) {
 };
 
 // A switch value as a player volume.
-constexpr float SwitchVolume(int stored) { return stored == 1 ? 1.0f : 0.0f; }
+constexpr float SwitchVolume(int stored) {
+    return stored == 1 ? 1.0f : 0.0f;
+}
 
 // Start-up defaults routine. Players may be null (their volume step is then skipped).
 template <Store S>
@@ -97,7 +100,8 @@ void PayOut(S& store, bool& isResetreward, bool& isHint_reward) {
 // The game's forms. The world form takes the players of MusicBase::Instance and
 // SoundBase::Instance (the objects' own players), when they exist.
 void StartupDefaults(engine::World& world);
-bool ToggleSwitch(engine::PreferenceStore& store, std::string_view key, engine::AudioSource* player);
+bool ToggleSwitch(engine::PreferenceStore& store, std::string_view key,
+                  engine::AudioSource* player);
 // The payout flags are those of GamePlay::Inst; without a board nothing is paid.
 void PayOut(engine::PreferenceStore& store);
 void PayOut(engine::World& world);

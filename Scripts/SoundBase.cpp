@@ -14,7 +14,9 @@ SoundBase::~SoundBase() {
     if (Instance == this) Instance = nullptr;
 }
 
-engine::AudioSource* SoundBase::Player() const { return gameObject().GetComponent<engine::AudioSource>(); }
+engine::AudioSource* SoundBase::Player() const {
+    return gameObject().GetComponent<engine::AudioSource>();
+}
 
 void SoundBase::Play(const engine::ClipRef& clip) const {
     if (auto* player = Player()) player->PlayOneShot(clip);

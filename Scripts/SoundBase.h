@@ -5,7 +5,7 @@
 #include "engine/Object.h"
 
 class SoundBase : public engine::Component {
-public:
+  public:
     inline static SoundBase* Instance = nullptr;
 
     engine::ClipRef Btnclick;          // button and tile click
@@ -19,7 +19,8 @@ public:
     engine::AudioSource* Player() const;
     // Starts the clip once over whatever already sounds on the player.
     void Play(const engine::ClipRef& clip) const;
-    // The same through Instance, skipped while there is none: SoundBase::PlayOnce(&SoundBase::Btnclick).
+    // The same through Instance, skipped while there is none:
+    // SoundBase::PlayOnce(&SoundBase::Btnclick).
     static void PlayOnce(engine::ClipRef SoundBase::*clip);
 
     void Awake() override;

@@ -6,5 +6,6 @@
 #include "app/driver/Driver.h"
 
 int main(int argc, char** argv) {
-    return driver::Main(std::vector<std::string>(argv + 1, argv + argc), std::cin, std::cout, std::cerr);
+    return driver::Main(std::vector<std::string>(argv + 1, argv + argc), std::cin, std::cout,
+                        std::cerr);
 }

@@ -21,7 +21,8 @@ void BM_MainSceneFrame(benchmark::State& state) {
     RegisterMainScene(world, config);
     world.LoadScene("main");
     world.RunFrames(120);  // past the start and the panels' fades
-    if (world.prefs().GetInt(Prefs_Keys::Current_Level) != state.range(0)) state.SkipWithError("level not set");
+    if (world.prefs().GetInt(Prefs_Keys::Current_Level) != state.range(0))
+        state.SkipWithError("level not set");
     for (auto _ : state) world.Step();
     state.SetLabel("level " + std::to_string(state.range(0)));
 }

@@ -4,11 +4,11 @@
 // Decide_Pair is the test alone (the route and its points). MainLogic runs in hint test mode,
 // as the hint search calls it: a found route is recorded instead of removed, which includes the
 // rebuild of the on-board lists.
+#include <benchmark/benchmark.h>
+
 #include <random>
 #include <utility>
 #include <vector>
-
-#include <benchmark/benchmark.h>
 
 #include "Scripts/GameController.h"
 #include "Scripts/GamePlay.h"
@@ -59,7 +59,8 @@ struct Board {
     }
 };
 
-void Found(benchmark::State& state, const std::vector<std::pair<TileRef, TileRef>>& pairs, long found) {
+void Found(benchmark::State& state, const std::vector<std::pair<TileRef, TileRef>>& pairs,
+           long found) {
     state.counters["pairs"] = static_cast<double>(pairs.size());
     state.counters["routes found"] =
         benchmark::Counter(static_cast<double>(found), benchmark::Counter::kAvgIterations);

@@ -19,7 +19,7 @@ struct AudioClip {
 using ClipRef = std::shared_ptr<const AudioClip>;
 
 class AudioSource : public Component {
-public:
+  public:
     ClipRef clip;
     bool loop = false;
     bool playOnAwake = false;
@@ -38,7 +38,7 @@ public:
     void OnDisable() override;
     void OnDestroy() override;
 
-private:
+  private:
     float volume_ = 1.0f;
     bool mute_ = false;
     bool playing_ = false;

@@ -20,7 +20,7 @@ struct LogLine {
 };
 
 class Log {
-public:
+  public:
     Log() = default;
     Log(const Log&) = delete;
     Log& operator=(const Log&) = delete;
@@ -39,7 +39,7 @@ public:
     const std::vector<LogLine>& Lines() const { return captured_; }
     bool Contains(std::string_view text) const;
 
-private:
+  private:
     static constexpr std::size_t kMaxCaptured = 10000;
     bool echo_ = true;
     std::ofstream file_;

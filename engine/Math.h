@@ -22,8 +22,12 @@ struct Vec3 {
     static Vec3 One() { return {1, 1, 1}; }
 };
 
-inline Vec3 Lerp(Vec3 a, Vec3 b, float t) { return a + (b - a) * t; }
-inline float Distance(Vec3 a, Vec3 b) { return (b - a).Length(); }
+inline Vec3 Lerp(Vec3 a, Vec3 b, float t) {
+    return a + (b - a) * t;
+}
+inline float Distance(Vec3 a, Vec3 b) {
+    return (b - a).Length();
+}
 
 struct Color {
     float r = 1, g = 1, b = 1, a = 1;
@@ -33,7 +37,9 @@ struct Color {
 // Axis-aligned rectangle given by its lower-left and upper-right corners.
 struct Rect {
     Vec2 min, max;
-    bool Contains(Vec2 p) const { return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y; }
+    bool Contains(Vec2 p) const {
+        return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y;
+    }
     Vec2 Size() const { return max - min; }
     Vec2 Center() const { return (min + max) * 0.5f; }
 };

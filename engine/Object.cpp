@@ -17,7 +17,8 @@ Vec2 Transform::ParentSize() const {
 
 Vec2 Transform::size() const {
     Vec2 p = ParentSize();
-    return {p.x * (anchorMax.x - anchorMin.x) + sizeDelta.x, p.y * (anchorMax.y - anchorMin.y) + sizeDelta.y};
+    return {p.x * (anchorMax.x - anchorMin.x) + sizeDelta.x,
+            p.y * (anchorMax.y - anchorMin.y) + sizeDelta.y};
 }
 
 void Transform::SetSize(Vec2 s) {
@@ -46,7 +47,8 @@ void Transform::SetOffsets(Vec2 lowerLeft, Vec2 upperRight) {
     localPosition.y = (lowerLeft.y + upperRight.y) * 0.5f;
 }
 
-// Where the anchors put the origin inside the parent's rectangle (its centre is the parent's origin).
+// Where the anchors put the origin inside the parent's rectangle (its centre is the parent's
+// origin).
 Vec3 Transform::AnchorReference() const {
     Vec2 p = ParentSize();
     float ax = (anchorMin.x + anchorMax.x) * 0.5f - 0.5f;
@@ -144,7 +146,8 @@ std::size_t Transform::GetSiblingIndex() const {
 
 // ---- GameObject ----
 
-GameObject::GameObject(World& world, std::string name) : world_(&world), name_(std::move(name)), transform_(*this) {}
+GameObject::GameObject(World& world, std::string name)
+    : world_(&world), name_(std::move(name)), transform_(*this) {}
 
 GameObject::~GameObject() = default;
 
@@ -207,9 +210,15 @@ void Component::SetEnabled(bool enabled) {
     }
 }
 
-SequenceId Component::StartCoroutine(Routine routine) { return world().StartSequence(*this, std::move(routine)); }
-void Component::StopCoroutine(SequenceId id) { world().StopSequence(id); }
-void Component::StopAllCoroutines() { world().StopSequences(*this); }
+SequenceId Component::StartCoroutine(Routine routine) {
+    return world().StartSequence(*this, std::move(routine));
+}
+void Component::StopCoroutine(SequenceId id) {
+    world().StopSequence(id);
+}
+void Component::StopAllCoroutines() {
+    world().StopSequences(*this);
+}
 
 void Component::RegisterInvokable(std::string name, std::function<void()> method) {
     for (auto& [n, m] : invokables_)
@@ -221,19 +230,28 @@ void Component::RegisterInvokable(std::string name, std::function<void()> method
 }
 
 void Component::Invoke(std::string_view name, float delaySeconds) {
-    bool known = std::any_of(invokables_.begin(), invokables_.end(), [&](const auto& p) { return p.first == name; });
+    bool known = std::any_of(invokables_.begin(), invokables_.end(),
+                             [&](const auto& p) { return p.first == name; });
     if (!known) {
-        world().log().Warning("Trying to Invoke method: " + gameObject().name() + "." + std::string(name) +
-                              " couldn't be called.");
+        world().log().Warning("Trying to Invoke method: " + gameObject().name() + "." +
+                              std::string(name) + " couldn't be called.");
         return;
     }
     world().ScheduleInvoke(*this, std::string(name), delaySeconds);
 }
 
-void Component::CancelInvoke(std::string_view name) { world().CancelInvokes(*this, name); }
-void Component::CancelInvoke() { world().CancelInvokes(*this, std::nullopt); }
-bool Component::IsInvoking(std::string_view name) const { return owner_->world().IsInvoking(*this, name); }
-bool Component::IsInvoking() const { return owner_->world().IsInvoking(*this, std::nullopt); }
+void Component::CancelInvoke(std::string_view name) {
+    world().CancelInvokes(*this, name);
+}
+void Component::CancelInvoke() {
+    world().CancelInvokes(*this, std::nullopt);
+}
+bool Component::IsInvoking(std::string_view name) const {
+    return owner_->world().IsInvoking(*this, name);
+}
+bool Component::IsInvoking() const {
+    return owner_->world().IsInvoking(*this, std::nullopt);
+}
 
 bool Component::CallByName(std::string_view name) {
     for (auto& [n, m] : invokables_)

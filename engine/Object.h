@@ -19,13 +19,13 @@ class Component;
 // A reference that reads null once its target is destroyed, so it can never dangle.
 template <class T>
 class Ref {
-public:
+  public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* target, std::weak_ptr<const void> alive) : target_(target), alive_(std::move(alive)) {}
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    Ref(const Ref<U>& other) : target_(other.target_), alive_(other.alive_) {}
+    requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other)
+        : target_(other.target_), alive_(other.alive_) {}
 
     T* get() const { return target_ && !alive_.expired() ? target_ : nullptr; }
     T* operator->() const { return get(); }
@@ -35,7 +35,7 @@ public:
     friend bool operator==(const Ref& a, const Ref& b) { return a.get() == b.get(); }
     friend bool operator==(const Ref& a, std::nullptr_t) { return a.get() == nullptr; }
 
-private:
+  private:
     template <class U>
     friend class Ref;
     T* target_ = nullptr;
@@ -46,7 +46,7 @@ private:
 // user-interface rectangles: anchors (0..1 of the parent's rectangle) default to its centre; with
 // stretched anchors the size follows the parent. The pivot is always the centre.
 class Transform {
-public:
+  public:
     explicit Transform(GameObject& owner) : owner_(&owner) {}
     Transform(const Transform&) = delete;
     Transform& operator=(const Transform&) = delete;
@@ -88,7 +88,7 @@ public:
     Vec3 InverseTransformPoint(Vec3 world) const;
     Rect WorldRect() const;
 
-private:
+  private:
     friend class World;
     Vec2 ParentSize() const;
     Vec3 AnchorReference() const;
@@ -98,7 +98,7 @@ private:
 };
 
 class GameObject {
-public:
+  public:
     GameObject(World& world, std::string name);
     GameObject(const GameObject&) = delete;
     GameObject& operator=(const GameObject&) = delete;
@@ -131,7 +131,7 @@ public:
     Ref<GameObject> ref() const { return Ref<GameObject>(const_cast<GameObject*>(this), alive_); }
     std::uint64_t id() const { return id_; }
 
-private:
+  private:
     friend class World;
     friend class Transform;
     Component& Attach(std::unique_ptr<Component> component);
@@ -151,7 +151,7 @@ private:
 using SequenceId = std::uint64_t;
 
 class Component {
-public:
+  public:
     Component() = default;
     Component(const Component&) = delete;
     Component& operator=(const Component&) = delete;
@@ -195,7 +195,7 @@ public:
         return Ref<T>(static_cast<T*>(this), alive_);
     }
 
-private:
+  private:
     friend class GameObject;
     friend class World;
     GameObject* owner_ = nullptr;

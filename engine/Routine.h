@@ -21,18 +21,27 @@ namespace detail {
 
 struct WaitNone {};
 struct WaitFrame {};
-struct WaitSeconds { double seconds; };
-struct WaitRealSeconds { double seconds; };
-struct WaitPredicate { std::function<bool()> ready; };
-struct WaitChild { std::shared_ptr<Routine> child; };
-using WaitRequest = std::variant<WaitNone, WaitFrame, WaitSeconds, WaitRealSeconds, WaitPredicate, WaitChild>;
+struct WaitSeconds {
+    double seconds;
+};
+struct WaitRealSeconds {
+    double seconds;
+};
+struct WaitPredicate {
+    std::function<bool()> ready;
+};
+struct WaitChild {
+    std::shared_ptr<Routine> child;
+};
+using WaitRequest =
+    std::variant<WaitNone, WaitFrame, WaitSeconds, WaitRealSeconds, WaitPredicate, WaitChild>;
 
 struct RoutinePromise;
 
 }  // namespace detail
 
 class Routine {
-public:
+  public:
     using promise_type = detail::RoutinePromise;
     using Handle = std::coroutine_handle<promise_type>;
 
@@ -58,7 +67,7 @@ public:
     struct ChildAwaiter;
     ChildAwaiter operator co_await() &&;
 
-private:
+  private:
     void Reset() {
         if (handle_) handle_.destroy();
         handle_ = {};
@@ -101,12 +110,16 @@ inline Routine::ChildAwaiter Routine::operator co_await() && {
 }
 
 // Waits this many seconds of game time (scaled by the time scale).
-inline auto Wait(double seconds) { return detail::RequestAwaiter<detail::WaitSeconds>{{seconds}}; }
+inline auto Wait(double seconds) {
+    return detail::RequestAwaiter<detail::WaitSeconds>{{seconds}};
+}
 // Waits this many seconds of unscaled time.
 inline auto WaitRealtime(double seconds) {
     return detail::RequestAwaiter<detail::WaitRealSeconds>{{seconds}};
 }
-inline auto NextFrame() { return detail::RequestAwaiter<detail::WaitFrame>{{}}; }
+inline auto NextFrame() {
+    return detail::RequestAwaiter<detail::WaitFrame>{{}};
+}
 // Resumes on the first frame (after this one) on which the predicate holds.
 // g++ 12 may destroy a temporary in a co_await expression twice: pass a lambda that captures
 // only `this` or trivially copyable values, or a named std::function, never one that captures

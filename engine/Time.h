@@ -5,9 +5,9 @@ namespace engine {
 
 // The frame clock. Game time advances by the frame step times the time scale.
 struct Clock {
-    double time = 0;           // game seconds since the world started
-    double unscaledTime = 0;   // real (or fixed-step) seconds
-    float deltaTime = 0;       // this frame's game seconds
+    double time = 0;          // game seconds since the world started
+    double unscaledTime = 0;  // real (or fixed-step) seconds
+    float deltaTime = 0;      // this frame's game seconds
     float unscaledDeltaTime = 0;
     float timeScale = 1;
     std::uint64_t frameCount = 0;

@@ -11,9 +11,12 @@ namespace engine {
 float ApplyEase(Ease ease, float t) {
     t = std::clamp(t, 0.0f, 1.0f);
     switch (ease) {
-        case Ease::Linear: return t;
-        case Ease::EaseOutExpo: return t >= 1.0f ? 1.0f : 1.0f - std::pow(2.0f, -10.0f * t);
-        case Ease::EaseInOutSine: return -(std::cos(std::numbers::pi_v<float> * t) - 1.0f) / 2.0f;
+        case Ease::Linear:
+            return t;
+        case Ease::EaseOutExpo:
+            return t >= 1.0f ? 1.0f : 1.0f - std::pow(2.0f, -10.0f * t);
+        case Ease::EaseInOutSine:
+            return -(std::cos(std::numbers::pi_v<float> * t) - 1.0f) / 2.0f;
         case Ease::EaseOutBack: {
             constexpr float c1 = 1.70158f, c3 = c1 + 1.0f;
             return 1.0f + c3 * std::pow(t - 1.0f, 3.0f) + c1 * std::pow(t - 1.0f, 2.0f);
@@ -22,28 +25,50 @@ float ApplyEase(Ease ease, float t) {
     return t;
 }
 
-TweenId Tweener::MoveTo(GameObject& object, Vec3 target, float seconds, Ease ease, std::function<void()> onComplete) {
+TweenId Tweener::MoveTo(GameObject& object, Vec3 target, float seconds, Ease ease,
+                        std::function<void()> onComplete) {
     StopAllOfKind(object, Kind::Move);
-    tweens_.push_back({next_, Kind::Move, object.ref(), {}, target, seconds, 0, ease, {}, std::move(onComplete)});
+    tweens_.push_back(
+        {next_, Kind::Move, object.ref(), {}, target, seconds, 0, ease, {}, std::move(onComplete)});
     return next_++;
 }
 
-TweenId Tweener::ScaleTo(GameObject& object, Vec3 target, float seconds, Ease ease, std::function<void()> onComplete) {
+TweenId Tweener::ScaleTo(GameObject& object, Vec3 target, float seconds, Ease ease,
+                         std::function<void()> onComplete) {
     StopAllOfKind(object, Kind::Scale);
-    tweens_.push_back({next_, Kind::Scale, object.ref(), {}, target, seconds, 0, ease, {}, std::move(onComplete)});
+    tweens_.push_back({next_,
+                       Kind::Scale,
+                       object.ref(),
+                       {},
+                       target,
+                       seconds,
+                       0,
+                       ease,
+                       {},
+                       std::move(onComplete)});
     return next_++;
 }
 
-TweenId Tweener::ValueTo(GameObject& owner, float from, float to, float seconds, std::function<void(float)> onUpdate,
-                         Ease ease, std::function<void()> onComplete) {
-    tweens_.push_back({next_, Kind::Value, owner.ref(), {from, 0, 0}, {to, 0, 0}, seconds, 0, ease,
-                       std::move(onUpdate), std::move(onComplete)});
+TweenId Tweener::ValueTo(GameObject& owner, float from, float to, float seconds,
+                         std::function<void(float)> onUpdate, Ease ease,
+                         std::function<void()> onComplete) {
+    tweens_.push_back({next_,
+                       Kind::Value,
+                       owner.ref(),
+                       {from, 0, 0},
+                       {to, 0, 0},
+                       seconds,
+                       0,
+                       ease,
+                       std::move(onUpdate),
+                       std::move(onComplete)});
     return next_++;
 }
 
 void Tweener::StopAllOfKind(const GameObject& object, Kind kind) {
     // A new move replaces a running move of the same object, as a second order would.
-    std::erase_if(tweens_, [&](const Tween& t) { return t.kind == kind && t.object.get() == &object; });
+    std::erase_if(tweens_,
+                  [&](const Tween& t) { return t.kind == kind && t.object.get() == &object; });
 }
 
 void Tweener::Stop(TweenId id) {
@@ -55,7 +80,8 @@ void Tweener::StopAll(const GameObject& object) {
 }
 
 bool Tweener::IsTweening(const GameObject& object) const {
-    return std::any_of(tweens_.begin(), tweens_.end(), [&](const Tween& t) { return t.object.get() == &object; });
+    return std::any_of(tweens_.begin(), tweens_.end(),
+                       [&](const Tween& t) { return t.object.get() == &object; });
 }
 
 void Tweener::Step(float deltaTime) {
@@ -81,8 +107,12 @@ void Tweener::Step(float deltaTime) {
         Vec3 v = Lerp(t.from, t.to, e);
         if (k >= 1.0f) v = t.to;
         switch (t.kind) {
-            case Kind::Move: o->transform().localPosition = v; break;
-            case Kind::Scale: o->transform().localScale = v; break;
+            case Kind::Move:
+                o->transform().localPosition = v;
+                break;
+            case Kind::Scale:
+                o->transform().localScale = v;
+                break;
             case Kind::Value:
                 if (t.onUpdate) t.onUpdate(v.x);
                 break;

@@ -16,14 +16,15 @@ constexpr Ease kDefaultEase = Ease::EaseOutExpo;
 using TweenId = std::uint64_t;
 
 class Tweener {
-public:
+  public:
     TweenId MoveTo(GameObject& object, Vec3 localTarget, float seconds, Ease ease = kDefaultEase,
                    std::function<void()> onComplete = {});
     TweenId ScaleTo(GameObject& object, Vec3 target, float seconds, Ease ease = kDefaultEase,
                     std::function<void()> onComplete = {});
     // The number goes from `from` to `to`; onUpdate sees every step (the owner keeps it alive).
-    TweenId ValueTo(GameObject& owner, float from, float to, float seconds, std::function<void(float)> onUpdate,
-                    Ease ease = kDefaultEase, std::function<void()> onComplete = {});
+    TweenId ValueTo(GameObject& owner, float from, float to, float seconds,
+                    std::function<void(float)> onUpdate, Ease ease = kDefaultEase,
+                    std::function<void()> onComplete = {});
     void Stop(TweenId id);
     void StopAll(const GameObject& object);
     bool IsTweening(const GameObject& object) const;
@@ -31,7 +32,7 @@ public:
 
     void Step(float deltaTime);
 
-private:
+  private:
     enum class Kind { Move, Scale, Value };
     struct Tween {
         TweenId id;
@@ -51,7 +52,7 @@ private:
 
 // A path of waypoints in world coordinates.
 class WaypointPath : public Component {
-public:
+  public:
     std::vector<Vec3> points;
     float Length() const;
     Vec3 PointAt(float distance) const;
@@ -59,16 +60,16 @@ public:
 
 // Moves its object along a path at a speed, once or in a loop.
 class PathFollower : public Component {
-public:
+  public:
     Ref<WaypointPath> path;
-    float speed = 300;   // world units per second
+    float speed = 300;  // world units per second
     bool loop = false;
     bool destroyAtEnd = false;
     float distance = 0;
     bool finished() const { return finished_; }
     void Step(float deltaTime);
 
-private:
+  private:
     bool finished_ = false;
 };
 

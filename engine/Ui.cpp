@@ -24,11 +24,17 @@ bool ControlPressable(const Component& control, bool interactable) {
 }
 }  // namespace
 
-bool Button::Pressable() const { return ControlPressable(*this, interactable); }
+bool Button::Pressable() const {
+    return ControlPressable(*this, interactable);
+}
 
-bool Toggle::Pressable() const { return ControlPressable(*this, interactable); }
+bool Toggle::Pressable() const {
+    return ControlPressable(*this, interactable);
+}
 
-void ProgressBar::SetValue(float v) { value_ = std::clamp(v, minValue, maxValue); }
+void ProgressBar::SetValue(float v) {
+    value_ = std::clamp(v, minValue, maxValue);
+}
 
 void Toggle::SetIsOn(bool on) {
     if (on == isOn_) return;
@@ -65,13 +71,14 @@ void Animator::AddState(std::string name, AnimationLook look) {
 }
 
 bool Animator::HasState(std::string_view state) const {
-    return std::any_of(states_.begin(), states_.end(), [&](const auto& p) { return p.first == state; });
+    return std::any_of(states_.begin(), states_.end(),
+                       [&](const auto& p) { return p.first == state; });
 }
 
 void Animator::Play(std::string_view state) {
     if (!HasState(state)) {
-        world().log().Warning("Animator.Play: state '" + std::string(state) + "' could not be found on " +
-                              gameObject().name());
+        world().log().Warning("Animator.Play: state '" + std::string(state) +
+                              "' could not be found on " + gameObject().name());
         return;
     }
     current_ = std::string(state);

@@ -23,13 +23,13 @@ using SpriteRef = std::shared_ptr<const Sprite>;
 
 // Something drawn in a rectangle that can catch presses.
 class Graphic : public Component {
-public:
+  public:
     Color color{};
     bool raycastTarget = true;
 };
 
 class Image : public Graphic {
-public:
+  public:
     SpriteRef sprite;
     bool preserveAspect = false;
 };
@@ -37,7 +37,7 @@ public:
 enum class TextAlign { Left, Center, Right };
 
 class Text : public Graphic {
-public:
+  public:
     Text() { raycastTarget = false; }
     std::string text;
     int fontSize = 40;
@@ -46,7 +46,7 @@ public:
 };
 
 class Button : public Component {
-public:
+  public:
     bool interactable = true;
     void AddListener(std::function<void()> handler) { onClick_.push_back(std::move(handler)); }
     void RemoveAllListeners() { onClick_.clear(); }
@@ -54,40 +54,44 @@ public:
     void Press();
     bool Pressable() const;  // shown, enabled, interactable and not held back by a group
 
-private:
+  private:
     std::vector<std::function<void()>> onClick_;
 };
 
 class ProgressBar : public Component {
-public:
+  public:
     float minValue = 0;
     float maxValue = 1;
     float value() const { return value_; }
     void SetValue(float v);
-    float normalized() const { return maxValue > minValue ? (value_ - minValue) / (maxValue - minValue) : 0; }
+    float normalized() const {
+        return maxValue > minValue ? (value_ - minValue) / (maxValue - minValue) : 0;
+    }
 
-private:
+  private:
     float value_ = 0;
 };
 
 class Toggle : public Component {
-public:
+  public:
     bool isOn() const { return isOn_; }
     // Changing the state runs the changed handlers; SetWithoutNotify does not.
     void SetIsOn(bool on);
     void SetWithoutNotify(bool on) { isOn_ = on; }
-    void AddListener(std::function<void(bool)> handler) { onChanged_.push_back(std::move(handler)); }
+    void AddListener(std::function<void(bool)> handler) {
+        onChanged_.push_back(std::move(handler));
+    }
     bool interactable = true;
     bool Pressable() const;  // shown, enabled, interactable and not held back by a group
 
-private:
+  private:
     bool isOn_ = false;
     std::vector<std::function<void(bool)>> onChanged_;
 };
 
 // Opacity of an object and its children; it can also hold back presses.
 class CanvasGroup : public Component {
-public:
+  public:
     float alpha = 1;
     bool interactable = true;
     bool blocksRaycasts = true;
@@ -95,7 +99,7 @@ public:
 
 // A line through points in the object's local coordinates, with start and end widths.
 class LineRenderer : public Component {
-public:
+  public:
     std::vector<Vec3> positions;
     float startWidth = 1;
     float endWidth = 1;
@@ -110,7 +114,7 @@ public:
 
 // Fits a reference-resolution canvas to the screen: 0 follows the width, 1 the height.
 class CanvasScaler : public Component {
-public:
+  public:
     Vec2 referenceResolution{1920, 1080};
     float matchWidthOrHeight = 0.5f;
     // Canvases with a higher order draw over (and take presses before) lower ones; equal
@@ -124,14 +128,14 @@ public:
 
 // A look an animation state gives its object while it is current.
 struct AnimationLook {
-    float scale = 1;         // steady scale multiplier
-    float pulse = 0;         // amplitude of a scale pulse
+    float scale = 1;  // steady scale multiplier
+    float pulse = 0;  // amplitude of a scale pulse
     float pulseHz = 0;
     Color tint{1, 1, 1, 1};  // multiplied into the object's colour when drawn
 };
 
 class Animator : public Component {
-public:
+  public:
     void AddState(std::string name, AnimationLook look = {});
     // Plays a state by name and restarts its clock; an unknown state logs a warning.
     void Play(std::string_view state);
@@ -140,7 +144,7 @@ public:
     const AnimationLook* currentLook() const;
     double stateStartTime() const { return startedAt_; }
 
-private:
+  private:
     std::vector<std::pair<std::string, AnimationLook>> states_;
     std::string current_;
     double startedAt_ = 0;

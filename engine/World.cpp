@@ -73,7 +73,8 @@ GameObject& World::CreateObject(std::string name, Transform* parent) {
     return ref;
 }
 
-GameObject& World::Instantiate(const Prefab& prefab, std::string name, Vec3 localPosition, Transform* parent) {
+GameObject& World::Instantiate(const Prefab& prefab, std::string name, Vec3 localPosition,
+                               Transform* parent) {
     GameObject& object = CreateObject(std::move(name), parent);
     if (batch_) {
         prefab(object);
@@ -220,13 +221,18 @@ std::vector<GameObject*> World::Roots() const {
 
 // ---- Scenes ----
 
-void World::RegisterScene(std::string name, SceneBuilder builder) { scenes_[std::move(name)] = std::move(builder); }
+void World::RegisterScene(std::string name, SceneBuilder builder) {
+    scenes_[std::move(name)] = std::move(builder);
+}
 
-bool World::HasScene(std::string_view name) const { return scenes_.find(name) != scenes_.end(); }
+bool World::HasScene(std::string_view name) const {
+    return scenes_.find(name) != scenes_.end();
+}
 
 void World::LoadScene(std::string_view name) {
     if (!HasScene(name)) {
-        log_.Error("Scene '" + std::string(name) + "' couldn't be loaded because it has not been registered.");
+        log_.Error("Scene '" + std::string(name) +
+                   "' couldn't be loaded because it has not been registered.");
         return;
     }
     pendingScene_ = std::string(name);
@@ -365,7 +371,8 @@ void World::ResumeSequence(Sequence& seq) {
         try {
             std::rethrow_exception(promise.error);
         } catch (const std::exception& e) {
-            log_.Error(std::string("A sequence of ") + seq.owner->gameObject().name() + " failed: " + e.what());
+            log_.Error(std::string("A sequence of ") + seq.owner->gameObject().name() +
+                       " failed: " + e.what());
         } catch (...) {
             log_.Error("A sequence of " + seq.owner->gameObject().name() + " failed.");
         }
@@ -425,7 +432,8 @@ void World::StepSequences() {
         }
         if (SequenceReady(seq)) ResumeSequence(seq);
     }
-    std::erase_if(sequences_, [](const std::unique_ptr<Sequence>& s) { return s->stopped && !s->running; });
+    std::erase_if(sequences_,
+                  [](const std::unique_ptr<Sequence>& s) { return s->stopped && !s->running; });
 }
 
 void World::StopSequence(SequenceId id) {
@@ -445,20 +453,22 @@ void World::StopSequences(const Component& owner) {
 }
 
 std::size_t World::RunningSequences() const {
-    return static_cast<std::size_t>(
-        std::count_if(sequences_.begin(), sequences_.end(), [](const auto& s) { return !s->stopped; }));
+    return static_cast<std::size_t>(std::count_if(sequences_.begin(), sequences_.end(),
+                                                  [](const auto& s) { return !s->stopped; }));
 }
 
 std::size_t World::RunningSequences(const Component& owner) const {
-    return static_cast<std::size_t>(std::count_if(sequences_.begin(), sequences_.end(), [&](const auto& s) {
-        return !s->stopped && s->owner == &owner && !s->ownerAlive.expired();
-    }));
+    return static_cast<std::size_t>(
+        std::count_if(sequences_.begin(), sequences_.end(), [&](const auto& s) {
+            return !s->stopped && s->owner == &owner && !s->ownerAlive.expired();
+        }));
 }
 
 // ---- Delayed calls ----
 
 void World::ScheduleInvoke(Component& owner, std::string name, float delay) {
-    invokes_.push_back({&owner, owner.alive_, std::move(name), clock_.time + delay, nextInvokeOrder_++});
+    invokes_.push_back(
+        {&owner, owner.alive_, std::move(name), clock_.time + delay, nextInvokeOrder_++});
 }
 
 void World::CancelInvokes(const Component& owner, std::optional<std::string_view> name) {
@@ -483,7 +493,8 @@ std::vector<World::PendingInvoke> World::PendingInvokes() const {
 void World::RunDueInvokes() {
     std::uint64_t before = nextInvokeOrder_;
     for (;;) {
-        // The earliest due call scheduled before this pass; calls it schedules wait for the next frame.
+        // The earliest due call scheduled before this pass; calls it schedules wait for the next
+        // frame.
         Invocation* next = nullptr;
         for (auto& inv : invokes_) {
             if (inv.cancelled || inv.order >= before) continue;
@@ -492,7 +503,8 @@ void World::RunDueInvokes() {
                 continue;
             }
             if (inv.dueAt > clock_.time + kTimeEpsilon) continue;
-            if (!next || inv.dueAt < next->dueAt || (inv.dueAt == next->dueAt && inv.order < next->order))
+            if (!next || inv.dueAt < next->dueAt ||
+                (inv.dueAt == next->dueAt && inv.order < next->order))
                 next = &inv;
         }
         if (!next) break;
@@ -513,7 +525,8 @@ void World::VisitInDrawOrder(const std::function<void(GameObject&)>& visit) cons
             auto* canvas = o->GetComponent<CanvasScaler>();
             roots.emplace_back(canvas ? canvas->sortingOrder : 0, o.get());
         }
-    std::stable_sort(roots.begin(), roots.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(roots.begin(), roots.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     for (auto& [order, root] : roots) VisitFrom(root->transform(), visit);
 }
 

@@ -29,11 +29,11 @@ enum class KeyCode { Escape };
 
 // Key levels as the platform last reported them.
 class Input {
-public:
+  public:
     bool GetKey(KeyCode key) const { return key == KeyCode::Escape && backHeld_; }
     bool GetKeyDown(KeyCode key) const { return key == KeyCode::Escape && backPressedThisFrame_; }
 
-private:
+  private:
     friend class World;
     bool backHeld_ = false;
     bool backPressedThisFrame_ = false;
@@ -41,7 +41,7 @@ private:
 
 // The app as the platform sees it.
 class Application {
-public:
+  public:
     std::string identifier;
     std::string version;
     bool isPaused = false;
@@ -52,7 +52,7 @@ public:
     void Quit();
     void OpenURL(const std::string& url);
 
-private:
+  private:
     friend class World;
     Backend* backend_ = nullptr;
     mutable std::optional<Reachability> probed_;
@@ -62,12 +62,12 @@ private:
 
 // Callbacks from services, delivered on the frame loop (never from another thread).
 class MainThreadQueue {
-public:
+  public:
     void Post(std::function<void()> callback) { pending_.push_back(std::move(callback)); }
     std::size_t Pending() const { return pending_.size(); }
     void Drain();
 
-private:
+  private:
     std::vector<std::function<void()>> pending_;
 };
 
@@ -91,14 +91,14 @@ using SceneBuilder = std::function<void(World&)>;
 
 // What a press reached.
 struct PressResult {
-    GameObject* hit = nullptr;    // topmost control under the point
-    Button* button = nullptr;     // the button that took the press, if any
-    Toggle* toggle = nullptr;     // or the check box it switched
+    GameObject* hit = nullptr;  // topmost control under the point
+    Button* button = nullptr;   // the button that took the press, if any
+    Toggle* toggle = nullptr;   // or the check box it switched
     bool pressed = false;
 };
 
 class World {
-public:
+  public:
     World(Backend& backend, WorldConfig config = {});
     World(const World&) = delete;
     World& operator=(const World&) = delete;
@@ -107,7 +107,8 @@ public:
     // Objects.
     GameObject& CreateObject(std::string name, Transform* parent = nullptr);
     // Builds an object from a template at a local position under a parent.
-    GameObject& Instantiate(const Prefab& prefab, std::string name, Vec3 localPosition, Transform* parent = nullptr);
+    GameObject& Instantiate(const Prefab& prefab, std::string name, Vec3 localPosition,
+                            Transform* parent = nullptr);
     // Destruction happens at the end of the current step; the object is inert from now on.
     void Destroy(GameObject& object);
     void DontDestroyOnLoad(GameObject& object);
@@ -180,7 +181,7 @@ public:
     // The draw order: every object depth first, later siblings over earlier ones.
     void VisitInDrawOrder(const std::function<void(GameObject&)>& visit) const;
 
-private:
+  private:
     friend class GameObject;
     friend class Component;
 
@@ -240,7 +241,7 @@ private:
     std::vector<Component*> pendingStart_;
     std::vector<PathFollower*> followers_;
     std::vector<CanvasScaler*> scalers_;
-    std::vector<Component*>* batch_ = nullptr;          // while a scene or template is built
+    std::vector<Component*>* batch_ = nullptr;  // while a scene or template is built
     std::vector<std::unique_ptr<Sequence>> sequences_;
     std::vector<Invocation> invokes_;
     std::map<std::string, SceneBuilder, std::less<>> scenes_;

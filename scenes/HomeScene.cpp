@@ -12,13 +12,14 @@ namespace {
 // Runs the start-up defaults once the scene's objects are awake: the volume steps need the
 // music and sound players' single instances, which exist only after their Awake.
 class Home_Startup : public engine::Component {
-public:
+  public:
     void Awake() override { Prefs_Keys::StartupDefaults(world()); }
 };
 
 }  // namespace
 
-void RegisterHomeScene(engine::World& world, const SceneConfig& config, const PersistentServices& services) {
+void RegisterHomeScene(engine::World& world, const SceneConfig& config,
+                       const PersistentServices& services) {
     world.RegisterScene("home", [config, services](engine::World& w) {
         BuildPersistent(w, config, services);
         w.CreateObject("Home_Startup").AddComponent<Home_Startup>();

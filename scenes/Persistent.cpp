@@ -27,12 +27,12 @@ constexpr int kRate = 22050;
 constexpr double kTau = 2 * std::numbers::pi;
 
 struct Tone {
-    double start;    // seconds
-    double length;   // seconds
+    double start;   // seconds
+    double length;  // seconds
     double fromHz;
-    double toHz;     // a sweep when it differs from fromHz
-    double level;    // 0..1
-    double decay;    // exponential decay per second; 0 = flat with soft ends
+    double toHz;   // a sweep when it differs from fromHz
+    double level;  // 0..1
+    double decay;  // exponential decay per second; 0 = flat with soft ends
     bool triangle = false;
 };
 
@@ -48,7 +48,8 @@ std::vector<float> Mix(double seconds, const std::vector<Tone>& tones) {
             double u = t / tone.length;
             double hz = tone.fromHz + (tone.toHz - tone.fromHz) * u;
             phase += kTau * hz / kRate;
-            double wave = tone.triangle ? (2 / std::numbers::pi) * std::asin(std::sin(phase)) : std::sin(phase);
+            double wave = tone.triangle ? (2 / std::numbers::pi) * std::asin(std::sin(phase))
+                                        : std::sin(phase);
             double attack = std::min(1.0, t / 0.005);
             double release = std::min(1.0, (tone.length - t) / 0.02);
             double body = tone.decay > 0 ? std::exp(-tone.decay * t) : 1.0;
@@ -68,7 +69,9 @@ engine::ClipRef MakeClip(std::string name, const std::vector<float>& mixed) {
     return clip;
 }
 
-double Note(int semitonesFromA4) { return 440.0 * std::pow(2.0, semitonesFromA4 / 12.0); }
+double Note(int semitonesFromA4) {
+    return 440.0 * std::pow(2.0, semitonesFromA4 / 12.0);
+}
 
 // Soft wing beats: bursts of filtered noise at a flutter rate, fading in and out.
 engine::ClipRef Flutter() {
@@ -97,7 +100,8 @@ engine::ClipRef MusicLoop() {
     for (int i = 0; i < 16; ++i)
         tones.push_back({i * beat, beat * 0.95, Note(melody[i]), Note(melody[i]), 0.16, 2.5, true});
     for (int i = 0; i < 8; ++i)
-        tones.push_back({i * 2 * beat, 2 * beat * 0.98, Note(bass[i]), Note(bass[i]), 0.12, 0.8, false});
+        tones.push_back(
+            {i * 2 * beat, 2 * beat * 0.98, Note(bass[i]), Note(bass[i]), 0.12, 0.8, false});
     return MakeClip("music", Mix(16 * beat, tones));
 }
 
@@ -109,14 +113,16 @@ std::shared_ptr<const ShellClips> SynthesizeShellClips() {
     clips->Btnclick = MakeClip("Btnclick", Mix(0.06, {{0, 0.06, 1400, 700, 0.5, 60}}));
     clips->Butterfly_Flying = Flutter();
     clips->popup_Open = MakeClip("popup_Open", Mix(0.16, {{0, 0.16, 500, 900, 0.4, 10}}));
-    clips->wrongMatch = MakeClip("wrongMatch", Mix(0.3, {{0, 0.14, 220, 210, 0.4, 8}, {0.15, 0.15, 185, 175, 0.4, 8}}));
+    clips->wrongMatch = MakeClip(
+        "wrongMatch", Mix(0.3, {{0, 0.14, 220, 210, 0.4, 8}, {0.15, 0.15, 185, 175, 0.4, 8}}));
     clips->winsound = MakeClip("winsound", Mix(0.8, {{0.00, 0.14, Note(3), Note(3), 0.35, 6},
-                                                      {0.12, 0.14, Note(7), Note(7), 0.35, 6},
-                                                      {0.24, 0.14, Note(10), Note(10), 0.35, 6},
-                                                      {0.36, 0.44, Note(15), Note(15), 0.4, 4}}));
-    clips->gameover = MakeClip("gameover", Mix(0.9, {{0.00, 0.22, Note(-2), Note(-2), 0.35, 4, true},
-                                                      {0.22, 0.22, Note(-5), Note(-5), 0.35, 4, true},
-                                                      {0.44, 0.46, Note(-9), Note(-12), 0.4, 3, true}}));
+                                                     {0.12, 0.14, Note(7), Note(7), 0.35, 6},
+                                                     {0.24, 0.14, Note(10), Note(10), 0.35, 6},
+                                                     {0.36, 0.44, Note(15), Note(15), 0.4, 4}}));
+    clips->gameover =
+        MakeClip("gameover", Mix(0.9, {{0.00, 0.22, Note(-2), Note(-2), 0.35, 4, true},
+                                       {0.22, 0.22, Note(-5), Note(-5), 0.35, 4, true},
+                                       {0.44, 0.46, Note(-9), Note(-12), 0.4, 3, true}}));
     return clips;
 }
 
@@ -159,19 +165,23 @@ void BuildExitPanel(engine::World& world, engine::GameObject& root, DDOL_Manager
 }
 
 void BuildInternetPanel(engine::World& world, engine::GameObject& root, DDOL_Manager& manager) {
-    engine::GameObject& panel = FullScreen(world, root, "Internet_Panel", {0.04f, 0.04f, 0.08f, 0.86f});
+    engine::GameObject& panel =
+        FullScreen(world, root, "Internet_Panel", {0.04f, 0.04f, 0.08f, 0.86f});
     engine::GameObject& card = Child(world, panel, "Card", {0, 0, 0}, {960, 420});
     card.AddComponent<engine::Image>().color = kCard;
     Label(world, panel, "Title", "No internet connection", {0, 80, 0}, 60, kInk, true);
-    Label(world, panel, "Message", "The game goes on once you are back online.", {0, -40, 0}, 40, kInk);
+    Label(world, panel, "Message", "The game goes on once you are back online.", {0, -40, 0}, 40,
+          kInk);
     panel.SetActive(false);
     manager.Internet_Panel = panel.ref();
 }
 
 }  // namespace
 
-engine::GameObject& BuildPersistent(engine::World& world, const SceneConfig& config, const PersistentServices& services) {
-    std::shared_ptr<const ShellClips> clips = config.shellClips ? config.shellClips : SynthesizeShellClips();
+engine::GameObject& BuildPersistent(engine::World& world, const SceneConfig& config,
+                                    const PersistentServices& services) {
+    std::shared_ptr<const ShellClips> clips =
+        config.shellClips ? config.shellClips : SynthesizeShellClips();
 
     // Built as one template, so every component wakes with its fields already set (the
     // analytics component stays disabled until the manager enables it).
@@ -200,8 +210,10 @@ engine::GameObject& BuildPersistent(engine::World& world, const SceneConfig& con
             sound.winsound = clips->winsound;
             sound.gameover = clips->gameover;
 
-            engine::GameObject& analyticsObject = world.CreateObject("AppMetrica", &canvas.transform());
-            auto& appMetrica = analyticsObject.AddComponent<services::AppMetrica>(services.analytics);
+            engine::GameObject& analyticsObject =
+                world.CreateObject("AppMetrica", &canvas.transform());
+            auto& appMetrica =
+                analyticsObject.AddComponent<services::AppMetrica>(services.analytics);
             appMetrica.SetEnabled(false);
             manager.appMetrica = appMetrica.refAs<services::AppMetrica>();
 

@@ -40,4 +40,5 @@ struct PersistentServices {
 // returns the manager's object. The names are the ones screens and tests look for:
 // "DDOL_Manager" (canvas root), its children "Music", "Sound", "AppMetrica", "Exit_Panel" (with
 // "Content/Exit_Yes_Btn" and "Content/Exit_No_Btn") and "Internet_Panel".
-engine::GameObject& BuildPersistent(engine::World& world, const SceneConfig& config, const PersistentServices& services);
+engine::GameObject& BuildPersistent(engine::World& world, const SceneConfig& config,
+                                    const PersistentServices& services);

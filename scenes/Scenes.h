@@ -18,8 +18,9 @@ struct SceneConfig {
     std::string adDefaultConfigText;  // the built-in copy, taken when the fetch fails
 
     // ---- shell ----
-    std::string pushAppId;                         // the push service's application id
-    std::shared_ptr<const ShellClips> shellClips;  // music and effects; null: synthesised when built
+    std::string pushAppId;  // the push service's application id
+    std::shared_ptr<const ShellClips>
+        shellClips;  // music and effects; null: synthesised when built
     // ---- end shell ----
 };
 
@@ -28,4 +29,5 @@ void RegisterMainScene(engine::World& world, const SceneConfig& config);
 
 // "home": where the app starts; builds the persistent objects (scenes/Persistent.h).
 struct PersistentServices;
-void RegisterHomeScene(engine::World& world, const SceneConfig& config, const PersistentServices& services);
+void RegisterHomeScene(engine::World& world, const SceneConfig& config,
+                       const PersistentServices& services);

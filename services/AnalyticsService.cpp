@@ -9,7 +9,8 @@ void SandboxAnalyticsService::Activate() {
     records_.Add({{"service", "analytics"}, {"event", "activate"}});
 }
 
-void SandboxAnalyticsService::LogEvent(std::string_view name, std::string_view parameter, int value) {
+void SandboxAnalyticsService::LogEvent(std::string_view name, std::string_view parameter,
+                                       int value) {
     records_.Add({{"service", "analytics"},
                   {"event", "log"},
                   {"name", std::string(name)},

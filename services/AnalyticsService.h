@@ -9,7 +9,7 @@
 namespace services {
 
 class AnalyticsService {
-public:
+  public:
     virtual ~AnalyticsService() = default;
     virtual void Activate() = 0;
     virtual void LogEvent(std::string_view name, std::string_view parameter, int value) = 0;
@@ -18,7 +18,7 @@ public:
 // Records {"service":"analytics","event":"activate"} and
 // {"service":"analytics","event":"log","name":...,"parameter":...,"value":...}.
 class SandboxAnalyticsService : public AnalyticsService {
-public:
+  public:
     // An empty path records in memory only.
     explicit SandboxAnalyticsService(std::filesystem::path file = {}) : records_(std::move(file)) {}
 
@@ -29,7 +29,7 @@ public:
     RecordFile& records() { return records_; }
     const RecordFile& records() const { return records_; }
 
-private:
+  private:
     RecordFile records_;
     bool activated_ = false;
 };

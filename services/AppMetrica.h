@@ -9,13 +9,14 @@
 namespace services {
 
 class AppMetrica : public engine::Component {
-public:
-    explicit AppMetrica(std::shared_ptr<AnalyticsService> service = nullptr) : service_(std::move(service)) {}
+  public:
+    explicit AppMetrica(std::shared_ptr<AnalyticsService> service = nullptr)
+        : service_(std::move(service)) {}
 
     void OnEnable() override;
     bool activated() const { return activated_; }
 
-private:
+  private:
     std::shared_ptr<AnalyticsService> service_;
     bool activated_ = false;
 };

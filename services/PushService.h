@@ -9,14 +9,14 @@
 namespace services {
 
 class PushService {
-public:
+  public:
     virtual ~PushService() = default;
     virtual void Initialize(std::string_view appId) = 0;
 };
 
 // Records each initialisation: {"service":"push","event":"initialize","appId":...}.
 class SandboxPushService : public PushService {
-public:
+  public:
     // An empty path records in memory only.
     explicit SandboxPushService(std::filesystem::path file = {}) : records_(std::move(file)) {}
 
@@ -27,7 +27,7 @@ public:
     RecordFile& records() { return records_; }
     const RecordFile& records() const { return records_; }
 
-private:
+  private:
     RecordFile records_;
     std::string appId_;
 };

@@ -22,7 +22,8 @@ RecordFile::RecordFile(std::filesystem::path file) : file_(std::move(file)) {
     std::error_code ec;
     if (file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path(), ec);
     out_.open(file_, std::ios::app);
-    if (!out_) fileError_ = "cannot open " + file_.string() + (ec ? ": " + ec.message() : std::string());
+    if (!out_)
+        fileError_ = "cannot open " + file_.string() + (ec ? ": " + ec.message() : std::string());
 }
 
 void RecordFile::Add(nlohmann::json record) {
@@ -37,7 +38,8 @@ void RecordFile::Add(nlohmann::json record) {
 }
 
 std::vector<nlohmann::json> RecordFile::Take() {
-    std::vector<nlohmann::json> out(records_.begin() + static_cast<std::ptrdiff_t>(taken_), records_.end());
+    std::vector<nlohmann::json> out(records_.begin() + static_cast<std::ptrdiff_t>(taken_),
+                                    records_.end());
     taken_ = records_.size();
     return out;
 }

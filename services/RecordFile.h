@@ -1,17 +1,16 @@
 #pragma once
 // What a sandbox service was asked to do: one JSON object per record, kept in memory for tests
 // and appended as one line to a file in the data folder so a user can see what was sent.
-#include <nlohmann/json.hpp>
-
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 namespace services {
 
 class RecordFile {
-public:
+  public:
     // An empty path keeps the records in memory only.
     explicit RecordFile(std::filesystem::path file = {});
     RecordFile(const RecordFile&) = delete;
@@ -28,7 +27,7 @@ public:
     // Why the file could not be written ("" while it can); the records are kept in memory anyway.
     const std::string& fileError() const { return fileError_; }
 
-private:
+  private:
     std::filesystem::path file_;
     std::ofstream out_;
     std::string fileError_;

@@ -29,7 +29,9 @@ PictureGrid Snapshot() {
     return grid;
 }
 
-bool PanelShown(const engine::Ref<engine::GameObject>& panel) { return panel && panel->activeInHierarchy(); }
+bool PanelShown(const engine::Ref<engine::GameObject>& panel) {
+    return panel && panel->activeInHierarchy();
+}
 
 // Whether a finger reaches a tile now, looked up once per board reading.
 std::function<bool(Cell)> TappableTiles(engine::World& world) {
@@ -50,7 +52,8 @@ bool Driver::PressIfPressable(const std::string& name) {
     return Execute("press " + name) == "ok";
 }
 
-bool Driver::LeavePanel(const engine::Ref<engine::GameObject>& panel, const std::string& closeButton) {
+bool Driver::LeavePanel(const engine::Ref<engine::GameObject>& panel,
+                        const std::string& closeButton) {
     if (!PanelShown(panel) || !PressIfPressable(closeButton)) return false;
     for (int i = 0; i < 600 && PanelShown(panel); ++i) world().Step();
     return true;
@@ -63,7 +66,8 @@ json Driver::BotLevel() {
         if (w.activeScene() != "main") PressIfPressable("PlayBtn");
         w.Step();
     }
-    if (!GamePlay::Inst || !GameController::instance) return json{{"error", "no game screen to play"}};
+    if (!GamePlay::Inst || !GameController::instance)
+        return json{{"error", "no game screen to play"}};
     w.RunFrames(2);  // let the scene start
 
     const int level = w.prefs().GetInt(Prefs_Keys::Current_Level);
@@ -93,8 +97,10 @@ json Driver::BotLevel() {
             LeavePanel(g->WatchAdsForReset_Panel, "Watch_Ads_Reset_Close"))
             continue;
         // A panel that holds the game (opened before the run or by a stray press): back to play.
-        if (LeavePanel(g->Pause_Panel, "Resume_Btn") || LeavePanel(g->Setting_Panel, "Setting_Panel_Close") ||
-            (DDOL_Manager::Instance && LeavePanel(DDOL_Manager::Instance->Exit_Panel, "Exit_No_Btn")))
+        if (LeavePanel(g->Pause_Panel, "Resume_Btn") ||
+            LeavePanel(g->Setting_Panel, "Setting_Panel_Close") ||
+            (DDOL_Manager::Instance &&
+             LeavePanel(DDOL_Manager::Instance->Exit_Panel, "Exit_No_Btn")))
             continue;
 
         PictureGrid grid = Snapshot();
@@ -117,8 +123,9 @@ json Driver::BotLevel() {
             } else {
                 refused.push_back(*pair);
                 ++misses;
-                w.log().Warning("bot: the game did not take " + std::to_string(a.row) + "," + std::to_string(a.col) +
-                                " - " + std::to_string(b.row) + "," + std::to_string(b.col));
+                w.log().Warning("bot: the game did not take " + std::to_string(a.row) + "," +
+                                std::to_string(a.col) + " - " + std::to_string(b.row) + "," +
+                                std::to_string(b.col));
             }
             continue;
         }
@@ -143,8 +150,8 @@ json Driver::BotLevel() {
             w.RunFor(1.0);  // nothing left to try: the countdown ends the level
         }
     }
-    json line{{"level", level},   {"result", result},     {"time", w.time().time - start},
-              {"pairs", pairs},   {"hints", hints},       {"shuffles", shuffles},
+    json line{{"level", level},  {"result", result}, {"time", w.time().time - start},
+              {"pairs", pairs},  {"hints", hints},   {"shuffles", shuffles},
               {"misses", misses}};
     // Leave for the next level the way a player would.
     if (result == "won") line["next"] = PressIfPressable("Next_Btn") ? "Next_Btn" : "none";
@@ -152,20 +159,24 @@ json Driver::BotLevel() {
     if (line.contains("next") && line["next"] != "none") {
         // The next game screen is a new board object; wait for it (the scene loads after 1.5 s).
         const std::uint64_t old = GamePlay::Inst ? GamePlay::Inst->gameObject().id() : 0;
-        for (int i = 0; i < 600 && (!GamePlay::Inst || GamePlay::Inst->gameObject().id() == old); ++i) w.Step();
+        for (int i = 0; i < 600 && (!GamePlay::Inst || GamePlay::Inst->gameObject().id() == old);
+             ++i)
+            w.Step();
         if (!GamePlay::Inst || GamePlay::Inst->gameObject().id() == old) line["next"] = "none";
     }
     return line;
 }
 
 std::string Driver::Bot(const std::vector<std::string>& args) {
-    if (args.empty() || args[0] != "play" || args.size() > 2) return "error: usage: bot play [LEVELS]";
+    if (args.empty() || args[0] != "play" || args.size() > 2)
+        return "error: usage: bot play [LEVELS]";
     long levels = 1;
     if (args.size() == 2) {
         try {
             std::size_t used = 0;
             levels = std::stol(args[1], &used);
-            if (used != args[1].size() || levels < 1 || levels > 1000) throw std::invalid_argument("range");
+            if (used != args[1].size() || levels < 1 || levels > 1000)
+                throw std::invalid_argument("range");
         } catch (const std::exception&) {
             return "error: bot play wants a number of levels from 1 to 1000";
         }

@@ -7,7 +7,9 @@ namespace driver {
 
 namespace {
 
-bool Empty(const PictureGrid& g, int r, int c) { return g[r][c].empty(); }
+bool Empty(const PictureGrid& g, int r, int c) {
+    return g[r][c].empty();
+}
 
 // Every cell strictly between two cells of one row or column is empty.
 bool StraightClear(const PictureGrid& g, Cell a, Cell b) {
@@ -34,20 +36,22 @@ bool Joinable(const PictureGrid& g, Cell a, Cell b) {
     }
     // One turn: the corner and both legs empty.
     for (Cell corner : {Cell{a.row, b.col}, Cell{b.row, a.col}})
-        if (Empty(g, corner.row, corner.col) && StraightClear(g, a, corner) && StraightClear(g, corner, b))
+        if (Empty(g, corner.row, corner.col) && StraightClear(g, a, corner) &&
+            StraightClear(g, corner, b))
             return true;
     return false;
 }
 
-std::optional<std::pair<Cell, Cell>> FindJoinablePair(const PictureGrid& g,
-                                                      const std::vector<std::pair<Cell, Cell>>& refused,
-                                                      const std::function<bool(Cell)>& canTap) {
+std::optional<std::pair<Cell, Cell>> FindJoinablePair(
+    const PictureGrid& g, const std::vector<std::pair<Cell, Cell>>& refused,
+    const std::function<bool(Cell)>& canTap) {
     const int rows = static_cast<int>(g.size());
     const int cols = rows ? static_cast<int>(g[0].size()) : 0;
     for (int i = 0; i < rows * cols; ++i)
         for (int j = i + 1; j < rows * cols; ++j) {
             Cell a{i / cols, i % cols}, b{j / cols, j % cols};
-            if (std::find(refused.begin(), refused.end(), std::pair{a, b}) != refused.end()) continue;
+            if (std::find(refused.begin(), refused.end(), std::pair{a, b}) != refused.end())
+                continue;
             if (Joinable(g, a, b) && (!canTap || (canTap(a) && canTap(b)))) return std::pair{a, b};
         }
     return std::nullopt;

@@ -21,8 +21,8 @@ bool Joinable(const PictureGrid& grid, Cell a, Cell b);
 
 // The first joinable pair in reading order, skipping pairs listed in `refused` and, when
 // `canTap` is given, pairs with a tile it rejects (one a finger cannot reach now).
-std::optional<std::pair<Cell, Cell>> FindJoinablePair(const PictureGrid& grid,
-                                                      const std::vector<std::pair<Cell, Cell>>& refused = {},
-                                                      const std::function<bool(Cell)>& canTap = {});
+std::optional<std::pair<Cell, Cell>> FindJoinablePair(
+    const PictureGrid& grid, const std::vector<std::pair<Cell, Cell>>& refused = {},
+    const std::function<bool(Cell)>& canTap = {});
 
 }  // namespace driver

@@ -7,13 +7,12 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <nlohmann/json.hpp>
 #include <random>
 #include <sstream>
 
-#include <nlohmann/json.hpp>
-
-#include "app/driver/GameView.h"
 #include "app/driver/BotRoutes.h"
+#include "app/driver/GameView.h"
 #include "engine/Settings.h"
 #include "engine/Ui.h"
 
@@ -64,7 +63,9 @@ std::optional<engine::ScreenSize> ParseScreen(std::string_view text) {
     return engine::ScreenSize{*w, *h};
 }
 
-std::string Error(std::string_view what) { return "error: " + std::string(what); }
+std::string Error(std::string_view what) {
+    return "error: " + std::string(what);
+}
 
 std::filesystem::path MakeTempFolder() {
     auto base = std::filesystem::temp_directory_path();
@@ -121,8 +122,9 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
             o.echoLog = true;
             continue;
         }
-        static constexpr std::string_view kTakesValue[] = {"--seed",    "--data",     "--screen", "--dt",
-                                                            "--sandbox", "--settings", "--script", "--scene"};
+        static constexpr std::string_view kTakesValue[] = {"--seed",   "--data",    "--screen",
+                                                           "--dt",     "--sandbox", "--settings",
+                                                           "--script", "--scene"};
         if (std::find(std::begin(kTakesValue), std::end(kTakesValue), a) == std::end(kTakesValue)) {
             parsed.error = (a.starts_with('-') ? "unknown option " : "unknown argument ") + a;
             return parsed;
@@ -134,20 +136,28 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
         }
         if (a == "--seed") {
             auto n = ParseNumber<std::uint64_t>(*v);
-            if (!n) parsed.error = "--seed wants a non-negative integer, got " + *v;
-            else o.seed = *n;
+            if (!n)
+                parsed.error = "--seed wants a non-negative integer, got " + *v;
+            else
+                o.seed = *n;
         } else if (a == "--data") {
             // An empty folder would fall back to the settings' own data folder.
-            if (v->empty()) parsed.error = "--data wants a folder";
-            else o.dataFolder = *v;
+            if (v->empty())
+                parsed.error = "--data wants a folder";
+            else
+                o.dataFolder = *v;
         } else if (a == "--screen") {
             auto s = ParseScreen(*v);
-            if (!s) parsed.error = "--screen wants WxH (64..16384), got " + *v;
-            else o.screen = *s;
+            if (!s)
+                parsed.error = "--screen wants WxH (64..16384), got " + *v;
+            else
+                o.screen = *s;
         } else if (a == "--dt") {
             auto s = ParseSeconds(*v);
-            if (!s || *s <= 0 || *s > 1) parsed.error = "--dt wants seconds in (0, 1], got " + *v;
-            else o.dt = *s;
+            if (!s || *s <= 0 || *s > 1)
+                parsed.error = "--dt wants seconds in (0, 1], got " + *v;
+            else
+                o.dt = *s;
         } else if (a == "--sandbox") {
             o.sandbox = *v;
         } else if (a == "--settings") {
@@ -155,15 +165,18 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
         } else if (a == "--script") {
             o.script = *v;
         } else if (a == "--scene") {
-            if (*v != "home" && *v != "main") parsed.error = "--scene wants home or main, got " + *v;
-            else o.scene = *v;
+            if (*v != "home" && *v != "main")
+                parsed.error = "--scene wants home or main, got " + *v;
+            else
+                o.scene = *v;
         }
         if (!parsed.error.empty()) return parsed;
     }
     return parsed;
 }
 
-int Main(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {
+int Main(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+         std::ostream& err) {
     auto parsed = ParseOptions(args);
     if (parsed.help) {
         out << Usage() << '\n';
@@ -173,7 +186,8 @@ int Main(const std::vector<std::string>& args, std::istream& in, std::ostream& o
         err << "flitter-run: " << parsed.error << "\n" << Usage() << '\n';
         return 2;
     }
-    // Open the script before the app starts: a run that cannot read it leaves the data folder alone.
+    // Open the script before the app starts: a run that cannot read it leaves the data folder
+    // alone.
     std::ifstream script;
     if (parsed.options.script) {
         script.open(*parsed.options.script);
@@ -212,7 +226,9 @@ RunFolder::~RunFolder() {
 }
 
 Driver::Driver(DriverOptions options)
-    : options_(std::move(options)), dataFolder_(options_.dataFolder), backend_(options_.dt, options_.screen) {
+    : options_(std::move(options)),
+      dataFolder_(options_.dataFolder),
+      backend_(options_.dt, options_.screen) {
     GameAppOptions appOptions;
     appOptions.settingsFile = options_.settings;
     appOptions.dataFolder = dataFolder_.path();
@@ -261,7 +277,8 @@ std::string Driver::Execute(std::string_view line) {
 
 std::string Driver::Frames(const std::vector<std::string>& args) {
     auto n = args.size() == 1 ? ParseNumber<long>(args[0]) : std::nullopt;
-    if (!n || *n < 0 || *n > kMaxFrames) return Error("usage: frames N (0.." + std::to_string(kMaxFrames) + ")");
+    if (!n || *n < 0 || *n > kMaxFrames)
+        return Error("usage: frames N (0.." + std::to_string(kMaxFrames) + ")");
     for (long i = 0; i < *n; ++i) world().Step();
     return "ok";
 }
@@ -287,7 +304,8 @@ std::string Driver::Tap(const std::vector<std::string>& args) {
     engine::GameObject* tile = FindTile(*r, *c);
     if (!tile) return Error("no tile at " + args[0] + " " + args[1] + " on this board");
     const engine::Vec2 centre = tile->transform().WorldRect().Center();
-    if (!OnScreen(world(), centre)) return Error("tile " + args[0] + " " + args[1] + " is off the screen");
+    if (!OnScreen(world(), centre))
+        return Error("tile " + args[0] + " " + args[1] + " is off the screen");
     const bool reaches = ControlAt(world(), centre) == ControlOf(*tile);
     engine::GameObject* hit = world().HitTest(centre);
     PressPoint(centre);
@@ -321,7 +339,8 @@ std::string Driver::Press(const std::vector<std::string>& args) {
     if (!OnScreen(world(), centre)) return Error(args[0] + " is off the screen");
     if (ControlAt(world(), centre) != control) {
         engine::GameObject* hit = world().HitTest(centre);
-        return Error(args[0] + " is covered by " + (hit ? hit->name() : std::string("nothing under it")));
+        return Error(args[0] + " is covered by " +
+                     (hit ? hit->name() : std::string("nothing under it")));
     }
     PressPoint(centre);
     return "ok";
@@ -333,7 +352,8 @@ std::string Driver::Buttons(const std::vector<std::string>& args) {
 }
 
 std::string Driver::Back(const std::vector<std::string>& args) {
-    if (args.size() != 1 || (args[0] != "down" && args[0] != "up")) return Error("usage: back down|up");
+    if (args.size() != 1 || (args[0] != "down" && args[0] != "up"))
+        return Error("usage: back down|up");
     backend_.SetBackKey(args[0] == "down");
     world().Step();
     return "ok";
@@ -342,19 +362,26 @@ std::string Driver::Back(const std::vector<std::string>& args) {
 std::string Driver::Net(const std::vector<std::string>& args) {
     using engine::Reachability;
     if (args.size() == 1) {
-        if (args[0] == "none") backend_.SetReachability(Reachability::NotReachable);
-        else if (args[0] == "mobile") backend_.SetReachability(Reachability::ReachableViaCarrierDataNetwork);
-        else if (args[0] == "lan") backend_.SetReachability(Reachability::ReachableViaLocalAreaNetwork);
-        else return Error("usage: net none|mobile|lan");
+        if (args[0] == "none")
+            backend_.SetReachability(Reachability::NotReachable);
+        else if (args[0] == "mobile")
+            backend_.SetReachability(Reachability::ReachableViaCarrierDataNetwork);
+        else if (args[0] == "lan")
+            backend_.SetReachability(Reachability::ReachableViaLocalAreaNetwork);
+        else
+            return Error("usage: net none|mobile|lan");
         return "ok";
     }
     return Error("usage: net none|mobile|lan");
 }
 
 std::string Driver::AppCommand(const std::vector<std::string>& args) {
-    if (args.size() == 1 && args[0] == "pause") backend_.Pause();
-    else if (args.size() == 1 && args[0] == "resume") backend_.Resume();
-    else return Error("usage: app pause|resume");
+    if (args.size() == 1 && args[0] == "pause")
+        backend_.Pause();
+    else if (args.size() == 1 && args[0] == "resume")
+        backend_.Resume();
+    else
+        return Error("usage: app pause|resume");
     world().Step();
     return "ok";
 }

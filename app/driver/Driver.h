@@ -5,12 +5,11 @@
 #include <filesystem>
 #include <iosfwd>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "app/driver/GameApp.h"
 #include "engine/backend/headless/HeadlessBackend.h"
@@ -40,25 +39,26 @@ std::string Usage();
 // The whole program: options, then commands from `in` (or the script) answered on `out`;
 // problems with the command line go to `err`. Returns the exit status (2: bad command line,
 // settings or script, before the app starts; 1: the app failed).
-int Main(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err);
+int Main(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+         std::ostream& err);
 
 // The run's data folder: the one given, or a new temporary one that goes with the run (also
 // when the app fails to start).
 class RunFolder {
-public:
+  public:
     explicit RunFolder(const std::optional<std::filesystem::path>& given);
     ~RunFolder();
     RunFolder(const RunFolder&) = delete;
     RunFolder& operator=(const RunFolder&) = delete;
     const std::filesystem::path& path() const { return path_; }
 
-private:
+  private:
     std::filesystem::path path_;
     bool owned_ = false;
 };
 
 class Driver {
-public:
+  public:
     explicit Driver(DriverOptions options);
     ~Driver();
 
@@ -73,7 +73,7 @@ public:
     GameApp& app() { return *app_; }
     const std::filesystem::path& dataFolder() const { return dataFolder_.path(); }
 
-private:
+  private:
     struct Command;
     std::string Frames(const std::vector<std::string>& args);
     std::string Wait(const std::vector<std::string>& args);

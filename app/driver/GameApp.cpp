@@ -35,7 +35,8 @@ GameApp::GameApp(engine::Backend& backend, const GameAppOptions& options)
     config.version = settings_.version;
     world_ = std::make_unique<engine::World>(backend, config);
 
-    analytics_ = std::make_shared<services::SandboxAnalyticsService>(dataFolder_ / "analytics.jsonl");
+    analytics_ =
+        std::make_shared<services::SandboxAnalyticsService>(dataFolder_ / "analytics.jsonl");
     push_ = std::make_shared<services::SandboxPushService>(dataFolder_ / "push.jsonl");
     services_.push = push_;
     services_.analytics = analytics_;

@@ -4,10 +4,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/Settings.h"
 #include "engine/World.h"
@@ -28,7 +27,7 @@ struct GameAppOptions {
 };
 
 class GameApp {
-public:
+  public:
     // Throws engine::SettingsError when the settings cannot be taken.
     GameApp(engine::Backend& backend, const GameAppOptions& options);
     ~GameApp();
@@ -45,7 +44,7 @@ public:
     // Analytics records since the last call.
     nlohmann::json TakeAnalyticsEvents();
 
-private:
+  private:
     engine::Settings settings_;
     std::filesystem::path dataFolder_;
     std::string firstScene_;

@@ -19,10 +19,14 @@ namespace {
 
 const char* BandName(GamePlay::Band band) {
     switch (band) {
-        case GamePlay::Band::Five_Eight: return "5x8";
-        case GamePlay::Band::Seven_Ten: return "7x10";
-        case GamePlay::Band::Nine_Twelve: return "9x12";
-        case GamePlay::Band::Ten_Fourteen: return "10x14";
+        case GamePlay::Band::Five_Eight:
+            return "5x8";
+        case GamePlay::Band::Seven_Ten:
+            return "7x10";
+        case GamePlay::Band::Nine_Twelve:
+            return "9x12";
+        case GamePlay::Band::Ten_Fourteen:
+            return "10x14";
     }
     return "";
 }
@@ -38,7 +42,9 @@ std::string PictureOf(const engine::GameObject& tile) {
 
 }  // namespace
 
-json VectorJson(engine::Vec3 v) { return json::array({v.x, v.y, v.z}); }
+json VectorJson(engine::Vec3 v) {
+    return json::array({v.x, v.y, v.z});
+}
 
 bool OnScreen(engine::World& world, engine::Vec2 point) {
     const engine::ScreenSize screen = world.screen();
@@ -105,14 +111,17 @@ std::optional<json> BoardJson() {
         for (int c = 0; c < columns; ++c) line.push_back(PictureOf(*board->squares[r][c]));
         tiles.push_back(std::move(line));
     }
-    return json{{"band", BandName(board->band())}, {"rows", rows}, {"columns", columns}, {"tiles", tiles}};
+    return json{
+        {"band", BandName(board->band())}, {"rows", rows}, {"columns", columns}, {"tiles", tiles}};
 }
 
 std::string SetTilePicture(int row, int column, const std::string& picture) {
     GamePlay* board = GamePlay::Inst;
     if (!BoardLaidOut()) return kNoBoard;
     engine::GameObject* tile = FindTile(row, column);
-    if (!tile) return "no tile at " + std::to_string(row) + " " + std::to_string(column) + " on this board";
+    if (!tile)
+        return "no tile at " + std::to_string(row) + " " + std::to_string(column) +
+               " on this board";
     engine::SpriteRef sprite;
     if (!picture.empty()) {
         for (const auto& s : board->Butterfly_Sprites)
@@ -182,7 +191,9 @@ json StateJson(engine::World& world, engine::HeadlessBackend& backend) {
     s["prefs"] = keys;
 
     if (Timer* t = Timer::Inst)
-        s["timer"] = {{"timeLeft", t->timeLeft}, {"timeleft1", t->timeleft1}, {"IsTimerStop", t->IsTimerStop},
+        s["timer"] = {{"timeLeft", t->timeLeft},
+                      {"timeleft1", t->timeleft1},
+                      {"IsTimerStop", t->IsTimerStop},
                       {"Once", t->Once}};
     else
         s["timer"] = nullptr;

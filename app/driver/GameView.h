@@ -1,9 +1,8 @@
 #pragma once
 // What the driver reads off the running game, and the crafted-position edits it makes.
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/Ui.h"
 #include "engine/World.h"
@@ -27,7 +26,8 @@ bool PlayerCanPress(engine::World& world, const engine::GameObject& object);
 // Names of the objects whose controls a player could press now.
 nlohmann::json PressableButtons(engine::World& world);
 
-inline constexpr const char* kNoBoard = "no board: the game screen is not running or has not laid out its tiles";
+inline constexpr const char* kNoBoard =
+    "no board: the game screen is not running or has not laid out its tiles";
 // Whether a game screen is running with every tile of its band laid out; a missing tile is no
 // empty cell (before the screen's first frame there are none yet).
 bool BoardLaidOut();

@@ -20,7 +20,7 @@ struct ScreenSize {
 
 // What happened on the platform since the last frame.
 struct PlatformEvents {
-    std::vector<Vec2> presses;       // screen pixels, origin lower left
+    std::vector<Vec2> presses;        // screen pixels, origin lower left
     std::optional<bool> backKeyHeld;  // set when the level changed
     std::vector<bool> pauseChanges;   // true = paused, false = resumed, in order
     bool quitRequested = false;
@@ -28,7 +28,7 @@ struct PlatformEvents {
 
 // One-shot and looping sound output; volumes 0..1.
 class AudioOutput {
-public:
+  public:
     virtual ~AudioOutput() = default;
     virtual void PlayOnce(const AudioClip& clip, float volume) = 0;
     // A looping voice owned by one player; Start replaces what that player had.
@@ -38,7 +38,7 @@ public:
 };
 
 class Backend {
-public:
+  public:
     virtual ~Backend() = default;
     // Seconds the next frame steps: a fixed step, or the real time since the last frame.
     virtual double NextFrameSeconds() = 0;

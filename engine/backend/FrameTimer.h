@@ -7,7 +7,7 @@
 namespace engine {
 
 class FrameTimer {
-public:
+  public:
     explicit FrameTimer(double maxStepSeconds = 0.1) : maxStep_(maxStepSeconds) {}
 
     double Next() {
@@ -18,7 +18,7 @@ public:
         return std::clamp(step, 0.0, maxStep_);
     }
 
-private:
+  private:
     double maxStep_;
     bool started_ = false;
     std::chrono::steady_clock::time_point last_;

@@ -1,14 +1,12 @@
 // Whole runs through the headless driver, as a script would drive it.
 #include <gtest/gtest.h>
-
-#include <nlohmann/json.hpp>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
-
-#include <unistd.h>
 
 #include "app/driver/Driver.h"
 #include "app/driver/GameView.h"
@@ -20,9 +18,12 @@ namespace {
 // The ad configuration address points at a closed local port: no run here looks up a name.
 // One file per process (ctest runs this file's tests side by side), removed at exit.
 struct OfflineSettingsFile {
-    std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                 ("flitter-driver-test-settings-" + std::to_string(::getpid()) + ".json");
-    OfflineSettingsFile() { std::ofstream(path) << R"({"adConfigUrl": "http://127.0.0.1:9/ads.json"})"; }
+    std::filesystem::path path =
+        std::filesystem::temp_directory_path() /
+        ("flitter-driver-test-settings-" + std::to_string(::getpid()) + ".json");
+    OfflineSettingsFile() {
+        std::ofstream(path) << R"({"adConfigUrl": "http://127.0.0.1:9/ads.json"})";
+    }
     ~OfflineSettingsFile() {
         std::error_code ec;
         std::filesystem::remove(path, ec);
@@ -72,26 +73,85 @@ TEST(DriverScenario, MalformedCommandsAnswerErrorAndChangeNothing) {
     d.Execute("frames 3");
     std::string before = d.Execute("board");
     json stateBefore = Json(d, "state");
-    for (std::string_view bad :
-         {"fly away", "FRAMES 1", "frames", "frames -1", "frames 1x", "frames 1 2", "frames 1.5", "frames 10000001",
-          "frames 99999999999999999999", "wait abc", "wait -1", "wait nan", "wait inf", "wait 86401", "wait 1 2",
-          "tap 1", "tap 0 0 0", "tap 99 99", "tap -1 0", "tap a b", "press", "press a b", "press NoSuchButton",
-          "press GamePlay", "buttons now", "back", "back sideways", "back down up", "net wifi", "net none now",
-          "app sleep", "app pause now", "screen 10x", "screen 63x1080", "screen 1920x16385", "screen 1920X1080",
-          "screen -1920x1080", "screen 1920x1080 now", "prefs", "prefs get", "prefs set Hint", "prefs set Hint many",
-          "prefs set Hint 2147483648", "prefs set Hint -2147483649", "prefs set Hint 1.5", "prefs set Hint 3 4",
-          "prefs dump now", "board now", "board set", "board set 0 0", "board set 0 0 3 4", "board set 0 8 3",
-          "board set 0 0 nosuch", "board load", "board load [[1,2]]", "board load {", "board load []",
-          "board load 5", "board load [[1,2,3,4,5,6,7,8],[],[],[],[]]", "scene", "scene nowhere",
-          "scene main now", "bot fly", "bot play 0", "bot play 1001", "bot play x", "bot play 1 2", "state now",
-          "log now", "events now", "quit now"}) {
+    for (std::string_view bad : {"fly away",
+                                 "FRAMES 1",
+                                 "frames",
+                                 "frames -1",
+                                 "frames 1x",
+                                 "frames 1 2",
+                                 "frames 1.5",
+                                 "frames 10000001",
+                                 "frames 99999999999999999999",
+                                 "wait abc",
+                                 "wait -1",
+                                 "wait nan",
+                                 "wait inf",
+                                 "wait 86401",
+                                 "wait 1 2",
+                                 "tap 1",
+                                 "tap 0 0 0",
+                                 "tap 99 99",
+                                 "tap -1 0",
+                                 "tap a b",
+                                 "press",
+                                 "press a b",
+                                 "press NoSuchButton",
+                                 "press GamePlay",
+                                 "buttons now",
+                                 "back",
+                                 "back sideways",
+                                 "back down up",
+                                 "net wifi",
+                                 "net none now",
+                                 "app sleep",
+                                 "app pause now",
+                                 "screen 10x",
+                                 "screen 63x1080",
+                                 "screen 1920x16385",
+                                 "screen 1920X1080",
+                                 "screen -1920x1080",
+                                 "screen 1920x1080 now",
+                                 "prefs",
+                                 "prefs get",
+                                 "prefs set Hint",
+                                 "prefs set Hint many",
+                                 "prefs set Hint 2147483648",
+                                 "prefs set Hint -2147483649",
+                                 "prefs set Hint 1.5",
+                                 "prefs set Hint 3 4",
+                                 "prefs dump now",
+                                 "board now",
+                                 "board set",
+                                 "board set 0 0",
+                                 "board set 0 0 3 4",
+                                 "board set 0 8 3",
+                                 "board set 0 0 nosuch",
+                                 "board load",
+                                 "board load [[1,2]]",
+                                 "board load {",
+                                 "board load []",
+                                 "board load 5",
+                                 "board load [[1,2,3,4,5,6,7,8],[],[],[],[]]",
+                                 "scene",
+                                 "scene nowhere",
+                                 "scene main now",
+                                 "bot fly",
+                                 "bot play 0",
+                                 "bot play 1001",
+                                 "bot play x",
+                                 "bot play 1 2",
+                                 "state now",
+                                 "log now",
+                                 "events now",
+                                 "quit now"}) {
         std::string out = d.Execute(bad);
         EXPECT_EQ(out.rfind("error:", 0), 0u) << bad << " -> " << out;
         EXPECT_EQ(out.find('\n'), std::string::npos) << bad;
     }
     EXPECT_EQ(d.Execute("board"), before);
     json stateAfter = Json(d, "state");
-    for (const char* key : {"time", "prefs", "timer", "Score", "scene", "AvailabeCardOnBoard", "panels"})
+    for (const char* key :
+         {"time", "prefs", "timer", "Score", "scene", "AvailabeCardOnBoard", "panels"})
         EXPECT_EQ(stateAfter[key], stateBefore[key]) << key;
     EXPECT_FALSE(d.finished());
     EXPECT_EQ(d.Execute("quit"), "ok");
@@ -151,7 +211,9 @@ TEST(DriverScenario, CraftedBoardGivesTheExpectedRoute) {
     driver::Driver d(Options());
     d.Execute("frames 2");
     // Two "3"s on the top row with a tile between them join around the top.
-    ASSERT_EQ(d.Execute("board load " + Board(5, 8, {{0, 1, "3"}, {0, 2, "5"}, {0, 4, "3"}, {2, 2, "5"}})), "ok");
+    ASSERT_EQ(d.Execute("board load " +
+                        Board(5, 8, {{0, 1, "3"}, {0, 2, "5"}, {0, 4, "3"}, {2, 2, "5"}})),
+              "ok");
     json board = Json(d, "board");
     EXPECT_EQ(board["tiles"][0][1], "3");
     EXPECT_EQ(board["tiles"][1][1], "");
@@ -198,7 +260,9 @@ TEST(DriverScenario, HintAndShuffleAreSpentThenRefused) {
     driver::Driver d(Options());
     d.Execute("frames 2");
     // A board where one pair is joinable.
-    ASSERT_EQ(d.Execute("board load " + Board(5, 8, {{0, 0, "2"}, {0, 1, "2"}, {3, 3, "5"}, {4, 6, "5"}})), "ok");
+    ASSERT_EQ(d.Execute("board load " +
+                        Board(5, 8, {{0, 0, "2"}, {0, 1, "2"}, {3, 3, "5"}, {4, 6, "5"}})),
+              "ok");
     d.Execute("prefs set Hint 1");
     d.Execute("prefs set Reset 1");
     ASSERT_EQ(d.Execute("press Hint_Btn"), "ok");
@@ -206,7 +270,8 @@ TEST(DriverScenario, HintAndShuffleAreSpentThenRefused) {
     EXPECT_EQ(s["prefs"]["Hint"], 0);
     EXPECT_TRUE(s["HINT"].get<bool>());
     EXPECT_EQ(s["hinted"], json::array({"00", "01"}));
-    EXPECT_NE(d.Execute("press Hint_Btn").rfind("error:", 0), std::string::npos);  // off while shown
+    EXPECT_NE(d.Execute("press Hint_Btn").rfind("error:", 0),
+              std::string::npos);  // off while shown
     d.Execute("wait 3");
     d.Execute("tap 3 3");  // a selection ends the hint
     d.Execute("tap 3 3");
@@ -266,7 +331,8 @@ TEST(DriverScenario, PressFindsTheShownButtonAmongSameNamedOnes) {
 
 namespace {
 TEST(DriverScenario, StoredSwitchesSetThePlayersOnTheNextStart) {
-    auto data = std::filesystem::temp_directory_path() / ("flitter-driver-test-data-" + std::to_string(::getpid()));
+    auto data = std::filesystem::temp_directory_path() /
+                ("flitter-driver-test-data-" + std::to_string(::getpid()));
     std::filesystem::remove_all(data);
     {
         auto options = Options("home");
@@ -315,8 +381,9 @@ TEST(DriverScenario, EdgeValuesAreTaken) {
         const char* set;
         const char* get;
     };
-    for (const Case& c : {Case{"prefs set Hint 2147483647", "2147483647"}, Case{"prefs set Hint -2147483648", "-2147483648"},
-                          Case{"prefs set Hint 0", "0"}}) {
+    for (const Case& c :
+         {Case{"prefs set Hint 2147483647", "2147483647"},
+          Case{"prefs set Hint -2147483648", "-2147483648"}, Case{"prefs set Hint 0", "0"}}) {
         EXPECT_EQ(d.Execute(c.set), "ok") << c.set;
         EXPECT_EQ(d.Execute("prefs get Hint"), c.get) << c.set;
     }
@@ -336,8 +403,8 @@ TEST(DriverScenario, EdgeValuesAreTaken) {
 TEST(DriverScenario, TheBoardIsThereOnlyOnceLaidOut) {
     driver::Driver d(Options());
     const std::string emptyBoard = "board load " + Board(5, 8, {});
-    for (const std::string& command : {std::string("board"), std::string("board set 0 0 3"), emptyBoard,
-                                       std::string("tap 0 0")}) {
+    for (const std::string& command : {std::string("board"), std::string("board set 0 0 3"),
+                                       emptyBoard, std::string("tap 0 0")}) {
         std::string out = d.Execute(command);
         EXPECT_EQ(out.rfind("error: no board", 0), 0u) << command << " -> " << out;
     }
@@ -423,7 +490,8 @@ TEST(DriverScenario, BotStopsAtALevelItCannotEnd) {
 // data folder stays untouched.
 TEST(DriverScenario, ABadCommandLineStopsBeforeTheAppStarts) {
     TempFolder data("bad-command-line");
-    const std::string settings = (data.path.parent_path() / (data.path.filename().string() + "-settings.json")).string();
+    const std::string settings =
+        (data.path.parent_path() / (data.path.filename().string() + "-settings.json")).string();
     std::ofstream(settings) << R"({"adConfigUrl": "http://127.0.0.1:9/ads.json", "bogus": 1})";
     const std::string dataFolder = data.path.string();
     struct Case {
@@ -462,9 +530,11 @@ TEST(DriverScenario, ABadCommandLineStopsBeforeTheAppStarts) {
 TEST(DriverScenario, TheTemporaryDataFolderGoesWithTheRun) {
     TempFolder tmp("tmpdir");
     std::filesystem::create_directories(tmp.path);
-    const std::string bad = (tmp.path.parent_path() / (tmp.path.filename().string() + "-settings.json")).string();
+    const std::string bad =
+        (tmp.path.parent_path() / (tmp.path.filename().string() + "-settings.json")).string();
     std::ofstream(bad) << R"({"bogus": 1})";
-    const std::string offline = OfflineSettings().string();  // made before the temporary folder moves
+    const std::string offline =
+        OfflineSettings().string();  // made before the temporary folder moves
     const char* was = std::getenv("TMPDIR");
     const std::string saved = was ? was : "";
     ::setenv("TMPDIR", tmp.path.c_str(), 1);
@@ -472,24 +542,27 @@ TEST(DriverScenario, TheTemporaryDataFolderGoesWithTheRun) {
         std::vector<std::string> args;
         int status;
     };
-    for (const Case& c : {Case{{"--scene", "main", "--settings", offline}, 0},
-                          Case{{"--settings", bad}, 2}}) {
+    for (const Case& c :
+         {Case{{"--scene", "main", "--settings", offline}, 0}, Case{{"--settings", bad}, 2}}) {
         std::istringstream in("frames 1\nprefs set Hint 1\nquit\n");
         std::ostringstream out, err;
         EXPECT_EQ(driver::Main(c.args, in, out, err), c.status) << c.args.back() << err.str();
         EXPECT_TRUE(std::filesystem::is_empty(tmp.path)) << c.args.back();
     }
-    if (was) ::setenv("TMPDIR", saved.c_str(), 1);
-    else ::unsetenv("TMPDIR");
+    if (was)
+        ::setenv("TMPDIR", saved.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
     std::filesystem::remove(bad);
 }
 
 TEST(DriverScenario, TheProgramAnswersStandardInputOrItsScript) {
     TempFolder data("program");
     const std::string script = data.path.string() + "-script.txt";
-    std::ofstream(script) << "frames 1\r\nprefs set Hint 5\n\n# a comment\nprefs get Hint\nfly\nquit\nprefs set Hint 7\n";
-    const std::vector<std::string> common = {"--scene", "main", "--settings", OfflineSettings().string(), "--data",
-                                             data.path.string()};
+    std::ofstream(script) << "frames 1\r\nprefs set Hint 5\n\n# a comment\nprefs get "
+                             "Hint\nfly\nquit\nprefs set Hint 7\n";
+    const std::vector<std::string> common = {
+        "--scene", "main", "--settings", OfflineSettings().string(), "--data", data.path.string()};
     {
         std::vector<std::string> args = common;
         args.insert(args.end(), {"--script", script});
@@ -501,7 +574,9 @@ TEST(DriverScenario, TheProgramAnswersStandardInputOrItsScript) {
     std::istringstream in("prefs get Hint\n");
     std::ostringstream out, err;
     EXPECT_EQ(driver::Main(common, in, out, err), 0) << err.str();
-    EXPECT_EQ(out.str(), "5\n");  // the same data folder: the script's write stayed, the one after quit never ran
+    EXPECT_EQ(
+        out.str(),
+        "5\n");  // the same data folder: the script's write stayed, the one after quit never ran
     std::filesystem::remove(script);
 }
 

@@ -1,4 +1,6 @@
 // The frame loop, timed sequences, delayed calls, scenes and presses.
+#include "engine/World.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,7 +9,6 @@
 
 #include "engine/Tween.h"
 #include "engine/Ui.h"
-#include "engine/World.h"
 #include "engine/backend/headless/HeadlessBackend.h"
 
 using namespace engine;
@@ -37,7 +38,8 @@ TEST_F(Fixture, LifecycleAndFrameOrder) {
     a.AddComponent<Recorder>(&events);
     EXPECT_EQ(events, (std::vector<std::string>{"Awake", "OnEnable"}));
 
-    // One frame: events (a press), then Start/Update, then sequences and delayed calls, then tweens.
+    // One frame: events (a press), then Start/Update, then sequences and delayed calls, then
+    // tweens.
     struct Probe : Component {
         std::vector<std::string>* events;
         explicit Probe(std::vector<std::string>* e) : events(e) {}
@@ -67,7 +69,8 @@ TEST_F(Fixture, LifecycleAndFrameOrder) {
     world.tweens().ValueTo(mover, 0, 1, 10, [&](float) { events.push_back("tween"); });
     backend.Press({960, 540});
     world.Step();
-    EXPECT_EQ(events, (std::vector<std::string>{"press", "Update", "update", "sequence", "invoke", "tween"}));
+    EXPECT_EQ(events, (std::vector<std::string>{"press", "Update", "update", "sequence", "invoke",
+                                                "tween"}));
 
     events.clear();
     a.SetActive(false);
@@ -114,7 +117,8 @@ TEST_F(Fixture, SequenceFirstStepRunsInsideStartAndWaitsGameTime) {
         EXPECT_NEAR(t.marks[2] - t.marks[1], 0.5, frame + 1e-9);
         EXPECT_GE(t.marks[3], 3.0 - 1e-9);
         // Half speed: the same game-time waits take twice the real time.
-        EXPECT_NEAR(world.time().unscaledTime - realBegin, (t.marks[3] - begin) / scale, backend.frameStep() * 2);
+        EXPECT_NEAR(world.time().unscaledTime - realBegin, (t.marks[3] - begin) / scale,
+                    backend.frameStep() * 2);
         world.Destroy(o);
         world.Step();
         world.time().time = 0;
@@ -166,7 +170,8 @@ TEST_F(Fixture, AwaitedRoutineRunsToItsEndFirst) {
     EXPECT_EQ(n.log.size(), 2u);
     world.RunFor(0.2);
     world.Step();
-    EXPECT_EQ(n.log, (std::vector<std::string>{"outer start", "inner start", "inner end", "outer end"}));
+    EXPECT_EQ(n.log,
+              (std::vector<std::string>{"outer start", "inner start", "inner end", "outer end"}));
 }
 
 // A persistent single instance that removes later copies of itself.
@@ -206,7 +211,8 @@ struct Delayer : Component {
 TEST_F(Fixture, SceneLoadKeepsPersistentObjectsAndCancelsDelayedCalls) {
     int keeperTicks = 0, duplicateTicks = 0, delayed = 0;
     world.RegisterScene("home", [&](World& w) {
-        w.CreateObject("Keeper").AddComponent<Keeper>(Keeper::Instance ? &duplicateTicks : &keeperTicks);
+        w.CreateObject("Keeper").AddComponent<Keeper>(Keeper::Instance ? &duplicateTicks
+                                                                       : &keeperTicks);
         w.CreateObject("Delayer").AddComponent<Delayer>(&delayed);
     });
     world.RegisterScene("main", [&](World& w) { w.CreateObject("Board"); });

@@ -31,7 +31,9 @@ struct IconCase {
 };
 
 // Named by its stored values, so the test's name is the same on every build.
-void PrintTo(const IconCase& c, std::ostream* os) { *os << "Sound " << c.sound << ", Music " << c.music; }
+void PrintTo(const IconCase& c, std::ostream* os) {
+    *os << "Sound " << c.sound << ", Music " << c.music;
+}
 
 class OffIcons : public ::testing::TestWithParam<IconCase> {};
 

@@ -19,7 +19,9 @@ class Game : public game_test::GameScreen {
   public:
     using GameScreen::GameScreen;
 
-    engine::SpriteRef picture(int index) { return board().Butterfly_Sprites.at(static_cast<std::size_t>(index)); }
+    engine::SpriteRef picture(int index) {
+        return board().Butterfly_Sprites.at(static_cast<std::size_t>(index));
+    }
 
     // A tile in play with picture `index` of the picture list.
     void SetPicture(int row, int column, int index) {

@@ -1,9 +1,9 @@
 // The game screen's start (banner, popups, line, highlight sizes) and the controller's
 // per-frame refresh of the highlights, the hint button and the score.
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "Scripts/DDOL_Manager.h"
 #include "game/controller_fixture.h"
@@ -15,8 +15,9 @@ using controller_test::Config;
 using controller_test::Game;
 
 std::vector<engine::GameObject*> Popups(GameController& gc) {
-    return {gc.Level_Complete_Panel.get(), gc.Game_Over_Panel.get(), gc.WatchAdsForHint_Panel.get(),
-            gc.WatchAdsForReset_Panel.get(), gc.Pause_Panel.get(),     gc.Setting_Panel.get()};
+    return {gc.Level_Complete_Panel.get(),  gc.Game_Over_Panel.get(),
+            gc.WatchAdsForHint_Panel.get(), gc.WatchAdsForReset_Panel.get(),
+            gc.Pause_Panel.get(),           gc.Setting_Panel.get()};
 }
 
 float ContentAlpha(engine::GameObject& panel) {
@@ -45,7 +46,8 @@ TEST(ControllerStart, FadesOutAllSixPopupsOnItsOwnTimeline) {
         for (engine::GameObject* panel : Popups(*GameController::instance)) {
             panel->SetActive(true);
             panel->GetComponent<engine::Image>()->color = {0, 0, 0, 0.78f};
-            panel->transform().GetChild(0).gameObject().GetComponent<engine::CanvasGroup>()->alpha = 1;
+            panel->transform().GetChild(0).gameObject().GetComponent<engine::CanvasGroup>()->alpha =
+                1;
         }
     };
     Game game(config);
@@ -61,7 +63,8 @@ TEST(ControllerStart, FadesOutAllSixPopupsOnItsOwnTimeline) {
     for (engine::GameObject* panel : Popups(gc)) {
         EXPECT_FALSE(panel->activeSelf()) << panel->name();
         EXPECT_EQ(ContentAlpha(*panel), 0.0f) << panel->name();
-        EXPECT_EQ(panel->GetComponent<engine::Image>()->color, (engine::Color{0, 0, 0, 0})) << panel->name();
+        EXPECT_EQ(panel->GetComponent<engine::Image>()->color, (engine::Color{0, 0, 0, 0}))
+            << panel->name();
     }
     EXPECT_EQ(game.world.RunningSequences(gc), 0u);
 }
@@ -102,7 +105,7 @@ class HighlightSizes : public ::testing::TestWithParam<SizeCase> {};
 
 // Wide-screen side lengths as the scene would configure them.
 constexpr float kL4 = 111, kL5 = 88, kL26 = 66;
-constexpr engine::ScreenSize kWide{1920, 1080};    // exactly 9/16: wide
+constexpr engine::ScreenSize kWide{1920, 1080};  // exactly 9/16: wide
 constexpr engine::ScreenSize kWider{2400, 1080};
 constexpr engine::ScreenSize kTall{1024, 768};
 constexpr engine::ScreenSize kTall1610{1920, 1200};
@@ -124,15 +127,16 @@ TEST_P(HighlightSizes, AllFourBoxesTakeTheSizeOfTheBandAndScreenShape) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(BandsAndScreens, HighlightSizes,
-                         ::testing::Values(SizeCase{1, kTall, {115, 190}}, SizeCase{4, kTall1610, {115, 190}},
-                                           SizeCase{5, kTall, {90, 125}}, SizeCase{25, kTall, {90, 125}},
-                                           SizeCase{26, kTall, {80, 110}}, SizeCase{40, kTall1610, {80, 110}},
-                                           SizeCase{41, kTall, {65, 100}}, SizeCase{99, kTall, {65, 100}},
-                                           SizeCase{0, kWide, {kL4, kL4}}, SizeCase{4, kWider, {kL4, kL4}},
-                                           SizeCase{5, kWide, {kL5, kL5}}, SizeCase{25, kWider, {kL5, kL5}},
-                                           SizeCase{26, kWide, {kL26, kL26}}, SizeCase{40, kWide, {kL26, kL26}},
-                                           SizeCase{41, kWide, {kL26, kL26}}, SizeCase{60, kWider, {kL26, kL26}}));
+INSTANTIATE_TEST_SUITE_P(
+    BandsAndScreens, HighlightSizes,
+    ::testing::Values(SizeCase{1, kTall, {115, 190}}, SizeCase{4, kTall1610, {115, 190}},
+                      SizeCase{5, kTall, {90, 125}}, SizeCase{25, kTall, {90, 125}},
+                      SizeCase{26, kTall, {80, 110}}, SizeCase{40, kTall1610, {80, 110}},
+                      SizeCase{41, kTall, {65, 100}}, SizeCase{99, kTall, {65, 100}},
+                      SizeCase{0, kWide, {kL4, kL4}}, SizeCase{4, kWider, {kL4, kL4}},
+                      SizeCase{5, kWide, {kL5, kL5}}, SizeCase{25, kWider, {kL5, kL5}},
+                      SizeCase{26, kWide, {kL26, kL26}}, SizeCase{40, kWide, {kL26, kL26}},
+                      SizeCase{41, kWide, {kL26, kL26}}, SizeCase{60, kWider, {kL26, kL26}}));
 
 TEST(ControllerRefresh, SelectionHighlightsFollowTheSelectedTiles) {
     Game game;

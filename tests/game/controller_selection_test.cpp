@@ -1,9 +1,9 @@
 // Selecting tiles by pressing them on screen: empty cells, deselecting, pairs that do not
 // connect, a second pair during a removal, and a hint ended by a selection.
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "Scripts/SoundBase.h"
 #include "game/controller_fixture.h"
@@ -14,7 +14,7 @@ using controller_test::AtLevel;
 using controller_test::Game;
 
 class Selection : public ::testing::Test {
-protected:
+  protected:
     Selection() : game(AtLevel(5)), gc(game.controller()) {
         game.Settle();
         game.ClearAll();
@@ -113,10 +113,12 @@ TEST_F(Selection, ASecondPairIsTakenWhileTheFirstRemovalStillRuns) {
     game.Press(3, 6);
     EXPECT_EQ(gc.Removals_Running(), 2);
     EXPECT_EQ(gc.Score, 2);
-    EXPECT_EQ(game.Sounds(), (std::vector<std::string>{Click(), Click(), Flying(), Click(), Click(), Flying()}));
+    EXPECT_EQ(game.Sounds(),
+              (std::vector<std::string>{Click(), Click(), Flying(), Click(), Click(), Flying()}));
     // Straight (2 points), then one turn (3 points), one behind the other.
     EXPECT_EQ(gc.LinePos.size(), 5u);
-    for (auto [r, c] : {std::pair{1, 1}, {1, 4}, {5, 2}, {3, 6}}) EXPECT_EQ(Game::image(game.tile(r, c)).sprite, nullptr);
+    for (auto [r, c] : {std::pair{1, 1}, {1, 4}, {5, 2}, {3, 6}})
+        EXPECT_EQ(Game::image(game.tile(r, c)).sprite, nullptr);
 
     game.world.RunFor(1.0);
     EXPECT_EQ(gc.Removals_Running(), 0);

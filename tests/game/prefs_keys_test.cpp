@@ -1,6 +1,9 @@
 // The stored keys: first values, later starts, the switch toggles and the rewarded payout,
 // with the exact order of writes and saves.
+#include "Scripts/Prefs_Keys.h"
+
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -8,11 +11,8 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "Scripts/GamePlay.h"
 #include "Scripts/MusicBase.h"
-#include "Scripts/Prefs_Keys.h"
 #include "Scripts/SoundBase.h"
 #include "engine/Prefs.h"
 #include "engine/World.h"
@@ -57,15 +57,16 @@ struct PrefsFixture : ::testing::Test {
 
 TEST(PrefsKeys, TheEightKeysAreTheStoredTexts) {
     std::vector<std::string> keys(Prefs_Keys::All.begin(), Prefs_Keys::All.end());
-    EXPECT_EQ(keys, (std::vector<std::string>{"FirstTimeUser", "Hint", "Reset", "Current_Level", "Music", "Sound",
-                                              "HintScreen", "P"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"FirstTimeUser", "Hint", "Reset", "Current_Level",
+                                              "Music", "Sound", "HintScreen", "P"}));
 }
 
 TEST_F(PrefsFixture, FirstStartWritesEveryKeyAndSavesOnlyAfterTheSwitches) {
     Prefs_Keys::StartupDefaults(store, &music, &sound);
 
-    EXPECT_EQ(store.ops, (std::vector<std::string>{"FirstTimeUser=1", "Hint=3", "Reset=3", "Current_Level=1", "Music=1",
-                                                   "save", "Sound=1", "save", "HintScreen=0", "P=0"}));
+    EXPECT_EQ(store.ops, (std::vector<std::string>{"FirstTimeUser=1", "Hint=3", "Reset=3",
+                                                   "Current_Level=1", "Music=1", "save", "Sound=1",
+                                                   "save", "HintScreen=0", "P=0"}));
     // An absent switch is written but its volume is left alone on this start.
     EXPECT_FLOAT_EQ(music.volume(), 0.5f);
     EXPECT_FLOAT_EQ(sound.volume(), 0.5f);
@@ -73,7 +74,7 @@ TEST_F(PrefsFixture, FirstStartWritesEveryKeyAndSavesOnlyAfterTheSwitches) {
 
 TEST_F(PrefsFixture, LaterStartWritesNothingAndSetsVolumesFromTheSwitches) {
     // "Music" 2 is not 1, so it counts as off.
-    store.values = {{"FirstTimeUser", 7}, {"Hint", 0}, {"Reset", 5}, {"Current_Level", 41},
+    store.values = {{"FirstTimeUser", 7}, {"Hint", 0},  {"Reset", 5},      {"Current_Level", 41},
                     {"Music", 2},         {"Sound", 1}, {"HintScreen", 1}, {"P", 1}};
     auto before = store.values;
 
@@ -87,7 +88,8 @@ TEST_F(PrefsFixture, LaterStartWritesNothingAndSetsVolumesFromTheSwitches) {
 
 TEST_F(PrefsFixture, OnlyMissingKeysAreWrittenAndCountersAreNotReset) {
     // The first-run block is skipped as soon as "FirstTimeUser" exists, even with "Hint" gone.
-    store.values = {{"FirstTimeUser", 1}, {"Reset", 2}, {"Current_Level", 9}, {"Music", 0}, {"P", 1}};
+    store.values = {
+        {"FirstTimeUser", 1}, {"Reset", 2}, {"Current_Level", 9}, {"Music", 0}, {"P", 1}};
 
     Prefs_Keys::StartupDefaults(store, &music, &sound);
 
@@ -110,7 +112,8 @@ TEST_F(PrefsFixture, SwitchToggleWritesTheOtherStateSetsTheVolumeAndSaves) {
         int written;
         float volume;
     };
-    for (const Case& c : {Case{1, 0, 0.0f}, Case{0, 1, 1.0f}, Case{2, 1, 1.0f}, Case{std::nullopt, 1, 1.0f}}) {
+    for (const Case& c :
+         {Case{1, 0, 0.0f}, Case{0, 1, 1.0f}, Case{2, 1, 1.0f}, Case{std::nullopt, 1, 1.0f}}) {
         SCOPED_TRACE(c.stored ? std::to_string(*c.stored) : "absent");
         store = {};
         if (c.stored) store.values["Music"] = *c.stored;
@@ -119,7 +122,8 @@ TEST_F(PrefsFixture, SwitchToggleWritesTheOtherStateSetsTheVolumeAndSaves) {
         bool on = Prefs_Keys::ToggleSwitch(store, Prefs_Keys::Music, &music);
 
         EXPECT_EQ(on, c.written == 1);
-        EXPECT_EQ(store.ops, (std::vector<std::string>{"Music=" + std::to_string(c.written), "save"}));
+        EXPECT_EQ(store.ops,
+                  (std::vector<std::string>{"Music=" + std::to_string(c.written), "save"}));
         EXPECT_FLOAT_EQ(music.volume(), c.volume);
     }
 }
@@ -173,7 +177,8 @@ TEST(PrefsPayout, TheGameFormPaysWhatTheBoardsFlagsSay) {
 }
 
 TEST(PrefsDefaults, AFreshInstallIsDurableAfterItsFirstStart) {
-    auto folder = std::filesystem::temp_directory_path() / ("flitter_prefs_keys_" + std::to_string(::getpid()));
+    auto folder = std::filesystem::temp_directory_path() /
+                  ("flitter_prefs_keys_" + std::to_string(::getpid()));
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     auto file = folder / "prefs.db";

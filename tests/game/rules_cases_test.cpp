@@ -1,10 +1,10 @@
 // The connection test on hand-made boards: each outcome of the rules with its path points and
 // whether the first tile's scale is put back, through MainLogic on the real game screen.
+#include <gtest/gtest.h>
+
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "game/controller_fixture.h"
 
@@ -21,9 +21,9 @@ struct Cell {
 struct Case {
     const char* name;
     int level;
-    bool fullBoard;  // every other cell holds a tile (pictures that never match the pair)
-    std::vector<Cell> pair;     // first, second; both get picture 0
-    std::vector<Cell> others;   // further tiles, picture 1 (on an otherwise empty board)
+    bool fullBoard;            // every other cell holds a tile (pictures that never match the pair)
+    std::vector<Cell> pair;    // first, second; both get picture 0
+    std::vector<Cell> others;  // further tiles, picture 1 (on an otherwise empty board)
     std::vector<Cell> cleared;  // cells emptied on a full board
     int secondPicture;          // picture of the second tile
     Kind kind;
@@ -36,35 +36,275 @@ constexpr float kNone = 0;
 
 const Case kCases[] = {
     // Outcome: different pictures.
-    {"DifferentPicturesNeverConnectEvenAsNeighbours", 5, false, {{3, 3}, {3, 4}}, {}, {}, 1, Kind::Different_Pictures, {}, kNone, true},
+    {"DifferentPicturesNeverConnectEvenAsNeighbours",
+     5,
+     false,
+     {{3, 3}, {3, 4}},
+     {},
+     {},
+     1,
+     Kind::Different_Pictures,
+     {},
+     kNone,
+     true},
     // Outcome: neighbours, or straight line clear.
-    {"NeighboursConnectWhateverSurroundsThem", 5, true, {{3, 3}, {4, 3}}, {}, {}, 0, Kind::Neighbours, {}, kNone, false},
-    {"SameRowWithEveryCellBetweenEmptyConnectsStraight", 5, false, {{3, 1}, {3, 8}}, {{2, 4}, {4, 4}}, {}, 0, Kind::Straight, {}, kNone, false},
-    {"ColumnZeroWithTheLineClearConnectsStraightNotAroundTheEdge", 5, false, {{1, 0}, {5, 0}}, {{3, 1}}, {}, 0, Kind::Straight, {}, kNone, false},
+    {"NeighboursConnectWhateverSurroundsThem",
+     5,
+     true,
+     {{3, 3}, {4, 3}},
+     {},
+     {},
+     0,
+     Kind::Neighbours,
+     {},
+     kNone,
+     false},
+    {"SameRowWithEveryCellBetweenEmptyConnectsStraight",
+     5,
+     false,
+     {{3, 1}, {3, 8}},
+     {{2, 4}, {4, 4}},
+     {},
+     0,
+     Kind::Straight,
+     {},
+     kNone,
+     false},
+    {"ColumnZeroWithTheLineClearConnectsStraightNotAroundTheEdge",
+     5,
+     false,
+     {{1, 0}, {5, 0}},
+     {{3, 1}},
+     {},
+     0,
+     Kind::Straight,
+     {},
+     kNone,
+     false},
     // Outcome: edge route.
-    {"TopRowBlockedRunsAroundTheTop", 5, false, {{0, 2}, {0, 6}}, {{0, 4}}, {}, 0, Kind::Around_Top, {}, 195, false},
-    {"BottomRowOfSevenByTenBlockedRunsAroundTheBottom", 5, false, {{6, 7}, {6, 1}}, {{6, 3}}, {}, 0, Kind::Around_Bottom, {}, -195, false},
-    {"LeftColumnBlockedRunsAroundTheLeft", 5, false, {{5, 0}, {1, 0}}, {{3, 0}}, {}, 0, Kind::Around_Left, {}, -270, false},
-    {"RightColumnBlockedRunsAroundTheRight", 5, false, {{0, 9}, {6, 9}}, {{2, 9}}, {}, 0, Kind::Around_Right, {}, 270, false},
-    {"BottomRowOfFiveByEightIsRowFour", 1, true, {{4, 0}, {4, 7}}, {}, {}, 0, Kind::Around_Bottom, {}, -195, false},
-    {"RightColumnOfTenByFourteenIsColumnThirteen", 41, true, {{0, 13}, {9, 13}}, {}, {}, 0, Kind::Around_Right, {}, 270, false},
-    {"BottomRowOfTenByFourteenIsRowNine", 41, true, {{9, 12}, {9, 0}}, {}, {}, 0, Kind::Around_Bottom, {}, -195, false},
+    {"TopRowBlockedRunsAroundTheTop",
+     5,
+     false,
+     {{0, 2}, {0, 6}},
+     {{0, 4}},
+     {},
+     0,
+     Kind::Around_Top,
+     {},
+     195,
+     false},
+    {"BottomRowOfSevenByTenBlockedRunsAroundTheBottom",
+     5,
+     false,
+     {{6, 7}, {6, 1}},
+     {{6, 3}},
+     {},
+     0,
+     Kind::Around_Bottom,
+     {},
+     -195,
+     false},
+    {"LeftColumnBlockedRunsAroundTheLeft",
+     5,
+     false,
+     {{5, 0}, {1, 0}},
+     {{3, 0}},
+     {},
+     0,
+     Kind::Around_Left,
+     {},
+     -270,
+     false},
+    {"RightColumnBlockedRunsAroundTheRight",
+     5,
+     false,
+     {{0, 9}, {6, 9}},
+     {{2, 9}},
+     {},
+     0,
+     Kind::Around_Right,
+     {},
+     270,
+     false},
+    {"BottomRowOfFiveByEightIsRowFour",
+     1,
+     true,
+     {{4, 0}, {4, 7}},
+     {},
+     {},
+     0,
+     Kind::Around_Bottom,
+     {},
+     -195,
+     false},
+    {"RightColumnOfTenByFourteenIsColumnThirteen",
+     41,
+     true,
+     {{0, 13}, {9, 13}},
+     {},
+     {},
+     0,
+     Kind::Around_Right,
+     {},
+     270,
+     false},
+    {"BottomRowOfTenByFourteenIsRowNine",
+     41,
+     true,
+     {{9, 12}, {9, 0}},
+     {},
+     {},
+     0,
+     Kind::Around_Bottom,
+     {},
+     -195,
+     false},
     // Outcome: same line blocked, not on the matching outer line.
-    {"MiddleRowWithOneTileBetweenDoesNotConnectEvenWithEmptyRowsAround", 5, false, {{3, 2}, {3, 6}}, {{3, 4}}, {}, 0, Kind::Line_Blocked, {}, kNone, true},
-    {"RowFourOfSevenByTenIsNotTheBottomRow", 5, false, {{4, 1}, {4, 7}}, {{4, 3}}, {}, 0, Kind::Line_Blocked, {}, kNone, true},
-    {"TopAndBottomOfAMiddleColumnDoNotConnectAroundTheBoard", 5, false, {{0, 4}, {6, 4}}, {{3, 4}}, {}, 0, Kind::Line_Blocked, {}, kNone, true},
-    {"LastColumnOfFiveByEightIsNotARouteOnSevenByTen", 5, false, {{0, 7}, {6, 7}}, {{3, 7}}, {}, 0, Kind::Line_Blocked, {}, kNone, true},
+    {"MiddleRowWithOneTileBetweenDoesNotConnectEvenWithEmptyRowsAround",
+     5,
+     false,
+     {{3, 2}, {3, 6}},
+     {{3, 4}},
+     {},
+     0,
+     Kind::Line_Blocked,
+     {},
+     kNone,
+     true},
+    {"RowFourOfSevenByTenIsNotTheBottomRow",
+     5,
+     false,
+     {{4, 1}, {4, 7}},
+     {{4, 3}},
+     {},
+     0,
+     Kind::Line_Blocked,
+     {},
+     kNone,
+     true},
+    {"TopAndBottomOfAMiddleColumnDoNotConnectAroundTheBoard",
+     5,
+     false,
+     {{0, 4}, {6, 4}},
+     {{3, 4}},
+     {},
+     0,
+     Kind::Line_Blocked,
+     {},
+     kNone,
+     true},
+    {"LastColumnOfFiveByEightIsNotARouteOnSevenByTen",
+     5,
+     false,
+     {{0, 7}, {6, 7}},
+     {{3, 7}},
+     {},
+     0,
+     Kind::Line_Blocked,
+     {},
+     kNone,
+     true},
     // Outcome: one-turn route.
-    {"BothOneTurnRoutesOpenTheHorizontalFirstWins", 5, false, {{0, 0}, {2, 3}}, {}, {}, 0, Kind::Horizontal_First, Cell{0, 3}, kNone, false},
-    {"OtherOrderHasItsOwnHorizontalFirstCorner", 5, false, {{2, 3}, {0, 0}}, {}, {}, 0, Kind::Horizontal_First, Cell{2, 0}, kNone, false},
-    {"HorizontalLegBlockedTakesTheVerticalFirstRoute", 5, false, {{0, 0}, {2, 3}}, {{0, 2}}, {}, 0, Kind::Vertical_First, Cell{2, 0}, kNone, false},
-    {"SecondLegBlockedByAnotherTileTakesTheVerticalFirstRoute", 5, false, {{0, 0}, {3, 3}}, {{2, 3}}, {}, 0, Kind::Vertical_First, Cell{3, 0}, kNone, false},
-    {"UpwardAndLeftwardWalks", 5, false, {{5, 8}, {1, 2}}, {}, {}, 0, Kind::Horizontal_First, Cell{5, 2}, kNone, false},
-    {"CornerCellsFreedOnAFullBoard", 26, true, {{4, 9}, {1, 5}}, {}, {{4, 8}, {4, 7}, {4, 6}, {4, 5}, {3, 5}, {2, 5}}, 0, Kind::Horizontal_First, Cell{4, 5}, kNone, false},
+    {"BothOneTurnRoutesOpenTheHorizontalFirstWins",
+     5,
+     false,
+     {{0, 0}, {2, 3}},
+     {},
+     {},
+     0,
+     Kind::Horizontal_First,
+     Cell{0, 3},
+     kNone,
+     false},
+    {"OtherOrderHasItsOwnHorizontalFirstCorner",
+     5,
+     false,
+     {{2, 3}, {0, 0}},
+     {},
+     {},
+     0,
+     Kind::Horizontal_First,
+     Cell{2, 0},
+     kNone,
+     false},
+    {"HorizontalLegBlockedTakesTheVerticalFirstRoute",
+     5,
+     false,
+     {{0, 0}, {2, 3}},
+     {{0, 2}},
+     {},
+     0,
+     Kind::Vertical_First,
+     Cell{2, 0},
+     kNone,
+     false},
+    {"SecondLegBlockedByAnotherTileTakesTheVerticalFirstRoute",
+     5,
+     false,
+     {{0, 0}, {3, 3}},
+     {{2, 3}},
+     {},
+     0,
+     Kind::Vertical_First,
+     Cell{3, 0},
+     kNone,
+     false},
+    {"UpwardAndLeftwardWalks",
+     5,
+     false,
+     {{5, 8}, {1, 2}},
+     {},
+     {},
+     0,
+     Kind::Horizontal_First,
+     Cell{5, 2},
+     kNone,
+     false},
+    {"CornerCellsFreedOnAFullBoard",
+     26,
+     true,
+     {{4, 9}, {1, 5}},
+     {},
+     {{4, 8}, {4, 7}, {4, 6}, {4, 5}, {3, 5}, {2, 5}},
+     0,
+     Kind::Horizontal_First,
+     Cell{4, 5},
+     kNone,
+     false},
     // Outcome: both one-turn routes blocked; the scale is left alone.
-    {"ZShapeNeedsTwoTurnsAndDoesNotConnect", 5, false, {{0, 0}, {2, 3}}, {{0, 3}, {2, 0}}, {}, 0, Kind::Turns_Blocked, {}, kNone, false},
-    {"UShapeNeedsTwoTurnsAndDoesNotConnect", 5, false, {{1, 1}, {2, 4}}, {{1, 2}, {2, 1}}, {}, 0, Kind::Turns_Blocked, {}, kNone, false},
-    {"VerticalFirstSecondLegBlocked", 5, false, {{0, 0}, {3, 3}}, {{0, 1}, {3, 2}}, {}, 0, Kind::Turns_Blocked, {}, kNone, false},
+    {"ZShapeNeedsTwoTurnsAndDoesNotConnect",
+     5,
+     false,
+     {{0, 0}, {2, 3}},
+     {{0, 3}, {2, 0}},
+     {},
+     0,
+     Kind::Turns_Blocked,
+     {},
+     kNone,
+     false},
+    {"UShapeNeedsTwoTurnsAndDoesNotConnect",
+     5,
+     false,
+     {{1, 1}, {2, 4}},
+     {{1, 2}, {2, 1}},
+     {},
+     0,
+     Kind::Turns_Blocked,
+     {},
+     kNone,
+     false},
+    {"VerticalFirstSecondLegBlocked",
+     5,
+     false,
+     {{0, 0}, {3, 3}},
+     {{0, 1}, {3, 2}},
+     {},
+     0,
+     Kind::Turns_Blocked,
+     {},
+     kNone,
+     false},
 };
 
 class Rules : public ::testing::TestWithParam<Case> {};
@@ -92,14 +332,23 @@ TEST_P(Rules, MainLogicTakesTheRouteWithItsPathPoints) {
     std::vector<engine::Vec3> want;
     switch (k.kind) {
         case Kind::Neighbours:
-        case Kind::Straight: want = {pa, pb}; break;
+        case Kind::Straight:
+            want = {pa, pb};
+            break;
         case Kind::Around_Top:
-        case Kind::Around_Bottom: want = {pa, {pa.x, k.outer, pa.z}, {pb.x, k.outer, pa.z}, pb}; break;
+        case Kind::Around_Bottom:
+            want = {pa, {pa.x, k.outer, pa.z}, {pb.x, k.outer, pa.z}, pb};
+            break;
         case Kind::Around_Left:
-        case Kind::Around_Right: want = {pa, {k.outer, pa.y, pa.z}, {k.outer, pb.y, pa.z}, pb}; break;
+        case Kind::Around_Right:
+            want = {pa, {k.outer, pa.y, pa.z}, {k.outer, pb.y, pa.z}, pb};
+            break;
         case Kind::Horizontal_First:
-        case Kind::Vertical_First: want = {pa, game.tile(k.corner->r, k.corner->c).transform().localPosition, pb}; break;
-        default: break;
+        case Kind::Vertical_First:
+            want = {pa, game.tile(k.corner->r, k.corner->c).transform().localPosition, pb};
+            break;
+        default:
+            break;
     }
 
     first.transform().localScale = {0.5f, 0.5f, 0.5f};
@@ -124,7 +373,9 @@ TEST_P(Rules, MainLogicTakesTheRouteWithItsPathPoints) {
 INSTANTIATE_TEST_SUITE_P(Outcomes, Rules, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-void PrintTo(const Case& k, std::ostream* os) { *os << k.name; }
+void PrintTo(const Case& k, std::ostream* os) {
+    *os << k.name;
+}
 
 TEST(RulesStraight, RecordsOneEntryPerCellBetweenTheTilesFromTheFirstTileOn) {
     Game game(AtLevel(5));
@@ -180,8 +431,9 @@ TEST(RulesLinePos, ASecondRouteIsAppendedBehindARemovalStillRunning) {
     gc.First_Clicked_Object = game.tile(5, 5).ref();
     gc.Second_Clicked_Object = game.tile(5, 6).ref();
     gc.MainLogic();
-    const std::vector<engine::Vec3> both{game.tile(0, 0).transform().localPosition, game.tile(0, 1).transform().localPosition,
-                                         game.tile(5, 5).transform().localPosition, game.tile(5, 6).transform().localPosition};
+    const std::vector<engine::Vec3> both{
+        game.tile(0, 0).transform().localPosition, game.tile(0, 1).transform().localPosition,
+        game.tile(5, 5).transform().localPosition, game.tile(5, 6).transform().localPosition};
     EXPECT_EQ(gc.LinePos, both);
 }
 

@@ -1,6 +1,8 @@
 // The connection rules against a model written straight from their description: for each kind
 // of route, the set of cells that must be empty. Thousands of seeded random boards, partially
 // cleared, every same-picture pair in both orders.
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdlib>
@@ -8,8 +10,6 @@
 #include <random>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "game/controller_fixture.h"
 
@@ -56,12 +56,17 @@ Expected Model(const Grid& g, int r1, int c1, int r2, int c2) {
     if (g.picture[r1][c1] != g.picture[r2][c2]) return {Kind::Different_Pictures, {}};
     if (std::abs(r1 - r2) + std::abs(c1 - c2) == 1) return {Kind::Neighbours, {a, b}};
     if (r1 == r2 || c1 == c2) {
-        const bool clear = r1 == r2 ? RowEmptyBetween(g, r1, c1, c2) : ColumnEmptyBetween(g, c1, r1, r2);
+        const bool clear =
+            r1 == r2 ? RowEmptyBetween(g, r1, c1, c2) : ColumnEmptyBetween(g, c1, r1, r2);
         if (clear) return {Kind::Straight, {a, b}};
-        if (r1 == r2 && r1 == 0) return {Kind::Around_Top, {a, {a.x, 195, a.z}, {b.x, 195, a.z}, b}};
-        if (r1 == r2 && r1 == g.rows - 1) return {Kind::Around_Bottom, {a, {a.x, -195, a.z}, {b.x, -195, a.z}, b}};
-        if (c1 == c2 && c1 == 0) return {Kind::Around_Left, {a, {-270, a.y, a.z}, {-270, b.y, a.z}, b}};
-        if (c1 == c2 && c1 == g.columns - 1) return {Kind::Around_Right, {a, {270, a.y, a.z}, {270, b.y, a.z}, b}};
+        if (r1 == r2 && r1 == 0)
+            return {Kind::Around_Top, {a, {a.x, 195, a.z}, {b.x, 195, a.z}, b}};
+        if (r1 == r2 && r1 == g.rows - 1)
+            return {Kind::Around_Bottom, {a, {a.x, -195, a.z}, {b.x, -195, a.z}, b}};
+        if (c1 == c2 && c1 == 0)
+            return {Kind::Around_Left, {a, {-270, a.y, a.z}, {-270, b.y, a.z}, b}};
+        if (c1 == c2 && c1 == g.columns - 1)
+            return {Kind::Around_Right, {a, {270, a.y, a.z}, {270, b.y, a.z}, b}};
         return {Kind::Line_Blocked, {}};
     }
     // Horizontal first: along row r1 up to and including the corner (r1, c2), then down or up
@@ -78,17 +83,28 @@ Expected Model(const Grid& g, int r1, int c1, int r2, int c2) {
 
 const char* Name(Kind kind) {
     switch (kind) {
-        case Kind::Different_Pictures: return "different pictures";
-        case Kind::Neighbours: return "neighbours";
-        case Kind::Straight: return "straight";
-        case Kind::Around_Top: return "around top";
-        case Kind::Around_Bottom: return "around bottom";
-        case Kind::Around_Left: return "around left";
-        case Kind::Around_Right: return "around right";
-        case Kind::Horizontal_First: return "horizontal first";
-        case Kind::Vertical_First: return "vertical first";
-        case Kind::Line_Blocked: return "line blocked";
-        case Kind::Turns_Blocked: return "turns blocked";
+        case Kind::Different_Pictures:
+            return "different pictures";
+        case Kind::Neighbours:
+            return "neighbours";
+        case Kind::Straight:
+            return "straight";
+        case Kind::Around_Top:
+            return "around top";
+        case Kind::Around_Bottom:
+            return "around bottom";
+        case Kind::Around_Left:
+            return "around left";
+        case Kind::Around_Right:
+            return "around right";
+        case Kind::Horizontal_First:
+            return "horizontal first";
+        case Kind::Vertical_First:
+            return "vertical first";
+        case Kind::Line_Blocked:
+            return "line blocked";
+        case Kind::Turns_Blocked:
+            return "turns blocked";
     }
     return "?";
 }
@@ -96,7 +112,8 @@ const char* Name(Kind kind) {
 std::string Describe(const Grid& g) {
     std::string out;
     for (int r = 0; r < g.rows; ++r) {
-        for (int c = 0; c < g.columns; ++c) out += g.picture[r][c] ? char('0' + g.picture[r][c]) : '.';
+        for (int c = 0; c < g.columns; ++c)
+            out += g.picture[r][c] ? char('0' + g.picture[r][c]) : '.';
         out += '\n';
     }
     return out;
@@ -109,7 +126,8 @@ struct BandCase {
 };
 
 void PrintTo(const BandCase& c, std::ostream* os) {
-    *os << "level " << c.level << ", " << c.screen.width << "x" << c.screen.height << ", " << c.boards << " boards";
+    *os << "level " << c.level << ", " << c.screen.width << "x" << c.screen.height << ", "
+        << c.boards << " boards";
 }
 
 class RulesModel : public ::testing::TestWithParam<BandCase> {};
@@ -124,7 +142,8 @@ TEST_P(RulesModel, DecisionAndPathPointsMatchTheModelOnRandomBoards) {
     grid.rows = GamePlay::Rows(band);
     grid.columns = GamePlay::Columns(band);
     for (int r = 0; r < grid.rows; ++r)
-        for (int c = 0; c < grid.columns; ++c) grid.position[r][c] = game.tile(r, c).transform().localPosition;
+        for (int c = 0; c < grid.columns; ++c)
+            grid.position[r][c] = game.tile(r, c).transform().localPosition;
 
     std::mt19937 random(0xC0FFEEu + static_cast<unsigned>(param.level));
     std::map<Kind, long> seen;
@@ -136,7 +155,8 @@ TEST_P(RulesModel, DecisionAndPathPointsMatchTheModelOnRandomBoards) {
         for (int r = 0; r < grid.rows; ++r)
             for (int c = 0; c < grid.columns; ++c) {
                 const bool empty = std::bernoulli_distribution(cleared)(random);
-                grid.picture[r][c] = empty ? 0 : std::uniform_int_distribution<int>(1, kinds)(random);
+                grid.picture[r][c] =
+                    empty ? 0 : std::uniform_int_distribution<int>(1, kinds)(random);
                 if (empty) {
                     game.Clear(r, c);
                 } else {
@@ -151,7 +171,8 @@ TEST_P(RulesModel, DecisionAndPathPointsMatchTheModelOnRandomBoards) {
                     for (int c2 = 0; c2 < grid.columns; ++c2) {
                         if (grid.Empty(r2, c2) || (r1 == r2 && c1 == c2)) continue;
                         // Every same-picture pair; different pictures only now and then.
-                        if (grid.picture[r1][c1] != grid.picture[r2][c2] && (r2 + c2 + n) % 17 != 0) continue;
+                        if (grid.picture[r1][c1] != grid.picture[r2][c2] && (r2 + c2 + n) % 17 != 0)
+                            continue;
                         const Expected want = Model(grid, r1, c1, r2, c2);
                         gc.First_Clicked_Object = game.tile(r1, c1).ref();
                         gc.Second_Clicked_Object = game.tile(r2, c2).ref();
@@ -159,12 +180,15 @@ TEST_P(RulesModel, DecisionAndPathPointsMatchTheModelOnRandomBoards) {
                         gc.ForDirectConnect.clear();
                         ++pairs;
                         ++seen[want.kind];
-                        const std::vector<engine::Vec3> points(got.points.begin(), got.points.begin() + got.count);
+                        const std::vector<engine::Vec3> points(got.points.begin(),
+                                                               got.points.begin() + got.count);
                         if (got.kind != want.kind || points != want.points) {
-                            ADD_FAILURE() << "pair (" << r1 << "," << c1 << ") -> (" << r2 << "," << c2 << "): got "
-                                          << Name(got.kind) << " with " << points.size() << " points, model says "
-                                          << Name(want.kind) << " with " << want.points.size() << " points\n"
-                                          << Describe(grid);
+                            ADD_FAILURE()
+                                << "pair (" << r1 << "," << c1 << ") -> (" << r2 << "," << c2
+                                << "): got " << Name(got.kind) << " with " << points.size()
+                                << " points, model says " << Name(want.kind) << " with "
+                                << want.points.size() << " points\n"
+                                << Describe(grid);
                             return;
                         }
                         if (want.kind != Kind::Different_Pictures) {
@@ -178,15 +202,18 @@ TEST_P(RulesModel, DecisionAndPathPointsMatchTheModelOnRandomBoards) {
     gc.Second_Clicked_Object.reset();
 
     // The boards must have exercised every outcome, or the comparison proves little.
-    for (Kind kind : {Kind::Different_Pictures, Kind::Neighbours, Kind::Straight, Kind::Around_Top, Kind::Around_Bottom,
-                      Kind::Around_Left, Kind::Around_Right, Kind::Horizontal_First, Kind::Vertical_First,
-                      Kind::Line_Blocked, Kind::Turns_Blocked})
+    for (Kind kind :
+         {Kind::Different_Pictures, Kind::Neighbours, Kind::Straight, Kind::Around_Top,
+          Kind::Around_Bottom, Kind::Around_Left, Kind::Around_Right, Kind::Horizontal_First,
+          Kind::Vertical_First, Kind::Line_Blocked, Kind::Turns_Blocked})
         EXPECT_GT(seen[kind], 0) << Name(kind) << " never came up in " << pairs << " pairs";
 }
 
 INSTANTIATE_TEST_SUITE_P(Bands, RulesModel,
-                         ::testing::Values(BandCase{1, {1920, 1080}, 1500}, BandCase{5, {1920, 1080}, 800},
-                                           BandCase{26, {1920, 1080}, 500}, BandCase{41, {1920, 1080}, 400},
+                         ::testing::Values(BandCase{1, {1920, 1080}, 1500},
+                                           BandCase{5, {1920, 1080}, 800},
+                                           BandCase{26, {1920, 1080}, 500},
+                                           BandCase{41, {1920, 1080}, 400},
                                            BandCase{41, {1920, 1440}, 200}),
                          [](const auto& info) {
                              return "Level" + std::to_string(info.param.level) + "_" +

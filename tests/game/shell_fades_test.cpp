@@ -102,7 +102,8 @@ TEST_P(FadeFixture, FadeOutLeavesTheBackdropUntilTheEndThenClearsAndHides) {
         while (world.RunningSequences(*caller) > 0) {
             ASSERT_TRUE(panel->activeSelf());
             ASSERT_EQ(backdrop->color, kDim);
-            ASSERT_NEAR(group->alpha, startAlpha * (1 - std::fmin(1.0f, 3.0f * dt() * float(frames + 1))), 1e-5);
+            ASSERT_NEAR(group->alpha,
+                        startAlpha * (1 - std::fmin(1.0f, 3.0f * dt() * float(frames + 1))), 1e-5);
             world.Step();
             ++frames;
             ASSERT_LT(frames, 100);

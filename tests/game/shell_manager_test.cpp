@@ -28,8 +28,10 @@ using game_test::RecordingAds;
 struct ShellFixture : ::testing::Test {
     HeadlessBackend backend{1.0 / 60.0};
     World world{backend, WorldConfig::Quiet()};
-    std::shared_ptr<services::SandboxPushService> push = std::make_shared<services::SandboxPushService>();
-    std::shared_ptr<services::SandboxAnalyticsService> analytics = std::make_shared<services::SandboxAnalyticsService>();
+    std::shared_ptr<services::SandboxPushService> push =
+        std::make_shared<services::SandboxPushService>();
+    std::shared_ptr<services::SandboxAnalyticsService> analytics =
+        std::make_shared<services::SandboxAnalyticsService>();
     SceneConfig config;
 
     ShellFixture() {
@@ -38,7 +40,9 @@ struct ShellFixture : ::testing::Test {
         clips->Btnclick = Clip("Btnclick");
         config.shellClips = clips;
         config.pushAppId = "5f1c2b7e-8d3a-4c6f-9b2e-7a4d1e0c3f91";
-        world.RegisterScene("home", [this](World& w) { BuildPersistent(w, config, {push, analytics}); });
+        world.RegisterScene("home", [this](World& w) {
+            BuildPersistent(w, config, {push, analytics});
+        });
         world.RegisterScene("main", [](World& w) { w.CreateObject("Board"); });
     }
 
@@ -47,7 +51,9 @@ struct ShellFixture : ::testing::Test {
         return *DDOL_Manager::Instance;
     }
     GameObject& ExitPanel() { return *Manager().Exit_Panel; }
-    float ExitOpacity() { return ExitPanel().transform().GetChild(0).gameObject().GetComponent<CanvasGroup>()->alpha; }
+    float ExitOpacity() {
+        return ExitPanel().transform().GetChild(0).gameObject().GetComponent<CanvasGroup>()->alpha;
+    }
     Vec2 ScreenPoint(const char* path) {
         Transform* t = ExitPanel().transform().Find(path);
         EXPECT_NE(t, nullptr) << path;
@@ -155,9 +161,12 @@ TEST_F(ShellFixture, NoConnectionPanelFollowsReachabilityChangesInTheSameFrame) 
         bool popup;
     };
     const std::vector<Frame> frames = {
-        {Reachability::ReachableViaLocalAreaNetwork, false}, {Reachability::NotReachable, true},
-        {Reachability::NotReachable, true},                  {Reachability::ReachableViaCarrierDataNetwork, false},
-        {Reachability::ReachableViaLocalAreaNetwork, false}, {Reachability::NotReachable, true},
+        {Reachability::ReachableViaLocalAreaNetwork, false},
+        {Reachability::NotReachable, true},
+        {Reachability::NotReachable, true},
+        {Reachability::ReachableViaCarrierDataNetwork, false},
+        {Reachability::ReachableViaLocalAreaNetwork, false},
+        {Reachability::NotReachable, true},
         {Reachability::ReachableViaLocalAreaNetwork, false},
     };
     for (std::size_t i = 0; i < frames.size(); ++i) {
@@ -257,7 +266,8 @@ TEST_F(ShellFixture, ExitYesEndsTheAppWithOrWithoutALevelTimer) {
         local.RunFor(1.0);
         ads.calls.clear();
         localBackend.audio().Take();
-        Transform* yes = DDOL_Manager::Instance->Exit_Panel->transform().Find("Content/Exit_Yes_Btn");
+        Transform* yes =
+            DDOL_Manager::Instance->Exit_Panel->transform().Find("Content/Exit_Yes_Btn");
         ASSERT_NE(yes, nullptr);
 
         localBackend.Press({yes->position().x, yes->position().y});
@@ -295,8 +305,9 @@ TEST_F(ShellFixture, PushStartsAtSixtySecondsAndAnalyticsAtSeventyEvenOffline) {
     EXPECT_TRUE(Manager().appMetrica->enabled());
 
     world.RunFor(30);
-    EXPECT_EQ(push->records().records(), (std::vector<nlohmann::json>{
-                                             {{"service", "push"}, {"event", "initialize"}, {"appId", config.pushAppId}}}));
+    EXPECT_EQ(push->records().records(),
+              (std::vector<nlohmann::json>{
+                  {{"service", "push"}, {"event", "initialize"}, {"appId", config.pushAppId}}}));
     EXPECT_EQ(analytics->records().records(),
               (std::vector<nlohmann::json>{{{"service", "analytics"}, {"event", "activate"}}}));
 }

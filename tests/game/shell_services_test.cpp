@@ -1,12 +1,11 @@
 // The push and analytics stand-ins: what they were asked, in memory and as JSON lines on disk.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "services/AnalyticsService.h"
 #include "services/PushService.h"
@@ -14,8 +13,8 @@
 namespace {
 
 struct TempFolder {
-    std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("flitter_shell_services_" + std::to_string(::getpid()));
+    std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                 ("flitter_shell_services_" + std::to_string(::getpid()));
     TempFolder() { std::filesystem::remove_all(path); }
     ~TempFolder() { std::filesystem::remove_all(path); }
 };

@@ -1,12 +1,12 @@
 // The on-board lists (tiles in play and their pictures) and the shuffle request: what it
 // spends, what it keeps, its 0.5 s lock, the refused shuffle, and a shuffle asked for while a
 // removal still animates.
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "Scripts/DDOL_Manager.h"
 #include "Scripts/MusicBase.h"
@@ -36,7 +36,8 @@ void ExpectListsMatchTheBoard(Game& game) {
     ASSERT_EQ(board.AvailabeCardOnBoard, inPlay);
     ASSERT_EQ(board.AvailabeCardOnBoard_Sprites.size(), inPlay.size());
     for (std::size_t i = 0; i < inPlay.size(); ++i)
-        EXPECT_EQ(board.AvailabeCardOnBoard_Sprites[i], Game::image(*inPlay[i]).sprite) << "entry " << i;
+        EXPECT_EQ(board.AvailabeCardOnBoard_Sprites[i], Game::image(*inPlay[i]).sprite)
+            << "entry " << i;
 }
 
 // Presses the shuffle button on screen.
@@ -51,7 +52,8 @@ class Lists : public ::testing::TestWithParam<int> {};
 TEST_P(Lists, RightAfterTheDealTheyHoldEveryTileInCreationOrderWithItsPicture) {
     Game game(AtLevel(GetParam()));
     GamePlay& board = game.board();
-    EXPECT_EQ(board.AvailabeCardOnBoard.size(), static_cast<std::size_t>(game.rows() * game.columns()));
+    EXPECT_EQ(board.AvailabeCardOnBoard.size(),
+              static_cast<std::size_t>(game.rows() * game.columns()));
     EXPECT_EQ(board.AvailabeCardOnBoard, board.CardToSet);
     ExpectListsMatchTheBoard(game);
 }
@@ -97,7 +99,7 @@ TEST(ListsRebuild, TheLastPairEmptiesThemAndCompletesTheLevelOnce) {
 }
 
 class Shuffle : public ::testing::Test {
-protected:
+  protected:
     explicit Shuffle(int resets = 1) : game(Resets(resets)), gc(game.controller()) {
         game.Settle();
         // Some pairs already removed.
@@ -112,7 +114,8 @@ protected:
     }
     std::vector<const engine::Sprite*> Pictures() {
         std::vector<const engine::Sprite*> pictures;
-        for (const auto& tile : game.board().CardToSet) pictures.push_back(Game::image(*tile).sprite.get());
+        for (const auto& tile : game.board().CardToSet)
+            pictures.push_back(Game::image(*tile).sprite.get());
         return pictures;
     }
 
@@ -153,7 +156,7 @@ TEST_F(Shuffle, SpendsOneAndDealsThePicturesInPlayAgainOverTheTilesInPlay) {
 }
 
 class ShuffleTwice : public Shuffle {
-protected:
+  protected:
     ShuffleTwice() : Shuffle(2) {}
 };
 
@@ -176,7 +179,7 @@ TEST_F(ShuffleTwice, TheButtonIsLockedForHalfASecond) {
 }
 
 class ShuffleNoneLeft : public Shuffle {
-protected:
+  protected:
     ShuffleNoneLeft() : Shuffle(0) {}
 };
 
@@ -198,7 +201,12 @@ TEST_F(ShuffleNoneLeft, OpensTheShuffleOfferHoldsTheTimerAndSilencesTheMusic) {
     game.world.RunFor(1.0);
     ASSERT_TRUE(gc.WatchAdsForReset_Panel);
     EXPECT_TRUE(gc.WatchAdsForReset_Panel->activeSelf());
-    EXPECT_EQ(gc.WatchAdsForReset_Panel->transform().GetChild(0).gameObject().GetComponent<engine::CanvasGroup>()->alpha, 1.0f);
+    EXPECT_EQ(gc.WatchAdsForReset_Panel->transform()
+                  .GetChild(0)
+                  .gameObject()
+                  .GetComponent<engine::CanvasGroup>()
+                  ->alpha,
+              1.0f);
 }
 
 class ShuffleDuringRemoval : public ::testing::TestWithParam<std::uint64_t> {};

@@ -4,7 +4,9 @@
 
 namespace engine {
 
-void RecordingAudio::PlayOnce(const AudioClip& clip, float volume) { played_.push_back({clip.name, volume, false}); }
+void RecordingAudio::PlayOnce(const AudioClip& clip, float volume) {
+    played_.push_back({clip.name, volume, false});
+}
 
 void RecordingAudio::StartLoop(const void* player, const AudioClip& clip, float volume) {
     loops_[player] = {clip.name, volume, true};
@@ -16,7 +18,9 @@ void RecordingAudio::SetLoopVolume(const void* player, float volume) {
     if (it != loops_.end()) it->second.volume = volume;
 }
 
-void RecordingAudio::StopLoop(const void* player) { loops_.erase(player); }
+void RecordingAudio::StopLoop(const void* player) {
+    loops_.erase(player);
+}
 
 std::vector<PlayedSound> RecordingAudio::Take() {
     std::vector<PlayedSound> out;

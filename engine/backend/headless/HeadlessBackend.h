@@ -17,7 +17,7 @@ struct PlayedSound {
 };
 
 class RecordingAudio : public AudioOutput {
-public:
+  public:
     void PlayOnce(const AudioClip& clip, float volume) override;
     void StartLoop(const void* player, const AudioClip& clip, float volume) override;
     void SetLoopVolume(const void* player, float volume) override;
@@ -29,13 +29,13 @@ public:
     // Loops sounding now: clip name by player.
     std::vector<PlayedSound> Loops() const;
 
-private:
+  private:
     std::vector<PlayedSound> played_;
     std::map<const void*, PlayedSound> loops_;
 };
 
 class HeadlessBackend : public Backend {
-public:
+  public:
     explicit HeadlessBackend(double frameStep = 1.0 / 60.0, ScreenSize screen = {1920, 1080})
         : step_(frameStep), screen_(screen) {}
 
@@ -61,7 +61,7 @@ public:
     const std::vector<std::string>& openedUrls() const { return opened_; }
     bool quitRequested() const { return quit_; }
 
-private:
+  private:
     double step_;
     ScreenSize screen_;
     std::optional<Reachability> reachability_ = Reachability::ReachableViaLocalAreaNetwork;
