@@ -229,14 +229,14 @@ Driver::Driver(DriverOptions options)
     : options_(std::move(options)),
       dataFolder_(options_.dataFolder),
       backend_(options_.dt, options_.screen) {
-    GameAppOptions appOptions;
+    app::GameAppOptions appOptions;
     appOptions.settingsFile = options_.settings;
     appOptions.dataFolder = dataFolder_.path();
     appOptions.seed = options_.seed;
     appOptions.sandboxProfile = options_.sandbox;
     appOptions.firstScene = options_.scene;
     appOptions.echoLog = options_.echoLog;
-    app_ = std::make_unique<GameApp>(backend_, appOptions);
+    app_ = std::make_unique<app::GameApp>(backend_, appOptions);
     app_->Start();
 }
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/driver/GameApp.h"
+#include "app/core/GameApp.h"
 #include "engine/backend/headless/HeadlessBackend.h"
 
 namespace driver {
@@ -70,7 +70,7 @@ class Driver {
 
     engine::World& world() { return app_->world(); }
     engine::HeadlessBackend& backend() { return backend_; }
-    GameApp& app() { return *app_; }
+    app::GameApp& app() { return *app_; }
     const std::filesystem::path& dataFolder() const { return dataFolder_.path(); }
 
   private:
@@ -106,7 +106,7 @@ class Driver {
     DriverOptions options_;
     RunFolder dataFolder_;  // outlives the app, which writes into it
     engine::HeadlessBackend backend_;
-    std::unique_ptr<GameApp> app_;
+    std::unique_ptr<app::GameApp> app_;
     bool finished_ = false;
 };
 

@@ -15,7 +15,7 @@
 #include "services/AnalyticsService.h"
 #include "services/PushService.h"
 
-namespace driver {
+namespace app {
 
 struct GameAppOptions {
     std::optional<std::filesystem::path> settingsFile;
@@ -55,4 +55,4 @@ class GameApp {
     std::unique_ptr<engine::World> world_;
 };
 
-}  // namespace driver
+}  // namespace app

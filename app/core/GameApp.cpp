@@ -1,11 +1,11 @@
-#include "app/driver/GameApp.h"
+#include "app/core/GameApp.h"
 
 #include <fstream>
 #include <sstream>
 
 #include "Scripts/Prefs_Keys.h"
 
-namespace driver {
+namespace app {
 
 namespace {
 std::string ReadFile(const std::filesystem::path& path, engine::Log& log) {
@@ -66,4 +66,4 @@ nlohmann::json GameApp::TakeAnalyticsEvents() {
     return out;
 }
 
-}  // namespace driver
+}  // namespace app
