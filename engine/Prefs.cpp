@@ -64,8 +64,8 @@ void PreferenceStore::StmtFinalize::operator()(sqlite3_stmt* stmt) const {
 }
 
 PreferenceStore::PreferenceStore(const std::filesystem::path& file, Log& log)
-    : file_(file), log_(log) {
-    if (file_.empty() || file_ == ":memory:") {
+    : file_(file), log_(log), wantsFile_(!file.empty() && file != ":memory:") {
+    if (!wantsFile_) {
         OpenMemory();
         return;
     }
@@ -197,24 +197,14 @@ PreferenceStore::OpenResult PreferenceStore::OpenFile(std::string& why) {
             return result;
         }
     }
-    if (!PrepareStatements(why)) return OpenResult::Corrupt;
+    if (!PrepareStatements(why) || !LoadValues(why)) return OpenResult::Corrupt;
     return OpenResult::Ok;
 }
 
 void PreferenceStore::OpenMemory() {
     ResetStatements();
+    db_.reset();
     persistent_ = false;
-    sqlite3* raw = nullptr;
-    sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    db_.reset(raw);
-    std::string why;
-    const bool created =
-        db_ && sqlite3_exec(db_.get(), kCreateTable, nullptr, nullptr, nullptr) == SQLITE_OK;
-    if (!created || !PrepareStatements(why)) {
-        // Only an allocation failure gets here; every operation then reports and reads 0.
-        log_.Error("preference store: in-memory store failed: " + why);
-        ResetStatements();
-    }
 }
 
 bool PreferenceStore::PrepareStatements(std::string& why) {
@@ -226,20 +216,35 @@ bool PreferenceStore::PrepareStatements(std::string& why) {
         if (code != SQLITE_OK) why = sqlite3_errmsg(db_.get());
         return code == SQLITE_OK;
     };
-    return prepare(get_, "SELECT value FROM prefs WHERE key = ?1") &&
-           prepare(has_, "SELECT 1 FROM prefs WHERE key = ?1") &&
-           prepare(set_,
+    return prepare(set_,
                    "INSERT INTO prefs(key, value) VALUES(?1, ?2) "
                    "ON CONFLICT(key) DO UPDATE SET value = excluded.value") &&
            prepare(delete_, "DELETE FROM prefs WHERE key = ?1") &&
-           prepare(all_, "SELECT key, value FROM prefs ORDER BY key") &&
            prepare(begin_, "BEGIN IMMEDIATE") && prepare(commit_, "COMMIT") &&
            prepare(rollback_, "ROLLBACK");
 }
 
+bool PreferenceStore::LoadValues(std::string& why) {
+    values_.clear();
+    sqlite3_stmt* raw = nullptr;
+    int code = sqlite3_prepare_v2(db_.get(), "SELECT key, value FROM prefs", -1, &raw, nullptr);
+    Stmt stmt(raw);
+    if (code == SQLITE_OK) {
+        while ((code = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0));
+            const int bytes = sqlite3_column_bytes(stmt.get(), 0);
+            values_.insert_or_assign(std::string(text ? text : "", static_cast<std::size_t>(bytes)),
+                                     static_cast<int>(sqlite3_column_int64(stmt.get(), 1)));
+        }
+    }
+    if (code == SQLITE_DONE) return true;
+    why = sqlite3_errmsg(db_.get());
+    values_.clear();
+    return false;
+}
+
 void PreferenceStore::ResetStatements() {
-    for (Stmt* stmt : {&get_, &has_, &set_, &delete_, &all_, &begin_, &commit_, &rollback_})
-        stmt->reset();
+    for (Stmt* stmt : {&set_, &delete_, &begin_, &commit_, &rollback_}) stmt->reset();
 }
 
 bool PreferenceStore::MoveAside(std::string& target) {
@@ -273,23 +278,12 @@ void PreferenceStore::Fail(std::string_view what, std::string_view key, int code
 }
 
 int PreferenceStore::GetInt(std::string_view key) const {
-    if (!get_) return 0;
-    StatementUse use(get_.get());
-    int code = BindKey(get_.get(), key);
-    if (code == SQLITE_OK) code = sqlite3_step(get_.get());
-    if (code == SQLITE_ROW) return static_cast<int>(sqlite3_column_int64(get_.get(), 0));
-    if (code != SQLITE_DONE) Fail("read", key, code);
-    return 0;
+    const auto found = values_.find(key);
+    return found == values_.end() ? 0 : found->second;
 }
 
 bool PreferenceStore::HasKey(std::string_view key) const {
-    if (!has_) return false;
-    StatementUse use(has_.get());
-    int code = BindKey(has_.get(), key);
-    if (code == SQLITE_OK) code = sqlite3_step(has_.get());
-    if (code == SQLITE_ROW) return true;
-    if (code != SQLITE_DONE) Fail("lookup", key, code);
-    return false;
+    return values_.find(key) != values_.end();
 }
 
 // One write in its own transaction. BEGIN IMMEDIATE takes the write lock up front (waiting
@@ -325,31 +319,32 @@ bool PreferenceStore::Write(sqlite3_stmt* stmt, std::string_view what, std::stri
     return false;
 }
 
-void PreferenceStore::SetInt(std::string_view key, int value) {
-    if (!set_) {
-        Fail("write", key, SQLITE_MISUSE);
-        return;
-    }
+bool PreferenceStore::SetInt(std::string_view key, int value) {
+    if (const auto found = values_.find(key); found != values_.end())
+        found->second = value;
+    else
+        values_.emplace(key, value);
+    if (!wantsFile_) return true;
+    if (!set_) return false;  // told once at open: this run keeps values in memory only
     if (BindKey(set_.get(), key) != SQLITE_OK ||
         sqlite3_bind_int64(set_.get(), 2, value) != SQLITE_OK) {
         Fail("write", key, SQLITE_NOMEM);
         sqlite3_clear_bindings(set_.get());
-        return;
+        return false;
     }
-    Write(set_.get(), "write", key);
+    return Write(set_.get(), "write", key);
 }
 
-void PreferenceStore::DeleteKey(std::string_view key) {
-    if (!delete_) {
-        Fail("delete", key, SQLITE_MISUSE);
-        return;
-    }
+bool PreferenceStore::DeleteKey(std::string_view key) {
+    if (const auto found = values_.find(key); found != values_.end()) values_.erase(found);
+    if (!wantsFile_) return true;
+    if (!delete_) return false;  // told once at open: this run keeps values in memory only
     if (BindKey(delete_.get(), key) != SQLITE_OK) {
         Fail("delete", key, SQLITE_NOMEM);
         sqlite3_clear_bindings(delete_.get());
-        return;
+        return false;
     }
-    Write(delete_.get(), "delete", key);
+    return Write(delete_.get(), "delete", key);
 }
 
 void PreferenceStore::Save() {
@@ -364,18 +359,7 @@ void PreferenceStore::Save() {
 }
 
 std::vector<std::pair<std::string, int>> PreferenceStore::All() const {
-    std::vector<std::pair<std::string, int>> out;
-    if (!all_) return out;
-    StatementUse use(all_.get());
-    int code;
-    while ((code = sqlite3_step(all_.get())) == SQLITE_ROW) {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(all_.get(), 0));
-        const int bytes = sqlite3_column_bytes(all_.get(), 0);
-        out.emplace_back(std::string(text ? text : "", static_cast<std::size_t>(bytes)),
-                         static_cast<int>(sqlite3_column_int64(all_.get(), 1)));
-    }
-    if (code != SQLITE_DONE) Fail("listing", "*", code);
-    return out;
+    return {values_.begin(), values_.end()};
 }
 
 }  // namespace engine

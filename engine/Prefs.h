@@ -1,9 +1,15 @@
 #pragma once
 // Key-value preference store: 32-bit integers under case-sensitive keys, kept in one SQLite file.
-// Every write is its own committed transaction (WAL journal, full sync), so a crash loses
+// The values are read once at open and then served from memory, so a frame never touches the
+// disk. Every write is its own committed transaction (WAL journal, full sync), so a crash loses
 // nothing that SetInt already returned from. A file that is not a usable store is moved aside
 // and a fresh store started; the store itself never throws and never crashes the game.
+//
+// The memory copy belongs to this handle: another handle's (or process's) later writes to the
+// same file show here only after a reopen. One store per file per run.
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -26,9 +32,11 @@ class PreferenceStore {
     PreferenceStore& operator=(const PreferenceStore&) = delete;
 
     int GetInt(std::string_view key) const;  // absent reads 0
-    void SetInt(std::string_view key, int value);
+    // The value is kept for this run either way; false when it should have reached the file
+    // and did not (the failure is logged).
+    bool SetInt(std::string_view key, int value);
     bool HasKey(std::string_view key) const;
-    void DeleteKey(std::string_view key);
+    bool DeleteKey(std::string_view key);
     // Writes are durable already; this folds the journal into the main file.
     void Save();
     std::vector<std::pair<std::string, int>> All() const;  // sorted by key
@@ -50,6 +58,7 @@ class PreferenceStore {
     OpenResult OpenFile(std::string& why);
     void OpenMemory();
     bool PrepareStatements(std::string& why);
+    bool LoadValues(std::string& why);
     bool MoveAside(std::string& target);
     void ResetStatements();
     bool Write(sqlite3_stmt* stmt, std::string_view what, std::string_view key);
@@ -57,10 +66,12 @@ class PreferenceStore {
 
     std::filesystem::path file_;
     Log& log_;
+    bool wantsFile_;
     bool persistent_ = false;
     // Declared before the statements: they are finalized before the connection closes.
     Db db_;
-    Stmt get_, has_, set_, delete_, all_, begin_, commit_, rollback_;
+    Stmt set_, delete_, begin_, commit_, rollback_;
+    std::map<std::string, int, std::less<>> values_;
 };
 
 }  // namespace engine

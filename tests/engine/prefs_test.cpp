@@ -8,6 +8,7 @@
 #include <climits>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 
 #include "engine/Log.h"
@@ -189,19 +190,50 @@ TEST_F(PrefsTest, UnreachablePlaceFallsBackToMemory) {
     EXPECT_EQ(store.GetInt("Music"), 1);
 }
 
-TEST_F(PrefsTest, TwoConnectionsInterleavedSeeEachOtherAndStayIntact) {
+TEST_F(PrefsTest, TwoHandlesInterleavedKeepEveryWriteAndStayIntact) {
     PreferenceStore a(file_, log_);
     PreferenceStore b(file_, log_);
     for (int i = 0; i < 100; ++i) {
-        a.SetInt("counter", i);
-        EXPECT_EQ(b.GetInt("counter"), i);
-        b.SetInt("b" + std::to_string(i), i);
-        EXPECT_EQ(a.GetInt("b" + std::to_string(i)), i);
+        EXPECT_TRUE(a.SetInt("counter", i));
+        EXPECT_TRUE(b.SetInt("b" + std::to_string(i), i));
+        EXPECT_EQ(b.GetInt("b" + std::to_string(i)), i);
         if (i % 25 == 0) a.Save();
     }
     PreferenceStore c(file_, log_);
     EXPECT_EQ(c.GetInt("counter"), 99);
     EXPECT_EQ(c.All().size(), 101u);
+    EXPECT_EQ(Errors(), 0);
+}
+
+// Reads are served from memory: a change made to the file behind an open store is not seen
+// until the store is opened again, and a read never waits on the file's lock.
+TEST_F(PrefsTest, ReadsAfterOpenComeFromMemory) {
+    PreferenceStore store(file_, log_);
+    ASSERT_TRUE(store.SetInt("Hint", 3));
+    ASSERT_TRUE(store.SetInt("Reset", 2));
+
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(file_.c_str(), &raw), SQLITE_OK);
+    std::unique_ptr<sqlite3, int (*)(sqlite3*)> other(raw, sqlite3_close);
+    ASSERT_EQ(sqlite3_exec(other.get(),
+                           "UPDATE prefs SET value = 99 WHERE key = 'Hint';"
+                           "INSERT INTO prefs VALUES('Sneaked', 1);"
+                           "BEGIN EXCLUSIVE; DELETE FROM prefs;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    // The other connection now holds the write lock over an emptied table.
+    EXPECT_EQ(store.GetInt("Hint"), 3);
+    EXPECT_EQ(store.GetInt("Reset"), 2);
+    EXPECT_TRUE(store.HasKey("Reset"));
+    EXPECT_FALSE(store.HasKey("Sneaked"));
+    const std::vector<std::pair<std::string, int>> expected = {{"Hint", 3}, {"Reset", 2}};
+    EXPECT_EQ(store.All(), expected);
+    ASSERT_EQ(sqlite3_exec(other.get(), "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+    other.reset();
+
+    PreferenceStore reopened(file_, log_);
+    EXPECT_EQ(reopened.GetInt("Hint"), 99);
+    EXPECT_EQ(reopened.GetInt("Sneaked"), 1);
     EXPECT_EQ(Errors(), 0);
 }
 
