@@ -43,17 +43,15 @@ AdsManager::AdsManager() {
 }
 
 AdsManager::~AdsManager() {
-    if (Instance == this) Instance = nullptr;
     ClearCurrent(this);
 }
 
 void AdsManager::Awake() {
-    if (Instance && Instance != this) {
+    if (!instance_.ClaimIfFree(*this)) {
         duplicate_ = true;
         world().Destroy(gameObject());
         return;
     }
-    Instance = this;
     SetCurrent(this);
     world().DontDestroyOnLoad(gameObject());
 }
@@ -87,8 +85,6 @@ Ad_Network_Adapter* AdsManager::Adapter(char letter) const {
     if (!object || object->IsDestroyed()) return nullptr;
     return object->GetComponentInChildren<Ad_Network_Adapter>(true);
 }
-
-// ---- rotations and arming ----
 
 void AdsManager::SetSequence(const std::string& seq, std::vector<char>& sequence,
                              bool IsBanner) const {
@@ -162,8 +158,6 @@ void AdsManager::DestroyAndLoadAgainBanner(bool showAgain, bool alter) {
     if (showAgain) LoadBannerAd(alter);
 }
 
-// ---- showing ----
-
 void AdsManager::InterstitialAdsShow(bool IsSkip) {
     if (InterstitialAdsLoaded.empty()) return;
     if (IsSkip) {
@@ -201,8 +195,6 @@ void AdsManager::StartUpInterstitialShow() {
     InterstitialAdsShow(false);
 }
 
-// ---- loader and app-open guard ----
-
 void AdsManager::StartLoader() {
     if (Loader) Loader->SetActive(true);
     // Each call schedules its own hide; an earlier schedule is neither cancelled nor moved.
@@ -229,8 +221,6 @@ bool AdsManager::CheckOffline() const {
     return r != engine::Reachability::ReachableViaCarrierDataNetwork &&
            r != engine::Reachability::ReachableViaLocalAreaNetwork;
 }
-
-// ---- start-up ----
 
 void AdsManager::CreateAdapter(char letter, const engine::Prefab& prefab, const char* name) {
     engine::Ref<engine::GameObject>& slot = adapters_[NetworkIndex(letter)];
@@ -321,8 +311,6 @@ void AdsManager::Wait_Open() {
 void AdsManager::AfterConfig() {
     StartCoroutine(Wait_Config());
 }
-
-// ---- report ----
 
 nlohmann::json AdsManager::StateJson() const {
     nlohmann::json state;

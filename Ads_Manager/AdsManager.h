@@ -13,6 +13,7 @@
 #include "Ads_Manager/StartingAds.h"
 #include "Scripts/Ads_Interface.h"
 #include "engine/Object.h"
+#include "engine/SingleInstance.h"
 
 namespace ads_detail {
 // The screens' interface names two of the manager's fields as calls. The manager keeps the
@@ -107,4 +108,6 @@ class AdsManager : public engine::Component, public ads_detail::ScreensSide {
 
     std::array<engine::Ref<engine::GameObject>, 3> adapters_;  // by network: G, U, I
     bool duplicate_ = false;
+
+    engine::InstanceClaim<AdsManager> instance_{Instance};
 };

@@ -70,17 +70,12 @@ AdsConfigParse ParseAdsConfig(std::string_view document) {
     return result;
 }
 
-StartingAds::~StartingAds() {
-    if (Instance == this) Instance = nullptr;
-}
-
 void StartingAds::Awake() {
-    if (Instance && Instance != this) {
+    if (!instance_.ClaimIfFree(*this)) {
         duplicate_ = true;
         world().Destroy(gameObject());
         return;
     }
-    Instance = this;
     world().DontDestroyOnLoad(gameObject());
 }
 

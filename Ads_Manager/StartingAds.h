@@ -12,6 +12,7 @@
 #include "engine/Http.h"
 #include "engine/Json.h"
 #include "engine/Object.h"
+#include "engine/SingleInstance.h"
 
 namespace engine {
 class Log;
@@ -80,7 +81,6 @@ class StartingAds : public engine::Component {
     std::string DefaultConfig;
     static inline StartingAds* Instance = nullptr;
 
-    ~StartingAds() override;
     void Awake() override;
     void Start() override;
     void OnDestroy() override;
@@ -105,4 +105,6 @@ class StartingAds : public engine::Component {
     std::optional<engine::HttpResponse> response_;
     bool duplicate_ = false;
     std::string applied_;  // "remote", "default" or "" (nothing usable)
+
+    engine::InstanceClaim<StartingAds> instance_{Instance};
 };

@@ -47,16 +47,11 @@ void ReleaseTimerAndResumeMusic() {
 }  // namespace
 
 void DDOL_Manager::Awake() {
-    if (Instance && Instance != this && !Instance->gameObject().IsDestroyed()) {
+    if (!instance_.ClaimIfFree(*this)) {
         world().Destroy(gameObject());
         return;
     }
-    Instance = this;
     world().DontDestroyOnLoad(gameObject());
-}
-
-DDOL_Manager::~DDOL_Manager() {
-    if (Instance == this) Instance = nullptr;
 }
 
 void DDOL_Manager::Start() {

@@ -7,6 +7,7 @@
 
 #include "engine/Object.h"
 #include "engine/Routine.h"
+#include "engine/SingleInstance.h"
 #include "services/AppMetrica.h"
 #include "services/PushService.h"
 
@@ -47,10 +48,11 @@ class DDOL_Manager : public engine::Component {
     void Awake() override;
     void Start() override;
     void Update() override;
-    ~DDOL_Manager() override;
 
   private:
     static engine::Routine Fade(engine::Ref<DDOL_Manager> self, engine::World& world,
                                 float duration, engine::Ref<engine::GameObject> G, bool fadeIn);
     float fadeDuration = 1.0f;
+
+    engine::InstanceClaim<DDOL_Manager> instance_{Instance};
 };

@@ -41,12 +41,8 @@ void ShowAt(const engine::Ref<engine::GameObject>& box,
 
 GameController::GameController() = default;
 
-GameController::~GameController() {
-    if (instance == this) instance = nullptr;
-}
-
 void GameController::Awake() {
-    instance = this;
+    instance_.Claim(*this);
 }
 
 void GameController::Start() {

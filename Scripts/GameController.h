@@ -12,6 +12,7 @@
 #include "engine/Math.h"
 #include "engine/Object.h"
 #include "engine/Routine.h"
+#include "engine/SingleInstance.h"
 #include "engine/Tween.h"
 #include "engine/Ui.h"
 
@@ -57,12 +58,10 @@ struct Pair_Route {
 class GameController : public engine::Component {
   public:
     GameController();
-    ~GameController() override;
 
     // The live controller of the game scene, or null.
     inline static GameController* instance = nullptr;
 
-    // ---- selection and highlights ----
     engine::Ref<engine::GameObject> First_Clicked_Object;
     engine::Ref<engine::GameObject> Second_Clicked_Object;
     engine::Ref<engine::GameObject> Blue1, Blue2;
@@ -77,7 +76,6 @@ class GameController : public engine::Component {
     float L_5_Box = 0;
     float L_26_Box = 0;
 
-    // ---- popups ----
     engine::Ref<engine::GameObject> Level_Complete_Panel;
     engine::Ref<engine::GameObject> Game_Over_Panel;
     engine::Ref<engine::GameObject> WatchAdsForHint_Panel;
@@ -85,12 +83,10 @@ class GameController : public engine::Component {
     engine::Ref<engine::GameObject> Pause_Panel;
     engine::Ref<engine::GameObject> Setting_Panel;
 
-    // ---- connection test ----
     std::string F, S;                    // tile names of the last tested pair
     std::vector<engine::Vec3> LinePos;   // path points handed to the removal sequence
     std::vector<bool> ForDirectConnect;  // scratch of the straight test
 
-    // ---- removal animation (scene configuration) ----
     engine::Ref<engine::Image> ForAnim1;  // flying copy
     engine::Ref<engine::Image> ForAnim2;  // resting copy
     std::vector<engine::Prefab> anim_Butter;
@@ -98,7 +94,6 @@ class GameController : public engine::Component {
     std::vector<engine::Ref<engine::WaypointPath>> All_Path;
     std::vector<engine::Ref<engine::GameObject>> Possible;
 
-    // ---- hint search lists ----
     std::vector<engine::Ref<engine::GameObject>> UP_LIST;
     std::vector<engine::Ref<engine::GameObject>> Down_LIST;
     std::vector<engine::Ref<engine::GameObject>> Left_LIST;
@@ -161,7 +156,6 @@ class GameController : public engine::Component {
     // (the caller empties them first); an empty board completes the level.
     void CheckAvailabeCardOnBoard();
 
-    // ---- removal and hint ----
     // The removal sequence of the route that MainLogic has just appended to LinePos; the caller
     // starts it, and its first step runs inside that call. Several may run at once: each keeps
     // its own route, picture, tiles and flying copies in its own frame.
@@ -211,9 +205,6 @@ class GameController : public engine::Component {
     bool hintPlaying_ = false;            // a HintAnim is in its 2 s
 
   public:
-    // ---- end removal and hint ----
-
-    // ---- panels ----
     // The off marks of the settings panel's music and sound switches.
     engine::Ref<engine::GameObject> Music_Off;
     engine::Ref<engine::GameObject> Sound_Off;
@@ -258,6 +249,5 @@ class GameController : public engine::Component {
     void Close_Offer(const engine::Ref<engine::GameObject>& panel);
     void Accept_Offer(const engine::Ref<engine::GameObject>& panel, bool GamePlay::*payoutFlag);
 
-  public:
-    // ---- end panels ----
+    engine::InstanceClaim<GameController> instance_{instance};
 };

@@ -30,8 +30,6 @@ bool GameController::Register_Panel_Steps() {
     return true;
 }
 
-// ---- effects ----
-
 void GameController::Banner_Call(bool showAgain) {
     if (auto* ads = Ads_Interface::Current()) ads->DestroyAndLoadAgainBanner(showAgain, false);
 }
@@ -64,8 +62,6 @@ void GameController::Fade_Out_Panel(const engine::Ref<engine::GameObject>& panel
     if (auto* ddol = DDOL_Manager::Instance) StartCoroutine(ddol->Fade_Out_Pop_Up(panel));
 }
 
-// ---- opening a popup over play ----
-
 void GameController::Pause_Btn_Click() {
     Banner_Call(true);
     Music_Switch(false);
@@ -90,8 +86,6 @@ void GameController::Quit_Btn_Click() {
     Click_Sound();
     if (auto* ddol = DDOL_Manager::Instance) Fade_In_Panel(ddol->Exit_Panel);
 }
-
-// ---- leaving the level ----
 
 void GameController::Home_Btn_Click() {
     Banner_Call(true);
@@ -119,8 +113,6 @@ void GameController::Next_Btn_Click() {
     Click_Sound();
     Invoke("Wait_Main_Scene", 1.5f);
 }
-
-// ---- back to play ----
 
 void GameController::Resume_Btn_Click() {
     Banner_Call(false);
@@ -158,7 +150,6 @@ void GameController::Close_Offer(const engine::Ref<engine::GameObject>& panel) {
     Normal_Speed();
 }
 
-// ---- the watch-an-ad offers ----
 // Without an armed rewarded ad the offer only closes. The payout flag stays set until a payout
 // clears it, so an ad that never pays leaves it set for later offers.
 
@@ -186,7 +177,6 @@ void GameController::Accept_Offer(const engine::Ref<engine::GameObject>& panel,
     Fade_Out_Panel(panel);
 }
 
-// ---- the settings switches ----
 // The click starts before the volume changes, so switching the sound off still clicks.
 
 void GameController::Music_On_Off_Btn_Click() {
@@ -200,8 +190,6 @@ void GameController::Sound_On_Off_Btn_Click() {
     Toggle_Switch(world(), Prefs_Keys::Sound,
                   SoundBase::Instance ? SoundBase::Instance->Player() : nullptr, Sound_Off);
 }
-
-// ---- delayed steps ----
 
 void GameController::Wait_Ads() {
     if (auto* ads = Ads_Interface::Current()) ads->InterstitialAdsShow(true);

@@ -148,7 +148,7 @@ Pair_Route GameController::LeftRight(float f) const {
                                {a, {f, a.y, a.z}, {f, b.y, a.z}, b});
 }
 
-// ---- horizontal-first route, corner (r1, c2) ----
+// The horizontal-first route, corner (r1, c2).
 
 Pair_Route GameController::Check_Selected____Left__to__Right____Positive(
     int first_selected_row, int first_selected_column, int second_selected_row,
@@ -211,7 +211,7 @@ Pair_Route GameController::Check_Selected___to__UP____Negative(int first_selecte
     return Pair_Route::None(Kind::Turns_Blocked);
 }
 
-// ---- vertical-first route, corner (r2, c1) ----
+// The vertical-first route, corner (r2, c1).
 
 Pair_Route GameController::Check_Selected____Up__to__Down____Positive(
     int first_selected_row, int first_selected_column, int second_selected_row,
@@ -265,8 +265,6 @@ Pair_Route GameController::Check_Selected___to__LEFT____Negative(int /*first_sel
     }
     return Pair_Route::None(Kind::Turns_Blocked);
 }
-
-// ---- on-board lists ----
 
 void GameController::CheckAvailabeCardOnBoard() {
     auto* board = GamePlay::Inst;

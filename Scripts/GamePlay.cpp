@@ -166,12 +166,8 @@ GamePlay::GamePlay() {
     RegisterInvokable("Wait_Enable_Btn", [this] { Wait_Enable_Btn(); });
 }
 
-GamePlay::~GamePlay() {
-    if (Inst == this) Inst = nullptr;
-}
-
 void GamePlay::Awake() {
-    Inst = this;
+    instance_.Claim(*this);
 }
 
 int GamePlay::StoredLevel() const {
@@ -273,7 +269,9 @@ void GamePlay::InstantiateLevel(int i, int j, engine::Vec3 pos) {
     const Layout& layout = LayoutFor(band_, tall_);
     engine::Transform* board = Board ? &Board->transform() : nullptr;
 
-    const std::string name = std::to_string(i) + std::to_string(j);
+    // Appended rather than concatenated: g++ 12 warns falsely (-Wrestrict) on the sum.
+    std::string name = std::to_string(i);
+    name += std::to_string(j);
     engine::GameObject& tile = world().Instantiate(Tiles, name, pos, board);
     engine::Transform& t = tile.transform();
     t.localRotationZ = 0;

@@ -12,6 +12,7 @@
 
 #include "engine/Math.h"
 #include "engine/Object.h"
+#include "engine/SingleInstance.h"
 #include "engine/Ui.h"
 
 class GamePlay : public engine::Component {
@@ -74,7 +75,6 @@ class GamePlay : public engine::Component {
     bool isResetreward = false;
 
     GamePlay();
-    ~GamePlay() override;
     void Awake() override;
     void Start() override;
     void Update() override;
@@ -107,6 +107,8 @@ class GamePlay : public engine::Component {
 
     Band band_ = Band::Five_Eight;
     bool tall_ = false;
+
+    engine::InstanceClaim<GamePlay> instance_{Inst};
 };
 
 // Decimal text of a float as the log shows it: the shortest text that reads back as the same

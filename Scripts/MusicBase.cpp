@@ -3,19 +3,14 @@
 #include "engine/World.h"
 
 void MusicBase::Awake() {
-    if (Instance && Instance != this && !Instance->gameObject().IsDestroyed()) {
+    if (!instance_.ClaimIfFree(*this)) {
         world().Destroy(gameObject());
         return;
     }
-    Instance = this;
     if (!Music)
         if (auto* own = gameObject().GetComponent<engine::AudioSource>())
             Music = own->refAs<engine::AudioSource>();
     playerWasEnabled_ = Music && Music->enabled();
-}
-
-MusicBase::~MusicBase() {
-    if (Instance == this) Instance = nullptr;
 }
 
 engine::AudioSource* MusicBase::Player() const {

@@ -3,6 +3,7 @@
 // disabling the player is the screens' pause switch for the music, independent of the volume.
 #include "engine/Audio.h"
 #include "engine/Object.h"
+#include "engine/SingleInstance.h"
 
 class MusicBase : public engine::Component {
   public:
@@ -20,11 +21,12 @@ class MusicBase : public engine::Component {
 
     void Awake() override;
     void Update() override;
-    ~MusicBase() override;
 
   private:
     // A player that becomes enabled again starts its music over, as a play-on-awake player does;
     // it may have been enabled directly, so the change is also looked for every frame.
     void FollowPlayer();
     bool playerWasEnabled_ = false;
+
+    engine::InstanceClaim<MusicBase> instance_{Instance};
 };

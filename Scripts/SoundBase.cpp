@@ -3,15 +3,10 @@
 #include "engine/World.h"
 
 void SoundBase::Awake() {
-    if (Instance && Instance != this && !Instance->gameObject().IsDestroyed()) {
+    if (!instance_.ClaimIfFree(*this)) {
         world().Destroy(gameObject());
         return;
     }
-    Instance = this;
-}
-
-SoundBase::~SoundBase() {
-    if (Instance == this) Instance = nullptr;
 }
 
 engine::AudioSource* SoundBase::Player() const {

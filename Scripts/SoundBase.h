@@ -3,6 +3,7 @@
 // volume carries the "Sound" setting.
 #include "engine/Audio.h"
 #include "engine/Object.h"
+#include "engine/SingleInstance.h"
 
 class SoundBase : public engine::Component {
   public:
@@ -24,5 +25,7 @@ class SoundBase : public engine::Component {
     static void PlayOnce(engine::ClipRef SoundBase::*clip);
 
     void Awake() override;
-    ~SoundBase() override;
+
+  private:
+    engine::InstanceClaim<SoundBase> instance_{Instance};
 };

@@ -13,12 +13,8 @@ Timer::Timer() {
     RegisterInvokable("Wait_Ads", [this] { Wait_Ads(); });
 }
 
-Timer::~Timer() {
-    if (Inst == this) Inst = nullptr;
-}
-
 void Timer::Awake() {
-    Inst = this;
+    instance_.Claim(*this);
 }
 
 void Timer::Start() {

@@ -2,6 +2,7 @@
 // The level countdown: falls in game time unless held, drives the timer bar, and ends the level
 // as lost the first time it is below zero.
 #include "engine/Object.h"
+#include "engine/SingleInstance.h"
 #include "engine/Ui.h"
 
 class Timer : public engine::Component {
@@ -15,7 +16,6 @@ class Timer : public engine::Component {
     bool IsTimerStop = false;                 // the countdown is held (popups set it)
 
     Timer();
-    ~Timer() override;
     void Awake() override;
     void Start() override;
     void Update() override;
@@ -25,4 +25,6 @@ class Timer : public engine::Component {
 
   private:
     void TimeOut();
+
+    engine::InstanceClaim<Timer> instance_{Inst};
 };

@@ -8,8 +8,6 @@
 
 namespace engine {
 
-// ---- Transform ----
-
 Vec2 Transform::ParentSize() const {
     if (!parent_) return {0, 0};
     return parent_->size();
@@ -144,8 +142,6 @@ std::size_t Transform::GetSiblingIndex() const {
     return static_cast<std::size_t>(std::find(sib.begin(), sib.end(), this) - sib.begin());
 }
 
-// ---- GameObject ----
-
 GameObject::GameObject(World& world, std::string name)
     : world_(&world), name_(std::move(name)), transform_(*this) {}
 
@@ -185,8 +181,6 @@ Component& GameObject::Attach(std::unique_ptr<Component> component) {
     world_->Register(ref);
     return ref;
 }
-
-// ---- Component ----
 
 Component::~Component() {
     if (owner_) {

@@ -12,8 +12,6 @@ constexpr double kTimeEpsilon = 1e-9;
 constexpr double kReachabilityProbeSeconds = 2.0;
 }  // namespace
 
-// ---- Application ----
-
 Reachability Application::internetReachability() const {
     if (backend_)
         if (auto pinned = backend_->ReachabilityOverride()) return *pinned;
@@ -41,8 +39,6 @@ void MainThreadQueue::Drain() {
     now.swap(pending_);
     for (auto& callback : now) callback();
 }
-
-// ---- World ----
 
 World::World(Backend& backend, WorldConfig config) : backend_(backend) {
     log_.SetEcho(config.echoLog);
@@ -219,8 +215,6 @@ std::vector<GameObject*> World::Roots() const {
     return roots;
 }
 
-// ---- Scenes ----
-
 void World::RegisterScene(std::string name, SceneBuilder builder) {
     scenes_[std::move(name)] = std::move(builder);
 }
@@ -255,8 +249,6 @@ void World::PerformSceneLoad(const std::string& name) {
     ActivateBatch(batch);
     FlushDestroyed();
 }
-
-// ---- Frame loop ----
 
 void World::Step() {
     inFrame_ = true;
@@ -342,8 +334,6 @@ void World::StepFollowers() {
         if (!f->gameObject().destroyed_ && f->isActiveAndEnabled()) f->Step(clock_.deltaTime);
     }
 }
-
-// ---- Sequences ----
 
 SequenceId World::StartSequence(Component& owner, Routine routine) {
     if (!routine.Valid() || owner.owner_->destroyed_) return 0;
@@ -464,8 +454,6 @@ std::size_t World::RunningSequences(const Component& owner) const {
         }));
 }
 
-// ---- Delayed calls ----
-
 void World::ScheduleInvoke(Component& owner, std::string name, float delay) {
     invokes_.push_back(
         {&owner, owner.alive_, std::move(name), clock_.time + delay, nextInvokeOrder_++});
@@ -515,8 +503,6 @@ void World::RunDueInvokes() {
     }
     std::erase_if(invokes_, [](const Invocation& inv) { return inv.cancelled; });
 }
-
-// ---- Presses ----
 
 void World::VisitInDrawOrder(const std::function<void(GameObject&)>& visit) const {
     std::vector<std::pair<int, GameObject*>> roots;

@@ -18,8 +18,6 @@
 
 namespace {
 
-// ---- configured values ----
-
 // Highlight side lengths on wide screens: 5 x 8, 7 x 10, and 9 x 12 / 10 x 14 boards.
 constexpr float L_4_Box = 130;
 constexpr float L_5_Box = 100;
@@ -57,8 +55,6 @@ constexpr engine::AnimationLook kTileScale{0.9f, 0, 0, {1, 1, 1, 1}};
 constexpr engine::AnimationLook kTileStop{1, 0, 0, {1, 1, 1, 1}};
 constexpr engine::AnimationLook kTileHint{1, 0.08f, 2, {1, 1, 0.85f, 1}};
 constexpr engine::AnimationLook kButterflyFlutter{1, 0.15f, 6, {1, 1, 1, 1}};
-
-// ---- builders ----
 
 engine::SpriteRef Picture(std::string name, int width, int height) {
     auto sprite = std::make_shared<engine::Sprite>();
@@ -146,12 +142,11 @@ void BuildMain(engine::World& world, const SceneConfig& /*config*/) {
     scaler.matchWidthOrHeight = tall ? 1.0f : 0.0f;
     scaler.Apply();
 
-    // ---- the pictures ----
     std::vector<engine::SpriteRef> butterflies;
     for (int n = 1; n <= kButterflyCount; ++n)
         butterflies.push_back(Picture(std::to_string(n), kPictureSize, kPictureSize));
 
-    // ---- board builder: child 0 the screen's background, child 1 the board rectangle ----
+    // The board builder: child 0 the screen's background, child 1 the board rectangle.
     engine::GameObject& builder = world.CreateObject("GamePlay", &canvas.transform());
     builder.transform().Stretch();
     auto& gamePlay = builder.AddComponent<GamePlay>();
@@ -246,7 +241,6 @@ void BuildMain(engine::World& world, const SceneConfig& /*config*/) {
         });
     }
 
-    // ---- the left column ----
     engine::GameObject& column = world.CreateObject("Left_Column", &canvas.transform());
     column.transform().Stretch();
 
@@ -287,14 +281,13 @@ void BuildMain(engine::World& world, const SceneConfig& /*config*/) {
         LeftColumn(world, column, "Setting_Btn", {kLeftColumnX + 100, -200}, {180, 120});
     engine::Button& settingButton = CaptionButton(world, settingObject, "Settings", kSecondary);
 
-    // ---- the controllers ----
     engine::GameObject& controllerObject =
         world.CreateObject("GameController", &canvas.transform());
     auto& controller = controllerObject.AddComponent<GameController>();
     auto& timer = timerObject.AddComponent<Timer>();
 
-    // ---- popups (drawn over everything) ----
-    // The panel buttons carry their handlers' names; they are bound with the rest of the wiring.
+    // Popups last, so that they draw over everything. The panel buttons carry their handlers'
+    // names; they are bound with the rest of the wiring.
     Popup complete = BuildPopup(world, canvas, "Level_Complete_Panel", "Well done!");
     engine::Text& stage1 =
         Label(world, complete.content, "Stage1", "", {0, 100, 0}, 48, kInk, true);
@@ -358,7 +351,6 @@ void BuildMain(engine::World& world, const SceneConfig& /*config*/) {
     engine::Button& settingsClose = PanelButton(world, settings.content, "Setting_Panel_Close",
                                                 "Close", {0, -160, 0}, kSecondary);
 
-    // ---- wiring ----
     gamePlay.Tiles = [](engine::GameObject& tile) {
         auto& image = tile.AddComponent<engine::Image>();
         image.color = kTileColor;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "Ads_Manager/AdsManager.h"
+#include "Ads_Manager/StartingAds.h"
 #include "Scripts/DDOL_Manager.h"
 #include "Scripts/MusicBase.h"
 #include "Scripts/SoundBase.h"
@@ -14,14 +16,8 @@
 #include "engine/World.h"
 #include "scenes/Widgets.h"
 #include "services/AppMetrica.h"
-// ---- ad objects ----
-#include "Ads_Manager/AdsManager.h"
-#include "Ads_Manager/StartingAds.h"
-// ---- end ad objects ----
 
 namespace {
-
-// ---- sounds ----
 
 constexpr int kRate = 22050;
 constexpr double kTau = 2 * std::numbers::pi;
@@ -128,8 +124,6 @@ std::shared_ptr<const ShellClips> SynthesizeShellClips() {
 
 namespace {
 
-// ---- panels ----
-
 using widgets::Child;
 using widgets::FullScreen;
 using widgets::kCard;
@@ -224,7 +218,6 @@ engine::GameObject& BuildPersistent(engine::World& world, const SceneConfig& con
         "DDOL_Manager", {}, nullptr);
     world.DontDestroyOnLoad(root);
 
-    // ---- ad objects ----
     // The configuration loader and the ad manager: each its own persistent root, and a later copy
     // removes itself. The manager's canvas carries the loader overlay shown while a full-screen
     // ad loads; it catches presses while it shows.
@@ -247,7 +240,6 @@ engine::GameObject& BuildPersistent(engine::World& world, const SceneConfig& con
             manager.Loader = overlay.ref();
         },
         "AdsManager", {}, nullptr);
-    // ---- end ad objects ----
 
     return root;
 }

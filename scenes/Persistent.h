@@ -32,8 +32,6 @@ std::shared_ptr<const ShellClips> SynthesizeShellClips();
 struct PersistentServices {
     std::shared_ptr<services::PushService> push;
     std::shared_ptr<services::AnalyticsService> analytics;
-    // ---- ad services ----
-    // ---- end ad services ----
 };
 
 // Builds the persistent objects in the current scene (or on their own, outside a scene) and

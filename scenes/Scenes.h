@@ -1,11 +1,8 @@
 #pragma once
 // The scenes the app registers, and the deployment values their content needs.
-#include <string>
-
-// ---- shell ----
 #include <memory>
+#include <string>
 struct ShellClips;  // scenes/Persistent.h
-// ---- end shell ----
 
 namespace engine {
 class World;
@@ -17,11 +14,9 @@ struct SceneConfig {
     std::string adConfigUrl;          // address of the remote ad configuration document
     std::string adDefaultConfigText;  // the built-in copy, taken when the fetch fails
 
-    // ---- shell ----
     std::string pushAppId;  // the push service's application id
     std::shared_ptr<const ShellClips>
         shellClips;  // music and effects; null: synthesised when built
-    // ---- end shell ----
 };
 
 // "main": the game screen (board, counters, timer bar, hint and shuffle buttons, six popups).

@@ -84,8 +84,6 @@ constexpr double kMaxWaitSeconds = 24 * 3600;
 
 }  // namespace
 
-// ---- Options ----
-
 std::string Usage() {
     return R"(usage: flitter-run [options]
 Runs Flitter headless and reads commands, one per line, from standard input (or --script).
@@ -207,8 +205,6 @@ int Main(const std::vector<std::string>& args, std::istream& in, std::ostream& o
         return 1;
     }
 }
-
-// ---- Driver ----
 
 RunFolder::RunFolder(const std::optional<std::filesystem::path>& given) {
     if (given) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/SingleInstance.h"
 #include "engine/Tween.h"
 #include "engine/Ui.h"
 #include "engine/backend/headless/HeadlessBackend.h"
@@ -178,16 +179,13 @@ TEST_F(Fixture, AwaitedRoutineRunsToItsEndFirst) {
 struct Keeper : Component {
     inline static Keeper* Instance = nullptr;
     int* ticks;
+    InstanceClaim<Keeper> instance_{Instance};
     explicit Keeper(int* t) : ticks(t) {}
-    ~Keeper() override {
-        if (Instance == this) Instance = nullptr;
-    }
     void Awake() override {
-        if (Instance && Instance != this) {
+        if (!instance_.ClaimIfFree(*this)) {
             world().Destroy(gameObject());
             return;
         }
-        Instance = this;
         world().DontDestroyOnLoad(gameObject());
         StartCoroutine(Tick());
     }

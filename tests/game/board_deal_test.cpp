@@ -13,8 +13,8 @@
 
 namespace {
 
-using board_test::MainOptions;
 using board_test::MainScreen;
+using board_test::Options;
 
 std::map<std::string, int> Counts(const std::vector<engine::SpriteRef>& pictures) {
     std::map<std::string, int> counts;
@@ -33,7 +33,7 @@ struct DealCase {
 class Dealing : public ::testing::TestWithParam<DealCase> {};
 
 TEST_P(Dealing, EveryPictureOnAnEvenNumberOfTilesFromTheBandsFirstPictures) {
-    MainScreen screen(MainOptions{.level = GetParam().level, .seed = GetParam().seed});
+    MainScreen screen(Options{.level = GetParam().level, .seed = GetParam().seed});
     GamePlay& board = screen.board();
 
     ASSERT_EQ(board.CardsOriginalSprite.size(), board.CardToSet.size());
@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(Bands, Dealing,
 
 TEST(Dealing, FiveByEightPutsSomePictureOnFourOrMoreTiles) {
     for (std::uint64_t seed = 1; seed <= 5; ++seed) {
-        MainScreen screen(MainOptions{.level = 2, .seed = seed});
+        MainScreen screen(Options{.level = 2, .seed = seed});
         std::vector<engine::SpriteRef> onTiles;
         for (const auto& tile : screen.board().CardToSet)
             onTiles.push_back(MainScreen::picture(*tile));
@@ -79,7 +79,7 @@ TEST(Dealing, FiveByEightPutsSomePictureOnFourOrMoreTiles) {
 
 TEST(Dealing, TheSeedDecidesTheDeal) {
     auto deal = [](std::uint64_t seed) {
-        MainScreen screen(MainOptions{.level = 30, .seed = seed});
+        MainScreen screen(Options{.level = 30, .seed = seed});
         std::vector<std::string> names;
         for (const auto& tile : screen.board().CardToSet)
             names.push_back(MainScreen::picture(*tile)->name);
@@ -88,8 +88,6 @@ TEST(Dealing, TheSeedDecidesTheDeal) {
     EXPECT_EQ(deal(11), deal(11));
     EXPECT_NE(deal(11), deal(12));
 }
-
-// ---- the deck operations on their own ----
 
 class Deck : public ::testing::Test {
   protected:

@@ -6,8 +6,8 @@ namespace board_test {
 
 using game_test::kTall;
 using game_test::kWide;
+using game_test::Options;
 using game_test::RecordingAds;
-using MainOptions = game_test::Options;
 
 class MainScreen : public game_test::GameScreen {
   public:

@@ -9,8 +9,8 @@
 
 namespace {
 
-using board_test::MainOptions;
 using board_test::MainScreen;
+using board_test::Options;
 
 std::string State(const engine::GameObject& tile) {
     return tile.GetComponent<engine::Animator>()->currentState();
@@ -21,7 +21,7 @@ void PlayEverywhere(GamePlay& board, const char* state) {
 }
 
 TEST(BoardStart, AStoppedClockRunsAgain) {
-    MainScreen screen(MainOptions{.timeScale = 0});
+    MainScreen screen(Options{.timeScale = 0});
     EXPECT_FLOAT_EQ(screen.world.time().timeScale, 1);
 }
 
@@ -39,7 +39,7 @@ class OffIcons : public ::testing::TestWithParam<IconCase> {};
 
 TEST_P(OffIcons, ShowWhenTheStoredSwitchIsNotOne) {
     const IconCase& c = GetParam();
-    MainScreen screen(MainOptions{.prefs = {{"Sound", c.sound}, {"Music", c.music}}});
+    MainScreen screen(Options{.prefs = {{"Sound", c.sound}, {"Music", c.music}}});
     EXPECT_EQ(screen.board().SoundOff_icon->activeSelf(), c.soundOffShown);
     EXPECT_EQ(screen.board().MusicOff_icon->activeSelf(), c.musicOffShown);
 }
@@ -50,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(Switches, OffIcons,
                                            IconCase{2, 2, true, true}));
 
 TEST(BoardFrame, CountersFollowTheStoredKeysWithinAFrame) {
-    MainScreen screen(MainOptions{.level = 4, .prefs = {{"Hint", 3}, {"Reset", 1}}});
+    MainScreen screen(Options{.level = 4, .prefs = {{"Hint", 3}, {"Reset", 1}}});
     GamePlay& board = screen.board();
     EXPECT_EQ(board.HintText->text, "3");
     EXPECT_EQ(board.ResetText->text, "1");
@@ -66,7 +66,7 @@ TEST(BoardFrame, CountersFollowTheStoredKeysWithinAFrame) {
 }
 
 TEST(BoardFrame, AbsentCountersReadAsZero) {
-    MainScreen screen(MainOptions{.prefs = {}});
+    MainScreen screen(Options{.prefs = {}});
     EXPECT_EQ(screen.board().HintText->text, "0");
     EXPECT_EQ(screen.board().ResetText->text, "0");
 }
@@ -107,7 +107,7 @@ TEST(BoardFrame, ASelectedTileOrAHintAnimationKeepsTheStates) {
 }
 
 TEST(ResultTexts, StageScoreAndTheJoinedHeadline) {
-    MainScreen screen(MainOptions{.level = 7});
+    MainScreen screen(Options{.level = 7});
     screen.board().Set_Text_Cmplt(35);
     EXPECT_EQ(screen.board().Stage->text, "Stage\n7");
     EXPECT_EQ(screen.board().Score->text, "Score\n35");

@@ -14,10 +14,8 @@ namespace {
 
 using board_test::kTall;
 using board_test::kWide;
-using board_test::MainOptions;
 using board_test::MainScreen;
-
-// ---- level bands ----
+using board_test::Options;
 
 struct BandCase {
     int level;
@@ -34,7 +32,7 @@ class LevelBand : public ::testing::TestWithParam<BandCase> {};
 
 TEST_P(LevelBand, BuildsTheBandsGridBackgroundAndTimer) {
     const BandCase& c = GetParam();
-    MainScreen screen(MainOptions{.level = c.level});
+    MainScreen screen(Options{.level = c.level});
     GamePlay& board = screen.board();
 
     EXPECT_EQ(board.CardToSet.size(), static_cast<std::size_t>(c.rows * c.columns));
@@ -89,8 +87,6 @@ TEST(LevelBand, BoundariesAndExtremes) {
     EXPECT_EQ(GamePlay::BandOf(-2147483647 - 1), GamePlay::Band::Five_Eight);
     EXPECT_EQ(GamePlay::BandOf(2147483647), GamePlay::Band::Ten_Fourteen);
 }
-
-// ---- screen shape and the board rectangle ----
 
 TEST(ScreenShape, SixteenByNineLandscapeIsWide) {
     EXPECT_FALSE(GamePlay::IsTallScreen(1920, 1080));
@@ -160,15 +156,13 @@ INSTANTIATE_TEST_SUITE_P(
         FitCase{2400, 1080, false, {}, {}}));              // 20:9
 
 TEST(BoardRectFit, TheGameScreenFitsSAtStart) {
-    MainScreen screen(MainOptions{.screen = kWide});
+    MainScreen screen(Options{.screen = kWide});
     engine::Transform& s = screen.board().S->transform();
     EXPECT_FLOAT_EQ(s.offsetMin().x, 500);
     EXPECT_FLOAT_EQ(s.offsetMin().y, 250);
     EXPECT_FLOAT_EQ(s.offsetMax().x, -50);
     EXPECT_FLOAT_EQ(s.offsetMax().y, -45);
 }
-
-// ---- tile positions and sizes ----
 
 struct PlaceCase {
     const char* name;
@@ -184,7 +178,7 @@ class TilePlacement : public ::testing::TestWithParam<PlaceCase> {};
 
 TEST_P(TilePlacement, PutsTheTileAtItsNudgedPositionAndSize) {
     const PlaceCase& c = GetParam();
-    MainScreen screen(MainOptions{.level = c.level, .screen = c.tall ? kTall : kWide});
+    MainScreen screen(Options{.level = c.level, .screen = c.tall ? kTall : kWide});
     engine::GameObject& tile = screen.tile(c.row, c.column);
     EXPECT_FLOAT_EQ(tile.transform().localPosition.x, c.x);
     EXPECT_FLOAT_EQ(tile.transform().localPosition.y, c.y);
@@ -253,17 +247,15 @@ INSTANTIATE_TEST_SUITE_P(Bands, TilePlacement,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TilePlacement, CursorEndsAtTheStartXAndKeepsItsDepth) {
-    MainScreen screen(MainOptions{.level = 26, .screen = kWide});
+    MainScreen screen(Options{.level = 26, .screen = kWide});
     EXPECT_FLOAT_EQ(screen.board().Start_Pos.x, -740);
     // Row 8 was forced to -350, then the row step was added once more.
     EXPECT_FLOAT_EQ(screen.board().Start_Pos.y, -435);
     EXPECT_FLOAT_EQ(screen.board().Start_Pos.z, 0);
 }
 
-// ---- tile names ----
-
 TEST(TileNames, RowDigitThenColumnNumber) {
-    MainScreen screen(MainOptions{.level = 41});
+    MainScreen screen(Options{.level = 41});
     EXPECT_EQ(screen.tile(0, 5).name(), "05");
     EXPECT_EQ(screen.tile(1, 0).name(), "10");
     EXPECT_EQ(screen.tile(0, 10).name(), "010");
@@ -288,8 +280,6 @@ TEST(TileNames, RowDigitThenColumnNumber) {
     EXPECT_EQ(screen.board().CardToSet[139].get(), &screen.tile(9, 13));
 }
 
-// ---- diagnostic lines ----
-
 std::vector<std::string> LinesStartingWith(const engine::Log& log, const std::string& prefix) {
     std::vector<std::string> out;
     for (const auto& line : log.Lines())
@@ -298,7 +288,7 @@ std::vector<std::string> LinesStartingWith(const engine::Log& log, const std::st
 }
 
 TEST(BoardLog, NineByTwelveLogsTheCursorAndTheSecondColumnOfEverySlot) {
-    MainScreen screen(MainOptions{.level = 30, .screen = kWide});
+    MainScreen screen(Options{.level = 30, .screen = kWide});
     auto starts = LinesStartingWith(screen.world.log(), "Start pos of x is :: ");
     auto seconds = LinesStartingWith(screen.world.log(), "Enter in second :: ");
     ASSERT_EQ(starts.size(), 9u * 6u);
@@ -311,7 +301,7 @@ TEST(BoardLog, NineByTwelveLogsTheCursorAndTheSecondColumnOfEverySlot) {
 }
 
 TEST(BoardLog, NineByTwelveTallStartsFromItsOwnX) {
-    MainScreen screen(MainOptions{.level = 30, .screen = kTall});
+    MainScreen screen(Options{.level = 30, .screen = kTall});
     auto starts = LinesStartingWith(screen.world.log(), "Start pos of x is :: ");
     ASSERT_GE(starts.size(), 6u);
     EXPECT_EQ(starts[0], "Start pos of x is :: -470");
@@ -330,7 +320,7 @@ struct LogCase {
 class BoardLogByBand : public ::testing::TestWithParam<LogCase> {};
 
 TEST_P(BoardLogByBand, OnlyTheMiddleBandsLog) {
-    MainScreen screen(MainOptions{.level = GetParam().level});
+    MainScreen screen(Options{.level = GetParam().level});
     EXPECT_EQ(LinesStartingWith(screen.world.log(), "Start pos of x is :: ").size(),
               GetParam().startLines);
     EXPECT_EQ(LinesStartingWith(screen.world.log(), "Enter in second :: ").size(),

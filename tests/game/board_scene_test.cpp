@@ -12,8 +12,8 @@ namespace {
 
 using board_test::kTall;
 using board_test::kWide;
-using board_test::MainOptions;
 using board_test::MainScreen;
+using board_test::Options;
 
 TEST(MainScene, PicturesAndTheirFlyAwayTemplatesInTheSameOrder) {
     MainScreen screen;
@@ -99,7 +99,7 @@ TEST(MainScene, TheConnectingLineAndTheHighlightsAreWired) {
 
 TEST(MainScene, TheCanvasFollowsTheScreensShape) {
     for (auto shape : {kWide, kTall}) {
-        MainScreen screen(MainOptions{.screen = shape});
+        MainScreen screen(Options{.screen = shape});
         auto* scaler = screen.world.Find("Canvas")->GetComponent<engine::CanvasScaler>();
         ASSERT_NE(scaler, nullptr);
         EXPECT_FLOAT_EQ(scaler->referenceResolution.x, 1920);
@@ -112,7 +112,7 @@ TEST(MainScene, TheCanvasFollowsTheScreensShape) {
 // Every tile of the largest board lies on the screen and takes its own press.
 TEST(MainScene, EveryTileIsOnScreenAndPressable) {
     for (auto shape : {kWide, kTall}) {
-        MainScreen screen(MainOptions{.level = 41, .screen = shape});
+        MainScreen screen(Options{.level = 41, .screen = shape});
         for (const auto& tile : screen.board().CardToSet) {
             engine::Vec2 c = tile->transform().WorldRect().Center();
             EXPECT_GT(c.x, 0);
@@ -125,7 +125,7 @@ TEST(MainScene, EveryTileIsOnScreenAndPressable) {
 }
 
 TEST(MainScene, TheHintAndShuffleButtonsReachTheirHandlers) {
-    MainScreen screen(MainOptions{.prefs = {{"Hint", 2}, {"Reset", 2}}});
+    MainScreen screen(Options{.prefs = {{"Hint", 2}, {"Reset", 2}}});
     auto press = [&](const char* name) {
         return screen.world.PressAt(screen.world.Find(name)->transform().WorldRect().Center());
     };
@@ -136,7 +136,7 @@ TEST(MainScene, TheHintAndShuffleButtonsReachTheirHandlers) {
 }
 
 TEST(MainScene, AMinuteOfRandomPressesKeepsTheBoardModelWhole) {
-    MainScreen screen(MainOptions{.level = 5, .seed = 42});
+    MainScreen screen(Options{.level = 5, .seed = 42});
     GamePlay& board = screen.board();
     std::set<std::string> names;
     for (const auto& tile : board.CardToSet) names.insert(tile->name());

@@ -11,8 +11,8 @@
 
 namespace {
 
-using board_test::MainOptions;
 using board_test::MainScreen;
+using board_test::Options;
 
 constexpr double kStep = 1.0 / 16.0;
 
@@ -41,7 +41,7 @@ engine::PressResult PressButton(MainScreen& screen, const engine::Button& button
 }
 
 TEST(Shuffle, SpendsOneAndDealsThePicturesInPlayAgain) {
-    MainScreen screen(MainOptions{.level = 5, .frameStep = kStep, .prefs = {{"Reset", 1}}});
+    MainScreen screen(Options{.level = 5, .frameStep = kStep, .prefs = {{"Reset", 1}}});
     GamePlay& board = screen.board();
     screen.controller().HINT = true;
     const auto counts = PictureCounts(board);
@@ -62,7 +62,7 @@ TEST(Shuffle, SpendsOneAndDealsThePicturesInPlayAgain) {
 }
 
 TEST(Shuffle, TheButtonIsLockedForHalfASecond) {
-    MainScreen screen(MainOptions{.level = 5, .frameStep = kStep, .prefs = {{"Reset", 3}}});
+    MainScreen screen(Options{.level = 5, .frameStep = kStep, .prefs = {{"Reset", 3}}});
     engine::Button& reset = *screen.controller().Reset_Btn;
 
     EXPECT_TRUE(PressButton(screen, reset).pressed);
@@ -80,7 +80,7 @@ TEST(Shuffle, TheButtonIsLockedForHalfASecond) {
 }
 
 TEST(Shuffle, TilesClearedByARunningRemovalStayEmpty) {
-    MainScreen screen(MainOptions{.level = 1, .prefs = {{"Reset", 2}}});
+    MainScreen screen(Options{.level = 1, .prefs = {{"Reset", 2}}});
     GamePlay& board = screen.board();
     // A removal has cleared a pair and not yet rebuilt the lists.
     engine::GameObject& first = screen.tile(0, 0);
@@ -108,7 +108,7 @@ TEST(Shuffle, TilesClearedByARunningRemovalStayEmpty) {
 }
 
 TEST(Shuffle, NoneLeftOpensTheOfferHoldsTheTimerAndStopsTheMusic) {
-    MainScreen screen(MainOptions{.frameStep = kStep, .prefs = {{"Reset", 0}}});
+    MainScreen screen(Options{.frameStep = kStep, .prefs = {{"Reset", 0}}});
     GamePlay& board = screen.board();
     screen.world.RunFor(1);  // past the start-up fade-outs
     screen.controller().HINT = true;

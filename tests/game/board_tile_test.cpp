@@ -10,12 +10,12 @@
 
 namespace {
 
-using board_test::MainOptions;
 using board_test::MainScreen;
+using board_test::Options;
 
 class TilePress : public ::testing::Test {
   protected:
-    TilePress() : screen(MainOptions{.level = 1}) {
+    TilePress() : screen(Options{.level = 1}) {
         // Known pictures on the top-left corner: (0,0) and (0,1) differ, (1,0) matches (0,0).
         SetPicture(screen.tile(0, 0), 0);
         SetPicture(screen.tile(0, 1), 1);
@@ -135,7 +135,7 @@ TEST_F(TilePress, AJoinablePairGoesToTheConnectionTestAndTheSelectionEnds) {
 }
 
 TEST(TilePressAlone, WithoutSoundPlayerTheSelectionStillWorks) {
-    MainScreen bare(MainOptions{.persistent = false});
+    MainScreen bare(Options{.persistent = false});
     ASSERT_EQ(SoundBase::Instance, nullptr);
     MainScreen::PressButton(bare.tile(0, 0));
     EXPECT_EQ(bare.controller().First_Clicked_Object.get(), &bare.tile(0, 0));

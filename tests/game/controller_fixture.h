@@ -5,11 +5,11 @@
 
 namespace controller_test {
 
+using game_test::Options;
 using game_test::RecordingAds;
-using Config = game_test::Options;
 
-inline Config AtLevel(int level, engine::ScreenSize screen = game_test::kWide) {
-    Config c;
+inline Options AtLevel(int level, engine::ScreenSize screen = game_test::kWide) {
+    Options c;
     c.level = level;
     c.screen = screen;
     return c;

@@ -11,8 +11,8 @@
 namespace {
 
 using controller_test::AtLevel;
-using controller_test::Config;
 using controller_test::Game;
+using controller_test::Options;
 
 std::vector<engine::GameObject*> Popups(GameController& gc) {
     return {gc.Level_Complete_Panel.get(),  gc.Game_Over_Panel.get(),
@@ -31,7 +31,7 @@ TEST(ControllerStart, TakesTheBannerDownOnceThroughTheAdManager) {
 }
 
 TEST(ControllerStart, RunsWithoutAnAdManager) {
-    Config config;
+    Options config;
     config.recordAds = false;
     Game game(config);
     EXPECT_EQ(Ads_Interface::Current(), nullptr);
@@ -40,7 +40,7 @@ TEST(ControllerStart, RunsWithoutAnAdManager) {
 }
 
 TEST(ControllerStart, FadesOutAllSixPopupsOnItsOwnTimeline) {
-    Config config;
+    Options config;
     // Popups left on show by the scene: the start must still hide them.
     config.beforeStart = [](engine::World&) {
         for (engine::GameObject* panel : Popups(*GameController::instance)) {
@@ -70,7 +70,7 @@ TEST(ControllerStart, FadesOutAllSixPopupsOnItsOwnTimeline) {
 }
 
 TEST(ControllerStart, FindsTheLineByNameClearsTheHintFlagsAndSetsTheLineWidth) {
-    Config config;
+    Options config;
     config.beforeStart = [](engine::World& world) {
         GameController& gc = *GameController::instance;
         gc.Line.reset();
@@ -112,7 +112,7 @@ constexpr engine::ScreenSize kTall1610{1920, 1200};
 
 TEST_P(HighlightSizes, AllFourBoxesTakeTheSizeOfTheBandAndScreenShape) {
     const SizeCase& k = GetParam();
-    Config config = AtLevel(k.level, k.screen);
+    Options config = AtLevel(k.level, k.screen);
     config.beforeStart = [](engine::World&) {
         GameController& gc = *GameController::instance;
         gc.L_4_Box = kL4;

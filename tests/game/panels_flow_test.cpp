@@ -142,8 +142,6 @@ TEST(PanelFlow, QuitAsksForAnInterstitialAtOnceAndFadesTheExitPanelIn) {
     EXPECT_FALSE(screen.timer().IsTimerStop);
 }
 
-// ---- the watch-an-ad offers ----
-
 TEST(PanelOffers, AcceptedHintOfferPaysOneHintThatIsNotUsedByItself) {
     Options options;
     options.prefs["Hint"] = 0;
@@ -249,8 +247,6 @@ TEST(PanelOffers, UnpaidHintOfferThenPaidShuffleOfferRaisesBothCounters) {
     EXPECT_FALSE(screen.board().isResetreward);
     EXPECT_EQ(screen.ads->Times("reward").size(), 2u);
 }
-
-// ---- the settings switches ----
 
 std::vector<engine::PlayedSound> OneShots(PanelScreen& screen) {
     std::vector<engine::PlayedSound> out;

@@ -16,8 +16,8 @@
 namespace {
 
 using controller_test::AtLevel;
-using controller_test::Config;
 using controller_test::Game;
+using controller_test::Options;
 
 // Picture name -> number of tiles showing it, over the whole band.
 std::map<std::string, int> PictureCounts(Game& game) {
@@ -107,8 +107,8 @@ class Shuffle : public ::testing::Test {
         game.RebuildLists();
         game.Sounds();
     }
-    static Config Resets(int resets) {
-        Config c = AtLevel(5);
+    static Options Resets(int resets) {
+        Options c = AtLevel(5);
         c.prefs["Reset"] = resets;
         return c;
     }
@@ -212,7 +212,7 @@ TEST_F(ShuffleNoneLeft, OpensTheShuffleOfferHoldsTheTimerAndSilencesTheMusic) {
 class ShuffleDuringRemoval : public ::testing::TestWithParam<std::uint64_t> {};
 
 TEST_P(ShuffleDuringRemoval, NeverGivesAClearedTileAPictureAgain) {
-    Config config = AtLevel(5);
+    Options config = AtLevel(5);
     config.seed = GetParam();
     Game game(config);
     GameController& gc = game.controller();

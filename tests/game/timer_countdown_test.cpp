@@ -10,15 +10,15 @@
 
 namespace {
 
-using board_test::MainOptions;
 using board_test::MainScreen;
+using board_test::Options;
 using board_test::RecordingAds;
 
 // A power-of-two frame step keeps the countdown exact.
 constexpr double kStep = 1.0 / 16.0;
 
-MainOptions Options(int level = 1) {
-    return MainOptions{.level = level, .frameStep = kStep};
+Options AtLevel(int level = 1) {
+    return Options{.level = level, .frameStep = kStep};
 }
 
 std::size_t Count(const std::vector<std::string>& v, const std::string& item) {
@@ -26,7 +26,7 @@ std::size_t Count(const std::vector<std::string>& v, const std::string& item) {
 }
 
 TEST(TimerCountdown, FallsByTheFrameTimeAndTheBarShowsTheFraction) {
-    MainScreen screen(Options(5));  // 200 s
+    MainScreen screen(AtLevel(5));  // 200 s
     Timer& timer = screen.timer();
     ASSERT_TRUE(timer.slider);
     screen.world.RunFrames(15);  // 16 frames so far: one second
@@ -36,7 +36,7 @@ TEST(TimerCountdown, FallsByTheFrameTimeAndTheBarShowsTheFraction) {
 }
 
 TEST(TimerCountdown, FollowsTheGameClocksSpeed) {
-    MainScreen screen(Options(5));
+    MainScreen screen(AtLevel(5));
     Timer& timer = screen.timer();
     const float before = timer.timeLeft;
     screen.world.time().timeScale = 0.5f;
@@ -48,7 +48,7 @@ TEST(TimerCountdown, FollowsTheGameClocksSpeed) {
 }
 
 TEST(TimerCountdown, AHeldCountdownAndBarStayAndThenGoOnFromTheSameValue) {
-    MainScreen screen(Options(26));
+    MainScreen screen(AtLevel(26));
     Timer& timer = screen.timer();
     screen.world.RunFrames(31);
     const float held = timer.timeLeft;
@@ -66,7 +66,7 @@ TEST(TimerCountdown, AHeldCountdownAndBarStayAndThenGoOnFromTheSameValue) {
 }
 
 TEST(TimerCountdown, EveryStartOfTheScreenStartsAFreshCountdown) {
-    MainScreen screen(Options(3));
+    MainScreen screen(AtLevel(3));
     Timer* first = &screen.timer();
     EXPECT_TRUE(first->Once);
     EXPECT_FALSE(first->IsTimerStop);
@@ -82,7 +82,7 @@ TEST(TimerCountdown, EveryStartOfTheScreenStartsAFreshCountdown) {
 class TimeOut : public ::testing::Test {
   protected:
     // No ad manager unless a case makes one.
-    TimeOut() : screen(MainOptions{.frameStep = kStep, .recordAds = false}) {
+    TimeOut() : screen(Options{.frameStep = kStep, .recordAds = false}) {
         // Past the start-up fade-outs of the six panels.
         screen.world.RunFor(1);
         screen.controller().Score = 9;
