@@ -1,25 +1,40 @@
 #include "Ads_Manager/AdsManager.h"
 
 #include <algorithm>
+#include <cstddef>
 
 #include "Scripts/DDOL_Manager.h"
 #include "engine/World.h"
 
 namespace {
 
-constexpr char kNetworks[3] = {'G', 'U', 'I'};
+// One entry per ad network: its letter, the adapter object made from its template, and its two
+// switches in the configuration. Every per-network step walks this table in this order.
+struct Network {
+    char letter;
+    const char* objectName;
+    engine::Prefab AdsManager::*prefab;
+    bool (*on)(const AdsConfig&);
+    bool (*bannerOn)(const AdsConfig&);
+};
 
+constexpr std::array<Network, 3> kNetworks{{
+    {'G', "AdmobAds", &AdsManager::AdmobAdsPrefab,
+     [](const AdsConfig& c) { return c.admobConfig.Admob; },
+     [](const AdsConfig& c) { return c.admobConfig.AdmobBannerStart; }},
+    {'U', "UnityAds", &AdsManager::UnityAdsPrefab,
+     [](const AdsConfig& c) { return c.unityConfig.Unity; },
+     [](const AdsConfig& c) { return c.unityConfig.UnityBanner; }},
+    {'I', "IronSourceAds", &AdsManager::IronSourceAdsPrefab,
+     [](const AdsConfig& c) { return c.ironSourceConfig.IronSource; },
+     [](const AdsConfig& c) { return c.ironSourceConfig.IronSourceBanner; }},
+}};
+
+// The network's place in the table, or -1 for any other character.
 int NetworkIndex(char letter) {
-    switch (letter) {
-        case 'G':
-            return 0;
-        case 'U':
-            return 1;
-        case 'I':
-            return 2;
-        default:
-            return -1;
-    }
+    for (std::size_t i = 0; i < kNetworks.size(); ++i)
+        if (kNetworks[i].letter == letter) return static_cast<int>(i);
+    return -1;
 }
 
 bool NoConnectionPanelUp() {
@@ -59,23 +74,31 @@ void AdsManager::Awake() {
 bool AdsManager::OpenInt() const {
     return adsConfig && adsConfig->AdsSequence.Open_Int;
 }
+bool AdsManager::NetworkOn(char letter) const {
+    const int index = NetworkIndex(letter);
+    return adsConfig && index >= 0 && kNetworks[index].on(*adsConfig);
+}
+bool AdsManager::NetworkBannerOn(char letter) const {
+    const int index = NetworkIndex(letter);
+    return NetworkOn(letter) && kNetworks[index].bannerOn(*adsConfig);
+}
 bool AdsManager::isAdmob() const {
-    return adsConfig && adsConfig->admobConfig.Admob;
+    return NetworkOn('G');
 }
 bool AdsManager::isUnity() const {
-    return adsConfig && adsConfig->unityConfig.Unity;
+    return NetworkOn('U');
 }
 bool AdsManager::isIronSource() const {
-    return adsConfig && adsConfig->ironSourceConfig.IronSource;
+    return NetworkOn('I');
 }
 bool AdsManager::isAdmobBanner() const {
-    return isAdmob() && adsConfig->admobConfig.AdmobBannerStart;
+    return NetworkBannerOn('G');
 }
 bool AdsManager::isUnityBanner() const {
-    return isUnity() && adsConfig->unityConfig.UnityBanner;
+    return NetworkBannerOn('U');
 }
 bool AdsManager::isIronSourceBanner() const {
-    return isIronSource() && adsConfig->ironSourceConfig.IronSourceBanner;
+    return NetworkBannerOn('I');
 }
 
 Ad_Network_Adapter* AdsManager::Adapter(char letter) const {
@@ -89,17 +112,8 @@ Ad_Network_Adapter* AdsManager::Adapter(char letter) const {
 void AdsManager::SetSequence(const std::string& seq, std::vector<char>& sequence,
                              bool IsBanner) const {
     sequence.clear();
-    for (const char c : seq) {
-        bool allowed = false;
-        if (!IsBanner)
-            allowed =
-                (c == 'G' && isAdmob()) || (c == 'I' && isIronSource()) || (c == 'U' && isUnity());
-        else
-            allowed = (c == 'G' && isAdmobBanner() && isAdmob()) ||
-                      (c == 'I' && isIronSourceBanner() && isIronSource()) ||
-                      (c == 'U' && isUnityBanner() && isUnity());
-        if (allowed) sequence.push_back(c);
-    }
+    for (const char c : seq)
+        if (IsBanner ? NetworkBannerOn(c) : NetworkOn(c)) sequence.push_back(c);
 }
 
 void AdsManager::Arm(Format format, bool alter) {
@@ -217,19 +231,20 @@ engine::Routine AdsManager::AllowAppOpen() {
 }
 
 bool AdsManager::CheckOffline() const {
-    const engine::Reachability r = world().application().internetReachability();
-    return r != engine::Reachability::ReachableViaCarrierDataNetwork &&
-           r != engine::Reachability::ReachableViaLocalAreaNetwork;
+    return !engine::Online(world().application().internetReachability());
 }
 
-void AdsManager::CreateAdapter(char letter, const engine::Prefab& prefab, const char* name) {
-    engine::Ref<engine::GameObject>& slot = adapters_[NetworkIndex(letter)];
+void AdsManager::CreateAdapter(std::size_t index) {
+    const Network& network = kNetworks[index];
+    engine::Ref<engine::GameObject>& slot = adapters_[index];
     if (slot) return;  // a configuration applied again keeps the adapter it has
+    const engine::Prefab& prefab = this->*network.prefab;
     if (!prefab) {
-        world().log().Error(std::string("No adapter template for ad network ") + letter + ".");
+        world().log().Error(std::string("No adapter template for ad network ") + network.letter +
+                            ".");
         return;
     }
-    slot = world().Instantiate(prefab, name, {}).ref();
+    slot = world().Instantiate(prefab, network.objectName, {}).ref();
 }
 
 engine::Routine AdsManager::Wait_Config() {
@@ -239,22 +254,17 @@ engine::Routine AdsManager::Wait_Config() {
         co_return;
     }
     AdsConfig& c = *adsConfig;
-    if (c.AdsSequence.CurrentVersion == world().application().version) {
-        c.admobConfig.Admob = false;
-        c.unityConfig.Unity = false;
-        c.ironSourceConfig.IronSource = false;
-    }
-    if (!(c.admobConfig.Admob || c.unityConfig.Unity || c.ironSourceConfig.IronSource) ||
-        !c.AdsSequence.Open_Int)
-        Invoke("Wait_Open", 3.5f);
+    if (c.AdsSequence.CurrentVersion == world().application().version) SwitchAllNetworksOff(c);
+    const bool anyOn =
+        std::any_of(kNetworks.begin(), kNetworks.end(), [&](const Network& n) { return n.on(c); });
+    if (!anyOn || !c.AdsSequence.Open_Int) Invoke("Wait_Open", 3.5f);
 
     SetSequence(c.AdsSequence.Banner_Sequence, Banner_Sequence, true);
     SetSequence(c.AdsSequence.Reward_Sequence, Reward_Sequence, false);
     SetSequence(c.AdsSequence.Interstitial_Sequence, Intersitial_Sequence, false);
 
-    if (c.admobConfig.Admob) CreateAdapter('G', AdmobAdsPrefab, "AdmobAds");
-    if (c.unityConfig.Unity) CreateAdapter('U', UnityAdsPrefab, "UnityAds");
-    if (c.ironSourceConfig.IronSource) CreateAdapter('I', IronSourceAdsPrefab, "IronSourceAds");
+    for (std::size_t i = 0; i < kNetworks.size(); ++i)
+        if (kNetworks[i].on(c)) CreateAdapter(i);
 
     Invoke("LoadAds", 3.0f);
 }
@@ -271,11 +281,9 @@ engine::Routine AdsManager::Wait_LoadAds() {
     };
     if (!canLoad()) co_await engine::Until(canLoad);
 
-    for (const char letter : kNetworks) {
-        const bool switchedOn = letter == 'G'   ? isAdmob()
-                                : letter == 'U' ? isUnity()
-                                                : isIronSource();
-        if (!switchedOn && !adapters_[NetworkIndex(letter)]) continue;
+    for (std::size_t i = 0; i < kNetworks.size(); ++i) {
+        const char letter = kNetworks[i].letter;
+        if (!NetworkOn(letter) && !adapters_[i]) continue;
         // A switched-on network whose adapter could not be made counts as not ready.
         Ad_Network_Adapter* adapter = Adapter(letter);
         if (!adapter || !adapter->IsReady()) {
@@ -287,11 +295,7 @@ engine::Routine AdsManager::Wait_LoadAds() {
                                " is not ready: it has no turns for the rest of the run.");
             continue;
         }
-        const bool bannerOn =
-            adsConfig && (letter == 'G'   ? adsConfig->admobConfig.AdmobBannerStart
-                          : letter == 'U' ? adsConfig->unityConfig.UnityBanner
-                                          : adsConfig->ironSourceConfig.IronSourceBanner);
-        if (!bannerOn) RemoveAll(Banner_Sequence, letter);
+        if (!adsConfig || !kNetworks[i].bannerOn(*adsConfig)) RemoveAll(Banner_Sequence, letter);
     }
 
     co_await engine::Wait(0.5);
@@ -341,9 +345,9 @@ nlohmann::json AdsManager::StateJson() const {
     state["banner"] = banner;
 
     nlohmann::json adapters = nlohmann::json::object();
-    for (const char letter : kNetworks)
-        if (const Ad_Network_Adapter* adapter = Adapter(letter))
-            adapters[std::string(1, letter)] = {{"ready", adapter->IsReady()}};
+    for (const Network& network : kNetworks)
+        if (const Ad_Network_Adapter* adapter = Adapter(network.letter))
+            adapters[std::string(1, network.letter)] = {{"ready", adapter->IsReady()}};
     state["adapters"] = adapters;
     return state;
 }

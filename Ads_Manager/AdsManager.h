@@ -2,6 +2,7 @@
 // The ad sequencing manager: one rotation of network letters per format, one armed network per
 // format, the loader overlay, the interstitial skip cap and the app-open guard.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -67,6 +68,9 @@ class AdsManager : public engine::Component, public ads_detail::ScreensSide {
     bool isAdmobBanner() const;
     bool isUnityBanner() const;
     bool isIronSourceBanner() const;
+    // The same for any character: false for one that names no network.
+    bool NetworkOn(char letter) const;
+    bool NetworkBannerOn(char letter) const;
 
     void LoadBannerAd(bool alter);
     void DestroyAndLoadAgainBanner(bool showAgain, bool alter) override;
@@ -102,7 +106,7 @@ class AdsManager : public engine::Component, public ads_detail::ScreensSide {
   private:
     enum Format { kBanner = 0, kInterstitial = 1, kReward = 2 };
     void Arm(Format format, bool alter);
-    void CreateAdapter(char letter, const engine::Prefab& prefab, const char* name);
+    void CreateAdapter(std::size_t network);
     bool RewardArmed() const override { return !RewardAdsLoaded.empty(); }
     bool AdShowingNow() const override { return isAdShowing; }
 

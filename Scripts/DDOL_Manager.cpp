@@ -61,9 +61,7 @@ void DDOL_Manager::Start() {
 
 void DDOL_Manager::Update() {
     // Connectivity watch.
-    auto reach = world().application().internetReachability();
-    bool connected = reach == engine::Reachability::ReachableViaCarrierDataNetwork ||
-                     reach == engine::Reachability::ReachableViaLocalAreaNetwork;
+    const bool connected = engine::Online(world().application().internetReachability());
     if (!connected && !isPopup) {
         isPopup = true;
         if (Internet_Panel) Internet_Panel->SetActive(true);

@@ -21,6 +21,11 @@ enum class Reachability {
 
 const char* ToString(Reachability reachability);  // "none", "mobile", "lan"
 
+// Online: through the mobile data network or a local network.
+constexpr bool Online(Reachability reachability) {
+    return reachability != Reachability::NotReachable;
+}
+
 // Cheap enough for once a frame: a non-loopback interface that is up, has an address and has a
 // route through it counts as a local network. Linux cannot tell a carrier network apart here.
 Reachability ProbeReachability();

@@ -1,24 +1,9 @@
 #include "app/core/GameApp.h"
 
-#include <fstream>
-#include <sstream>
-
+#include "Ads_Manager/AdsConfig.h"
 #include "Scripts/Prefs_Keys.h"
 
 namespace app {
-
-namespace {
-std::string ReadFile(const std::filesystem::path& path, engine::Log& log) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        log.Error("cannot read the default ad configuration " + path.string());
-        return {};
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-}  // namespace
 
 GameApp::GameApp(engine::Backend& backend, const GameAppOptions& options)
     : settings_(engine::Settings::Load(options.settingsFile)),
@@ -42,7 +27,8 @@ GameApp::GameApp(engine::Backend& backend, const GameAppOptions& options)
     services_.analytics = analytics_;
 
     sceneConfig_.adConfigUrl = settings_.adConfigUrl;
-    sceneConfig_.adDefaultConfigText = ReadFile(settings_.adDefaultConfig, world_->log());
+    sceneConfig_.adDefaultConfigText =
+        ReadDefaultAdsConfig(settings_.adDefaultConfig, world_->log());
     sceneConfig_.pushAppId = settings_.pushAppId;
     sceneConfig_.shellClips = SynthesizeShellClips();
 

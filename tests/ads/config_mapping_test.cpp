@@ -141,7 +141,7 @@ TEST(AdsConfigMapping, ShippedDefaultIsCompleteAndStartsInTestMode) {
     engine::Log log;
     log.SetEcho(false);
     const engine::Settings settings = engine::Settings::Load();
-    const std::string text = StartingAds::ReadDefaultConfig(settings.adDefaultConfig, log);
+    const std::string text = ReadDefaultAdsConfig(settings.adDefaultConfig, log);
     ASSERT_FALSE(text.empty()) << settings.adDefaultConfig;
     const AdsConfigParse parsed = ParseAdsConfig(text);
     ASSERT_TRUE(parsed.config) << parsed.failure;
@@ -163,7 +163,8 @@ TEST(AdsConfigMapping, ShippedDefaultIsCompleteAndStartsInTestMode) {
     EXPECT_EQ(c.admobConfig.Admob_ID_Interstitial, "ca-app-pub-3940256099942544/1033173712");
     EXPECT_NE(c.AdsSequence.CurrentVersion, settings.version);  // a shipped build keeps its ads
 
-    EXPECT_EQ(StartingAds::ReadDefaultConfig("/nonexistent/ads.json", log), "");
+    EXPECT_EQ(ReadDefaultAdsConfig("/nonexistent/ads.json", log), "");
+    EXPECT_EQ(ReadDefaultAdsConfig(settings.adDefaultConfig.parent_path(), log), "");
     EXPECT_TRUE(log.Contains("Cannot read the built-in ad configuration"));
 }
 
