@@ -21,15 +21,30 @@ struct Sprite {
 };
 using SpriteRef = std::shared_ptr<const Sprite>;
 
+// What a user-interface part is to the draw pass, which sorts the parts with a single cast.
+enum class UiRole : std::uint8_t { Image, Text, Button, Toggle, Bar, Group, Line, Mask, Animator };
+
+class UiPart : public Component {
+  public:
+    const UiRole role;
+
+  protected:
+    explicit UiPart(UiRole r) : role(r) {}
+};
+
 // Something drawn in a rectangle that can catch presses.
-class Graphic : public Component {
+class Graphic : public UiPart {
   public:
     Color color{};
     bool raycastTarget = true;
+
+  protected:
+    using UiPart::UiPart;
 };
 
 class Image : public Graphic {
   public:
+    Image() : Graphic(UiRole::Image) {}
     SpriteRef sprite;
     bool preserveAspect = false;
 };
@@ -38,15 +53,16 @@ enum class TextAlign { Left, Center, Right };
 
 class Text : public Graphic {
   public:
-    Text() { raycastTarget = false; }
+    Text() : Graphic(UiRole::Text) { raycastTarget = false; }
     std::string text;
     int fontSize = 40;
     TextAlign align = TextAlign::Center;
     bool bold = false;
 };
 
-class Button : public Component {
+class Button : public UiPart {
   public:
+    Button() : UiPart(UiRole::Button) {}
     bool interactable = true;
     void AddListener(std::function<void()> handler) { onClick_.push_back(std::move(handler)); }
     void RemoveAllListeners() { onClick_.clear(); }
@@ -58,8 +74,12 @@ class Button : public Component {
     std::vector<std::function<void()>> onClick_;
 };
 
-class ProgressBar : public Component {
+// Draws a fill from its left edge over the object's rectangle, as far as its value goes.
+class ProgressBar : public UiPart {
   public:
+    ProgressBar() : UiPart(UiRole::Bar) {}
+    Color fillColor{0.36f, 0.62f, 0.38f, 1};
+    SpriteRef fillSprite;  // stretched over the filled part when it has pixels
     float minValue = 0;
     float maxValue = 1;
     float value() const { return value_; }
@@ -72,8 +92,9 @@ class ProgressBar : public Component {
     float value_ = 0;
 };
 
-class Toggle : public Component {
+class Toggle : public UiPart {
   public:
+    Toggle() : UiPart(UiRole::Toggle) {}
     bool isOn() const { return isOn_; }
     // Changing the state runs the changed handlers; SetWithoutNotify does not.
     void SetIsOn(bool on);
@@ -90,16 +111,18 @@ class Toggle : public Component {
 };
 
 // Opacity of an object and its children; it can also hold back presses.
-class CanvasGroup : public Component {
+class CanvasGroup : public UiPart {
   public:
+    CanvasGroup() : UiPart(UiRole::Group) {}
     float alpha = 1;
     bool interactable = true;
     bool blocksRaycasts = true;
 };
 
 // A line through points in the object's local coordinates, with start and end widths.
-class LineRenderer : public Component {
+class LineRenderer : public UiPart {
   public:
+    LineRenderer() : UiPart(UiRole::Line) {}
     std::vector<Vec3> positions;
     float startWidth = 1;
     float endWidth = 1;
@@ -110,6 +133,12 @@ class LineRenderer : public Component {
         if (i >= positions.size()) positions.resize(i + 1);
         positions[i] = p;
     }
+};
+
+// Clips what its object's children draw to the object's rectangle; presses outside it miss them.
+class RectMask : public UiPart {
+  public:
+    RectMask() : UiPart(UiRole::Mask) {}
 };
 
 // Fits a reference-resolution canvas to the screen: 0 follows the width, 1 the height.
@@ -134,8 +163,9 @@ struct AnimationLook {
     Color tint{1, 1, 1, 1};  // multiplied into the object's colour when drawn
 };
 
-class Animator : public Component {
+class Animator : public UiPart {
   public:
+    Animator() : UiPart(UiRole::Animator) {}
     void AddState(std::string name, AnimationLook look = {});
     // Plays a state by name and restarts its clock; an unknown state logs a warning.
     void Play(std::string_view state);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/Draw.h"
 #include "engine/Tween.h"
 #include "engine/Ui.h"
 
@@ -289,11 +290,7 @@ void World::RunFor(double gameSeconds) {
 void World::DeliverEvents() {
     PlatformEvents events;
     backend_.PollEvents(events);
-    input_.backPressedThisFrame_ = false;
-    if (events.backKeyHeld) {
-        if (*events.backKeyHeld && !input_.backHeld_) input_.backPressedThisFrame_ = true;
-        input_.backHeld_ = *events.backKeyHeld;
-    }
+    input_.downThisFrame_ = {};
     for (bool paused : events.pauseChanges) {
         app_.isPaused = paused;
         std::size_t n = components_.size();
@@ -303,9 +300,49 @@ void World::DeliverEvents() {
         }
     }
     if (events.quitRequested) app_.quitRequested = true;
-    for (Vec2 p : events.presses) PressAt(p);
+    for (const InputEvent& e : events.input) DeliverInput(e);
     http_->Poll();
     queue_.Drain();
+}
+
+// Pointer, keyboard and driver input all end in PressAt or a key level.
+void World::DeliverInput(const InputEvent& e) {
+    const std::size_t key = Input::Index(e.key);
+    switch (e.kind) {
+        case InputEvent::Kind::Press:
+            focus_.PointerUsed();
+            PressAt(e.point);
+            return;
+        case InputEvent::Kind::KeyUp:
+            input_.held_[key] = false;
+            return;
+        case InputEvent::Kind::KeyDown:
+            break;
+    }
+    const bool wasHeld = input_.held_[key];
+    input_.held_[key] = true;
+    if (!wasHeld) input_.downThisFrame_[key] = true;
+    // A held key repeats only the moves; a held Enter does not press again and again.
+    const bool again = e.repeat || wasHeld;
+    switch (e.key) {
+        case KeyCode::Left:
+            return focus_.Move(*this, FocusMove::Left);
+        case KeyCode::Right:
+            return focus_.Move(*this, FocusMove::Right);
+        case KeyCode::Up:
+            return focus_.Move(*this, FocusMove::Up);
+        case KeyCode::Down:
+            return focus_.Move(*this, FocusMove::Down);
+        case KeyCode::Tab:
+            if (!again) focus_.NextGroup(*this, e.shift);
+            return;
+        case KeyCode::Return:
+        case KeyCode::Space:
+            if (!again) focus_.Activate(*this);
+            return;
+        case KeyCode::Escape:
+            return;  // the back key is a level the game reads
+    }
 }
 
 void World::StartAndUpdate() {
@@ -504,16 +541,23 @@ void World::RunDueInvokes() {
     std::erase_if(invokes_, [](const Invocation& inv) { return inv.cancelled; });
 }
 
-void World::VisitInDrawOrder(const std::function<void(GameObject&)>& visit) const {
-    std::vector<std::pair<int, GameObject*>> roots;
+std::vector<GameObject*> World::RootsInDrawOrder() const {
+    std::vector<std::pair<int, GameObject*>> sorted;
     for (const auto& o : objects_)
         if (!o->destroyed_ && !o->transform().parent() && o->activeSelf()) {
             auto* canvas = o->GetComponent<CanvasScaler>();
-            roots.emplace_back(canvas ? canvas->sortingOrder : 0, o.get());
+            sorted.emplace_back(canvas ? canvas->sortingOrder : 0, o.get());
         }
-    std::stable_sort(roots.begin(), roots.end(),
+    std::stable_sort(sorted.begin(), sorted.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (auto& [order, root] : roots) VisitFrom(root->transform(), visit);
+    std::vector<GameObject*> roots;
+    roots.reserve(sorted.size());
+    for (auto& entry : sorted) roots.push_back(entry.second);
+    return roots;
+}
+
+void World::VisitInDrawOrder(const std::function<void(GameObject&)>& visit) const {
+    for (GameObject* root : RootsInDrawOrder()) VisitFrom(root->transform(), visit);
 }
 
 void World::VisitFrom(Transform& t, const std::function<void(GameObject&)>& visit) const {
@@ -522,44 +566,18 @@ void World::VisitFrom(Transform& t, const std::function<void(GameObject&)>& visi
         if (c->gameObject().activeSelf() && !c->gameObject().destroyed_) VisitFrom(*c, visit);
 }
 
-namespace {
-bool GroupsBlockRaycasts(const GameObject& object) {
-    for (const Transform* t = &object.transform(); t; t = t->parent())
-        if (auto* g = t->gameObject().GetComponent<CanvasGroup>())
-            if (!g->blocksRaycasts) return false;
-    return true;
-}
-}  // namespace
-
+// The draw pass decides: what is drawn on top is what a press reaches.
 GameObject* World::HitTest(Vec2 point) const {
-    GameObject* top = nullptr;
-    VisitInDrawOrder([&](GameObject& o) {
-        for (const auto& c : o.components()) {
-            auto* g = dynamic_cast<Graphic*>(c.get());
-            if (!g || !g->raycastTarget || !g->enabled()) continue;
-            if (o.transform().WorldRect().Contains(point) && GroupsBlockRaycasts(o)) {
-                top = &o;
-                break;
-            }
-        }
-    });
-    return top;
+    return BuildDrawList(*this, {.commands = false}).TopmostAt(point);
 }
 
 PressResult World::ControlUnder(Vec2 point) const {
     PressResult result;
     result.hit = HitTest(point);
     // The nearest control at or above what was hit takes the press: a button, or a check box.
-    for (Transform* t = result.hit ? &result.hit->transform() : nullptr; t; t = t->parent()) {
-        if (auto* b = t->gameObject().GetComponent<Button>()) {
-            result.button = b;
-            break;
-        }
-        if (auto* c = t->gameObject().GetComponent<Toggle>()) {
-            result.toggle = c;
-            break;
-        }
-    }
+    Component* control = ControlAbove(result.hit);
+    result.button = dynamic_cast<Button*>(control);
+    result.toggle = dynamic_cast<Toggle*>(control);
     return result;
 }
 

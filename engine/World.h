@@ -1,5 +1,6 @@
 #pragma once
 // The world: every object, the scenes, the frame loop and the services components reach.
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -10,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/Focus.h"
 #include "engine/Http.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
@@ -25,18 +27,17 @@ class Button;
 class Toggle;
 class CanvasScaler;
 
-enum class KeyCode { Escape };
-
-// Key levels as the platform last reported them.
+// Key levels as the platform last reported them; Escape is the back key.
 class Input {
   public:
-    bool GetKey(KeyCode key) const { return key == KeyCode::Escape && backHeld_; }
-    bool GetKeyDown(KeyCode key) const { return key == KeyCode::Escape && backPressedThisFrame_; }
+    bool GetKey(KeyCode key) const { return held_[Index(key)]; }
+    bool GetKeyDown(KeyCode key) const { return downThisFrame_[Index(key)]; }
 
   private:
     friend class World;
-    bool backHeld_ = false;
-    bool backPressedThisFrame_ = false;
+    static std::size_t Index(KeyCode key) { return static_cast<std::size_t>(key); }
+    std::array<bool, kKeyCodeCount> held_{};
+    std::array<bool, kKeyCodeCount> downThisFrame_{};
 };
 
 // The app as the platform sees it.
@@ -180,6 +181,11 @@ class World {
 
     // The draw order: every object depth first, later siblings over earlier ones.
     void VisitInDrawOrder(const std::function<void(GameObject&)>& visit) const;
+    // Shown roots, canvases by sorting order, equal orders in creation order.
+    std::vector<GameObject*> RootsInDrawOrder() const;
+    // The keyboard's focus frame over the controls.
+    Focus& focus() { return focus_; }
+    const Focus& focus() const { return focus_; }
 
   private:
     friend class GameObject;
@@ -219,6 +225,7 @@ class World {
     void RunDueInvokes();
     void StepFollowers();
     void DeliverEvents();
+    void DeliverInput(const InputEvent& event);
     void StartAndUpdate();
     void FlushDestroyed();
     void DestroyNow(GameObject& object);
@@ -235,6 +242,7 @@ class World {
     Application app_;
     MainThreadQueue queue_;
     Tweener tweens_;
+    Focus focus_;
 
     std::vector<std::unique_ptr<GameObject>> objects_;  // creation order
     std::vector<Component*> components_;                // creation order

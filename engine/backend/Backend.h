@@ -1,6 +1,8 @@
 #pragma once
 // The seam between the engine and a platform: frame timing, input, screen, audio output,
 // reachability, and the outside-the-app actions. Headless and desktop back ends implement it.
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,11 +20,30 @@ struct ScreenSize {
     int height = 1080;
 };
 
+// The keys the engine acts on. Escape is the back key.
+enum class KeyCode : std::uint8_t { Escape, Return, Space, Tab, Left, Right, Up, Down };
+inline constexpr std::size_t kKeyCodeCount = 8;
+
+// A pointer press or a key going down or up. Pointer, keyboard and the driver all arrive as
+// these, in the order they happened.
+struct InputEvent {
+    enum class Kind : std::uint8_t { Press, KeyDown, KeyUp };
+    Kind kind = Kind::Press;
+    Vec2 point{};  // Press: screen pixels, origin lower left
+    KeyCode key = KeyCode::Escape;
+    bool shift = false;   // KeyDown: with a shift key held
+    bool repeat = false;  // KeyDown: the platform's auto-repeat of a held key
+
+    static InputEvent Press(Vec2 p) { return {Kind::Press, p}; }
+    static InputEvent Key(KeyCode k, bool down, bool shift = false, bool repeat = false) {
+        return {down ? Kind::KeyDown : Kind::KeyUp, {}, k, shift, repeat};
+    }
+};
+
 // What happened on the platform since the last frame.
 struct PlatformEvents {
-    std::vector<Vec2> presses;        // screen pixels, origin lower left
-    std::optional<bool> backKeyHeld;  // set when the level changed
-    std::vector<bool> pauseChanges;   // true = paused, false = resumed, in order
+    std::vector<InputEvent> input;
+    std::vector<bool> pauseChanges;  // true = paused, false = resumed, in order
     bool quitRequested = false;
 };
 

@@ -34,6 +34,10 @@ std::vector<PlayedSound> RecordingAudio::Loops() const {
     return out;
 }
 
+void HeadlessBackend::Render(World& world) {
+    if (recording_) BuildDrawList(world, frame_);
+}
+
 void HeadlessBackend::PollEvents(PlatformEvents& out) {
     out = std::move(pending_);
     pending_ = {};

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Draw.h"
 #include "engine/backend/Backend.h"
 
 namespace engine {
@@ -46,16 +47,30 @@ class HeadlessBackend : public Backend {
     AudioOutput& Audio() override { return audio_; }
     void OpenUrl(const std::string& url) override { opened_.push_back(url); }
     void Quit() override { quit_ = true; }
+    void Render(World& world) override;
 
     // Injection, delivered at the next frame.
-    void Press(Vec2 screenPoint) { pending_.presses.push_back(screenPoint); }
-    void SetBackKey(bool held) { pending_.backKeyHeld = held; }
+    void Press(Vec2 screenPoint) { pending_.input.push_back(InputEvent::Press(screenPoint)); }
+    void SetBackKey(bool held) { Key(KeyCode::Escape, held); }
+    void Key(KeyCode key, bool down, bool shift = false) {
+        pending_.input.push_back(InputEvent::Key(key, down, shift));
+    }
+    // Down then up, as a keyboard sends a short press.
+    void TapKey(KeyCode key, bool shift = false) {
+        Key(key, true, shift);
+        Key(key, false, shift);
+    }
     void Pause() { pending_.pauseChanges.push_back(true); }
     void Resume() { pending_.pauseChanges.push_back(false); }
     void SetReachability(std::optional<Reachability> r) { reachability_ = r; }
     void SetScreen(ScreenSize s) { screen_ = s; }
     void SetFrameStep(double seconds) { step_ = seconds; }
     double frameStep() const { return step_; }
+
+    // Keeps each frame's draw list, so a test can read what the frame shows. Off by default:
+    // the driver and most tests never look.
+    void RecordFrames(bool on) { recording_ = on; }
+    const DrawList& lastFrame() const { return frame_; }
 
     RecordingAudio& audio() { return audio_; }
     const std::vector<std::string>& openedUrls() const { return opened_; }
@@ -69,6 +84,8 @@ class HeadlessBackend : public Backend {
     RecordingAudio audio_;
     std::vector<std::string> opened_;
     bool quit_ = false;
+    bool recording_ = false;
+    DrawList frame_;
 };
 
 }  // namespace engine

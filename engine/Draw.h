@@ -1,0 +1,93 @@
+#pragma once
+// The draw list: one pass over the user-interface tree in draw order turns it into plain
+// commands, with transforms, group opacity, colours and animation looks already applied. Back
+// ends only paint the list. The same pass records what catches presses, so what is drawn on top
+// is what a press reaches.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/Math.h"
+#include "engine/Ui.h"
+#include "engine/backend/Backend.h"
+
+namespace engine {
+
+class World;
+class GameObject;
+class Component;
+
+// A rectangle's corners in screen pixels (origin lower left): its own lower left, lower right,
+// upper right and upper left, so rotation and scale survive.
+struct Quad {
+    Vec2 corners[4];
+    Rect Bounds() const;
+    Vec2 Center() const { return (corners[0] + corners[2]) * 0.5f; }
+    bool Contains(Vec2 p) const;
+    bool AxisAligned() const;
+    friend bool operator==(const Quad&, const Quad&) = default;
+};
+
+enum class DrawKind : std::uint8_t { Rect, Text, Line, Clip };
+
+struct DrawCommand {
+    DrawKind kind = DrawKind::Rect;
+    const GameObject* source = nullptr;  // the object that drew it; null for the focus frame
+    Quad quad;                           // Rect: the area; Text: the box; Clip: the clip
+    Color color{};                       // final colour: tint and group opacity applied
+    SpriteRef sprite;                    // Rect: textured when the sprite has pixels
+    std::string text;                    // Text: lines split at '\n', centred in the box
+    float fontSize = 0;                  // Text: screen pixels
+    TextAlign align = TextAlign::Center;
+    bool bold = false;
+    std::vector<Vec2> points;            // Line: screen points
+    float startWidth = 0, endWidth = 0;  // Line: screen pixels
+    bool clipOn = false;                 // Clip: true clips what follows; false ends clipping
+
+    friend bool operator==(const DrawCommand&, const DrawCommand&) = default;
+};
+
+// Something that catches presses: a graphic with raycastTarget under groups that block.
+struct HitTarget {
+    Quad quad;
+    Rect clip;
+    bool clipped = false;
+    GameObject* object = nullptr;
+    bool Contains(Vec2 p) const { return quad.Contains(p) && (!clipped || clip.Contains(p)); }
+};
+
+// A button or check box met by the pass, with its rectangle and whether anything under it
+// was drawn visibly (a cleared tile draws nothing).
+struct DrawnControl {
+    Component* control = nullptr;
+    GameObject* object = nullptr;
+    Quad quad;
+    bool drawn = false;
+};
+
+struct DrawList {
+    ScreenSize screen;
+    std::vector<DrawCommand> commands;
+    std::vector<HitTarget> targets;  // in draw order: the last that contains a point is on top
+    std::vector<DrawnControl> controls;
+
+    // The topmost object under a point that catches presses, or null.
+    GameObject* TopmostAt(Vec2 point) const;
+    // Commands an object drew, in order.
+    std::vector<const DrawCommand*> DrawnBy(const GameObject& object) const;
+    // Same picture as another list: what a back end would paint is unchanged.
+    bool SameCommands(const DrawList& other) const { return commands == other.commands; }
+};
+
+struct DrawOptions {
+    bool commands = true;  // false: only what catches presses and the controls
+};
+
+// Rebuilds `out` for the world as it stands, keeping its storage.
+void BuildDrawList(const World& world, DrawList& out, DrawOptions options = {});
+DrawList BuildDrawList(const World& world, DrawOptions options = {});
+
+// The button or check box a press on `hit` reaches: the nearest one at or above it.
+Component* ControlAbove(GameObject* hit);
+
+}  // namespace engine
