@@ -9,8 +9,6 @@
 
 namespace engine {
 
-// ---- Quad ----
-
 Rect Quad::Bounds() const {
     Rect r{corners[0], corners[0]};
     for (const Vec2& c : corners) {
@@ -40,8 +38,6 @@ bool Quad::Contains(Vec2 p) const {
     return !(anyPositive && anyNegative);
 }
 
-// ---- DrawList ----
-
 GameObject* DrawList::TopmostAt(Vec2 point) const {
     for (auto it = targets.rbegin(); it != targets.rend(); ++it)
         if (it->Contains(point)) return it->object;
@@ -62,8 +58,6 @@ Component* ControlAbove(GameObject* hit) {
     }
     return nullptr;
 }
-
-// ---- the pass ----
 
 namespace {
 
@@ -105,7 +99,8 @@ Affine LocalMatrix(const Transform& t, Vec2 parentSize, float extraScale) {
 
 Quad QuadOf(const Affine& m, Vec2 size) {
     Vec2 h = size * 0.5f;
-    return {{m.Apply({-h.x, -h.y}), m.Apply({h.x, -h.y}), m.Apply({h.x, h.y}), m.Apply({-h.x, h.y})}};
+    return {
+        {m.Apply({-h.x, -h.y}), m.Apply({h.x, -h.y}), m.Apply({h.x, h.y}), m.Apply({-h.x, h.y})}};
 }
 
 Color Times(Color c, Color tint, float alpha) {
@@ -178,8 +173,8 @@ class Pass {
                 extraScale = look->scale;
                 if (look->pulse != 0 && look->pulseHz != 0) {
                     double phase = (time_ - animator->stateStartTime()) * look->pulseHz;
-                    extraScale *= 1.0f + look->pulse * static_cast<float>(std::sin(
-                                                           2 * std::numbers::pi * phase));
+                    extraScale *= 1.0f + look->pulse * static_cast<float>(
+                                                           std::sin(2 * std::numbers::pi * phase));
                 }
                 tint = look->tint;
             }
@@ -194,7 +189,8 @@ class Pass {
         for (std::size_t i = 0; i < count; ++i) {
             const UiPart* part = parts[i];
             if (part->role == UiRole::Button || part->role == UiRole::Toggle) {
-                if (node.control < 0 || out_.controls[static_cast<std::size_t>(node.control)].object != &object) {
+                if (node.control < 0 ||
+                    out_.controls[static_cast<std::size_t>(node.control)].object != &object) {
                     out_.controls.push_back({const_cast<UiPart*>(part), &object, quad, false});
                     node.control = static_cast<int>(out_.controls.size()) - 1;
                 }
@@ -254,8 +250,7 @@ class Pass {
                 float fraction = std::clamp(bar.normalized(), 0.0f, 1.0f);
                 if (!Visible(node, color.a > 0 && fraction > 0)) return;
                 DrawCommand& c = Emit(DrawKind::Rect, object, color);
-                Affine m = node.matrix.Then(
-                    {1, 0, 0, 1, -node.size.x * 0.5f * (1 - fraction), 0});
+                Affine m = node.matrix.Then({1, 0, 0, 1, -node.size.x * 0.5f * (1 - fraction), 0});
                 c.quad = QuadOf(m, {node.size.x * fraction, node.size.y});
                 c.sprite = bar.fillSprite;
                 return;
@@ -266,7 +261,8 @@ class Pass {
                 if (!Visible(node, color.a > 0 && line.positions.size() >= 2)) return;
                 DrawCommand& c = Emit(DrawKind::Line, object, color);
                 c.points.reserve(line.positions.size());
-                for (const Vec3& p : line.positions) c.points.push_back(node.matrix.Apply({p.x, p.y}));
+                for (const Vec3& p : line.positions)
+                    c.points.push_back(node.matrix.Apply({p.x, p.y}));
                 float k = node.matrix.Scale();
                 c.startWidth = line.startWidth * k;
                 c.endWidth = line.endWidth * k;
@@ -309,7 +305,9 @@ class Pass {
         c.kind = DrawKind::Clip;
         c.clipOn = node.clipped;
         if (node.clipped)
-            c.quad = {{node.clip.min, {node.clip.max.x, node.clip.min.y}, node.clip.max,
+            c.quad = {{node.clip.min,
+                       {node.clip.max.x, node.clip.min.y},
+                       node.clip.max,
                        {node.clip.min.x, node.clip.max.y}}};
     }
 

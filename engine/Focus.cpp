@@ -53,8 +53,8 @@ std::vector<Focus::Candidate> Focus::Candidates(const DrawList& list) {
         if (!OnScreen(list.screen, centre) || ControlAbove(list.TopmostAt(centre)) != c.control)
             continue;
         Transform* parent = c.object->transform().parent();
-        out.push_back({c.control, parent ? &parent->gameObject() : c.object, centre,
-                       c.quad.Bounds()});
+        out.push_back(
+            {c.control, parent ? &parent->gameObject() : c.object, centre, c.quad.Bounds()});
     }
     return out;
 }
@@ -64,8 +64,7 @@ Component* Focus::framed(const DrawList& list) const {
     if (!shown_ || !f) return nullptr;
     for (const DrawnControl& c : list.controls)
         if (c.control == f)
-            return c.drawn && Pressable(*f) &&
-                           ControlAbove(list.TopmostAt(c.quad.Center())) == f
+            return c.drawn && Pressable(*f) && ControlAbove(list.TopmostAt(c.quad.Center())) == f
                        ? f
                        : nullptr;
     return nullptr;

@@ -1,11 +1,10 @@
 // The draw list: where things land, what colour they come out, in which order, and that a
 // press reaches what is drawn on top.
-#include "engine/Draw.h"
-
 #include <gtest/gtest.h>
 
 #include <random>
 
+#include "engine/Draw.h"
 #include "engine/Ui.h"
 #include "engine/World.h"
 #include "engine/backend/headless/HeadlessBackend.h"
@@ -56,9 +55,10 @@ TEST_F(DrawFixture, CornersAgreeWithTheTransformsOnRandomTrees) {
     GameObject& canvas = Canvas();
     std::vector<GameObject*> all{&canvas};
     for (int i = 0; i < 60; ++i) {
-        GameObject* parent = all[std::uniform_int_distribution<std::size_t>(0, all.size() - 1)(rng)];
-        GameObject& o = Box(*parent, "o" + std::to_string(i), {pos(rng), pos(rng), 0},
-                            {size(rng), size(rng)});
+        GameObject* parent =
+            all[std::uniform_int_distribution<std::size_t>(0, all.size() - 1)(rng)];
+        GameObject& o =
+            Box(*parent, "o" + std::to_string(i), {pos(rng), pos(rng), 0}, {size(rng), size(rng)});
         Transform& t = o.transform();
         if (i % 3 == 0) t.localRotationZ = angle(rng);
         if (i % 4 == 0) t.localScale = {scale(rng), scale(rng), 1};

@@ -64,10 +64,10 @@ TEST_F(FocusFixture, ArrowsWalkTheBoardAndTabSwitchesToTheButtons) {
         KeyCode key;
         const char* framed;
     };
-    for (auto [key, framed] : {Step{KeyCode::Right, "0,1"}, Step{KeyCode::Down, "1,1"},
-                               Step{KeyCode::Down, "2,1"}, Step{KeyCode::Down, "2,1"},
-                               Step{KeyCode::Left, "2,0"}, Step{KeyCode::Up, "1,0"},
-                               Step{KeyCode::Left, "Hint"}, Step{KeyCode::Down, "Pause"}}) {
+    for (auto [key, framed] :
+         {Step{KeyCode::Right, "0,1"}, Step{KeyCode::Down, "1,1"}, Step{KeyCode::Down, "2,1"},
+          Step{KeyCode::Down, "2,1"}, Step{KeyCode::Left, "2,0"}, Step{KeyCode::Up, "1,0"},
+          Step{KeyCode::Left, "Hint"}, Step{KeyCode::Down, "Pause"}}) {
         Keys({key});
         EXPECT_EQ(Framed(), framed);
     }
