@@ -1,11 +1,21 @@
 #include "scenes/Widgets.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "engine/Ui.h"
 #include "engine/World.h"
+#include "scenes/art/Artwork.h"
 
 namespace widgets {
+
+engine::Color ColorOf(art::Rgb rgb, float alpha) {
+    return {float(rgb.r), float(rgb.g), float(rgb.b), alpha};
+}
+
+engine::Color ColorOf(art::Tone tone) {
+    return ColorOf(art::ColourOf(tone));
+}
 
 engine::GameObject& Child(engine::World& world, engine::GameObject& parent, std::string name,
                           engine::Vec3 at, engine::Vec2 size) {
@@ -13,6 +23,15 @@ engine::GameObject& Child(engine::World& world, engine::GameObject& parent, std:
     o.transform().localPosition = at;
     o.transform().SetSize(size);
     return o;
+}
+
+engine::Image* Picture(engine::World& world, engine::GameObject& parent, std::string name,
+                       engine::Vec3 at, engine::Vec2 size, engine::SpriteRef sprite) {
+    if (!sprite) return nullptr;
+    auto& image = Child(world, parent, std::move(name), at, size).AddComponent<engine::Image>();
+    image.sprite = std::move(sprite);
+    image.raycastTarget = false;
+    return &image;
 }
 
 engine::Text& Label(engine::World& world, engine::GameObject& parent, std::string name,
@@ -32,7 +51,7 @@ engine::Button& CaptionButton(engine::World& world, engine::GameObject& o, std::
                               engine::Color color, int captionSize, float height) {
     o.AddComponent<engine::Image>().color = color;
     auto& button = o.AddComponent<engine::Button>();
-    Label(world, o, "Text", std::move(caption), {}, captionSize, {1, 1, 1, 1}, true, height);
+    Label(world, o, "Text", std::move(caption), {}, captionSize, kWhite, true, height);
     return button;
 }
 
@@ -41,6 +60,65 @@ engine::Button& PanelButton(engine::World& world, engine::GameObject& parent, st
                             int captionSize, float height) {
     return CaptionButton(world, Child(world, parent, std::move(name), at, {320, 120}),
                          std::move(caption), color, captionSize, height);
+}
+
+engine::Button& ArtButton(engine::World& world, engine::GameObject& o, Art art, std::string caption,
+                          const ButtonLook& look) {
+    const engine::Vec2 size = o.transform().size();
+    auto& face = o.AddComponent<engine::Image>();
+    if (art) {
+        face.sprite = art->Button(look.tone, size);
+        face.color = kWhite;
+    } else {
+        face.color = ColorOf(look.tone);
+    }
+    auto& button = o.AddComponent<engine::Button>();
+
+    // The face's lip takes the bottom few units; centre the content on what is left.
+    const float lift = size.y * 0.035f;
+    const float iconSide = std::min(size.y * (look.place == IconAt::Top ? 0.42f : 0.52f),
+                                    look.place == IconAt::Alone ? size.x * 0.6f : size.x * 0.3f);
+    float textX = 0, textY = lift;
+    float textWidth = size.x * 0.9f;
+    if (look.icon && art) {
+        engine::Vec3 at{0, lift, 0};
+        if (look.place == IconAt::Left) {
+            at.x = -size.x / 2 + size.y * 0.18f + iconSide / 2;
+            textX = iconSide * 0.5f;
+            textWidth = size.x - iconSide * 1.6f;
+        } else if (look.place == IconAt::Top) {
+            at.y = lift + size.y * 0.14f;
+            textY = lift - size.y * 0.25f;
+        }
+        Picture(world, o, "Icon", at, {iconSide, iconSide}, art->IconOf(*look.icon));
+    }
+    if (look.place != IconAt::Alone || !art) {
+        engine::Text& text = Label(world, o, "Text", std::move(caption), {textX, textY, 0},
+                                   look.captionSize, kWhite, true);
+        text.transform().SetSize({textWidth, float(look.captionSize) * kOneLine});
+    }
+    return button;
+}
+
+engine::Button& ArtButton(engine::World& world, engine::GameObject& parent, std::string name,
+                          std::string caption, engine::Vec3 at, engine::Vec2 size, Art art,
+                          const ButtonLook& look) {
+    return ArtButton(world, Child(world, parent, std::move(name), at, size), art,
+                     std::move(caption), look);
+}
+
+engine::GameObject& Card(engine::World& world, engine::GameObject& parent, std::string name,
+                         engine::Vec3 at, engine::Vec2 size, Art art, art::Rgb header,
+                         float headerHeight) {
+    engine::GameObject& card = Child(world, parent, std::move(name), at, size);
+    auto& image = card.AddComponent<engine::Image>();
+    if (art) {
+        image.sprite = art->Card(size, headerHeight, header);
+        image.color = kWhite;
+    } else {
+        image.color = kCard;
+    }
+    return card;
 }
 
 engine::GameObject& FullScreen(engine::World& world, engine::GameObject& parent, std::string name,
@@ -57,6 +135,36 @@ FadingPanel BuildFadingPanel(engine::World& world, engine::GameObject& parent, s
     content.transform().Stretch();
     content.AddComponent<engine::CanvasGroup>().alpha = 0;
     return {panel, content};
+}
+
+engine::ProgressBar& Bar(engine::World& world, engine::GameObject& o, Art art, engine::Color track,
+                         engine::Color fill) {
+    const engine::Vec2 size = o.transform().size();
+    auto& trackImage = o.AddComponent<engine::Image>();
+    trackImage.raycastTarget = false;
+    trackImage.color = art ? kWhite : track;
+    if (art) trackImage.sprite = art->BarTrack(size);
+    auto& bar = o.AddComponent<engine::ProgressBar>();
+
+    engine::GameObject& fillObject = world.CreateObject("Fill", &o.transform());
+    fillObject.transform().Stretch();
+    auto& fillImage = fillObject.AddComponent<engine::Image>();
+    fillImage.raycastTarget = false;
+    fillImage.color = art ? kWhite : fill;
+    if (art) fillImage.sprite = art->BarFill(size);
+    fillObject.AddComponent<BarFill>().bar = bar.refAs<engine::ProgressBar>();
+    return bar;
+}
+
+void BarFill::Update() {
+    const engine::ProgressBar* b = bar.get();
+    if (!b) return;
+    // The fill grows from the left edge; its picture stretches with it.
+    engine::Transform& t = transform();
+    t.anchorMin = {0, 0};
+    t.anchorMax = {std::clamp(b->normalized(), 0.0f, 1.0f), 1};
+    t.sizeDelta = {0, 0};
+    t.localPosition = {0, 0, t.localPosition.z};
 }
 
 }  // namespace widgets

@@ -1,30 +1,54 @@
 #pragma once
-// Small builders the scenes share: plain rectangles, labels, captioned buttons and full-screen
-// panels, with the colours of the cards they sit on.
+// Small builders the scenes share: plain rectangles, labels, buttons with their artwork, cards
+// and full-screen panels. Every builder takes the run's artwork, or null headless (the pieces
+// then keep their colours and no pictures).
+#include <optional>
 #include <string>
 
 #include "engine/Math.h"
+#include "engine/Object.h"
+#include "scenes/art/Panels.h"
 
+namespace art {
+class Artwork;
+}
 namespace engine {
 class Button;
 class GameObject;
+class Image;
+class ProgressBar;
 class Text;
 class World;
 }  // namespace engine
 
 namespace widgets {
 
+using Art = const art::Artwork*;
+
 inline constexpr engine::Color kCard{0.98f, 0.96f, 0.90f, 1};
 inline constexpr engine::Color kInk{0.20f, 0.16f, 0.24f, 1};
+inline constexpr engine::Color kWhite{1, 1, 1, 1};
 inline constexpr engine::Color kPrimary{0.36f, 0.62f, 0.38f, 1};
 inline constexpr engine::Color kSecondary{0.72f, 0.40f, 0.36f, 1};
+
+// The three type sizes: titles, body text and big captions, small captions and counters.
+inline constexpr int kTitleSize = 64;
+inline constexpr int kBodySize = 44;
+inline constexpr int kSmallSize = 30;
 
 // A label's box height, in font sizes.
 inline constexpr float kOneLine = 1.6f;
 inline constexpr float kTwoLines = 2.6f;
 
+engine::Color ColorOf(art::Tone tone);
+engine::Color ColorOf(art::Rgb rgb, float alpha = 1);
+
 engine::GameObject& Child(engine::World& world, engine::GameObject& parent, std::string name,
                           engine::Vec3 at, engine::Vec2 size);
+
+// A picture that takes no presses; with no artwork it is left out and null is returned.
+engine::Image* Picture(engine::World& world, engine::GameObject& parent, std::string name,
+                       engine::Vec3 at, engine::Vec2 size, engine::SpriteRef sprite);
 
 // A centred text in a box 860 wide.
 engine::Text& Label(engine::World& world, engine::GameObject& parent, std::string name,
@@ -40,6 +64,29 @@ engine::Button& PanelButton(engine::World& world, engine::GameObject& parent, st
                             std::string caption, engine::Vec3 at, engine::Color color,
                             int captionSize, float height = kOneLine);
 
+// Where a button's icon goes: left of the caption, above it, or alone.
+enum class IconAt { Left, Top, Alone };
+
+struct ButtonLook {
+    art::Tone tone = art::Tone::Primary;
+    std::optional<art::Icon> icon;
+    IconAt place = IconAt::Left;
+    int captionSize = kBodySize;
+};
+
+// Makes `o` (already sized) a button drawn with the artwork: its face, an "Icon" child and a
+// "Text" caption. The caller binds its handler.
+engine::Button& ArtButton(engine::World& world, engine::GameObject& o, Art art, std::string caption,
+                          const ButtonLook& look);
+engine::Button& ArtButton(engine::World& world, engine::GameObject& parent, std::string name,
+                          std::string caption, engine::Vec3 at, engine::Vec2 size, Art art,
+                          const ButtonLook& look);
+
+// A card: the artwork's framed card with a coloured title band, or a plain coloured rectangle.
+engine::GameObject& Card(engine::World& world, engine::GameObject& parent, std::string name,
+                         engine::Vec3 at, engine::Vec2 size, Art art, art::Rgb header,
+                         float headerHeight);
+
 // A full-screen panel whose own picture is the backdrop (it also keeps presses from what lies
 // beneath while it shows).
 engine::GameObject& FullScreen(engine::World& world, engine::GameObject& parent, std::string name,
@@ -52,5 +99,16 @@ struct FadingPanel {
     engine::GameObject& content;
 };
 FadingPanel BuildFadingPanel(engine::World& world, engine::GameObject& parent, std::string name);
+
+// Makes `o` a progress bar with its track and a "Fill" child that follows the value.
+engine::ProgressBar& Bar(engine::World& world, engine::GameObject& o, Art art, engine::Color track,
+                         engine::Color fill);
+
+// Keeps a bar's fill as wide as its value.
+class BarFill : public engine::Component {
+  public:
+    engine::Ref<engine::ProgressBar> bar;
+    void Update() override;
+};
 
 }  // namespace widgets
