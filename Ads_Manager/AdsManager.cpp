@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "Scripts/DDOL_Manager.h"
+#include "Scripts/LoadingManager.h"
 #include "engine/World.h"
 
 namespace {
@@ -55,6 +56,7 @@ AdsManager::AdsManager() {
     RegisterInvokable("Wait_Open", [this] { Wait_Open(); });
     RegisterInvokable("LoadAds", [this] { LoadAds(); });
     RegisterInvokable("StopLoader", [this] { StopLoader(); });
+    loadingPanelShown = [] { return LoadingManager::Loading_Panel_Shown(); };
 }
 
 AdsManager::~AdsManager() {
@@ -82,6 +84,10 @@ bool AdsManager::NetworkBannerOn(char letter) const {
     const int index = NetworkIndex(letter);
     return NetworkOn(letter) && kNetworks[index].bannerOn(*adsConfig);
 }
+void AdsManager::ClearOpenInt() {
+    if (adsConfig) adsConfig->AdsSequence.Open_Int = false;
+}
+
 bool AdsManager::isAdmob() const {
     return NetworkOn('G');
 }

@@ -52,8 +52,7 @@ class AdsManager : public engine::Component, public ads_detail::ScreensSide {
     static inline AdsManager* Instance = nullptr;
 
     // Whether the loading screen's loading panel is up; the first loading pass shows a banner
-    // then. Set by whoever builds the loading screen; unset reads as not up. The manager outlives
-    // that screen, so the check must read the panel through a Ref, never a captured pointer.
+    // then. Reads the live loading screen; tests may replace it, and unset reads as not up.
     std::function<bool()> loadingPanelShown;
 
     AdsManager();
@@ -61,7 +60,7 @@ class AdsManager : public engine::Component, public ads_detail::ScreensSide {
     void Awake() override;
 
     // Derived from the record; false while there is none (the loading screen asks early).
-    bool OpenInt() const;
+    bool OpenInt() const override;
     bool isAdmob() const;
     bool isUnity() const;
     bool isIronSource() const;
@@ -79,6 +78,11 @@ class AdsManager : public engine::Component, public ads_detail::ScreensSide {
     void InterstitialAdsShow(bool IsSkip) override;
     void RewardAdsShow() override;
     void SetAdShowing(bool showing) override { isAdShowing = showing; }
+    void ClearOpenInt() override;
+    int InterstitialRetryCount() const override { return RetryCount[kInterstitial]; }
+    int InterstitialSequenceLength() const override {
+        return static_cast<int>(Intersitial_Sequence.size());
+    }
     // The start-up rule, shared by the adapters' load failures and the loading screen: when the
     // chain is at its last turn, clear Open_Int first; then ask outside the skip cap.
     void StartUpInterstitialShow();

@@ -83,17 +83,45 @@ void DDOL_Manager::Update() {
 // The fades are built on static coroutines: everything they use is copied into the sequence
 // when it is made, and the manager is read only through a weak reference.
 engine::Routine DDOL_Manager::Fade_In_Pop_Up(engine::Ref<engine::GameObject> G) {
-    return Fade(refAs<DDOL_Manager>(), world(), fadeDuration, std::move(G), true);
+    return Fade(refAs<DDOL_Manager>(), world(), fadeDuration, std::move(G), true, ++lastFade_);
 }
 
 engine::Routine DDOL_Manager::Fade_Out_Pop_Up(engine::Ref<engine::GameObject> G) {
-    return Fade(refAs<DDOL_Manager>(), world(), fadeDuration, std::move(G), false);
+    return Fade(refAs<DDOL_Manager>(), world(), fadeDuration, std::move(G), false, ++lastFade_);
 }
 
+// A fade's hold on its panel, given up when the fade ends or its sequence goes away.
+struct Fade_Claim {
+    engine::Ref<DDOL_Manager> manager;
+    std::uint64_t panel;
+    std::uint64_t fade;
+    Fade_Claim(engine::Ref<DDOL_Manager> m, std::uint64_t p, std::uint64_t f)
+        : manager(std::move(m)), panel(p), fade(f) {
+        if (DDOL_Manager* d = manager.get()) d->fadeOwners_[panel] = fade;
+    }
+    Fade_Claim(const Fade_Claim&) = delete;
+    Fade_Claim& operator=(const Fade_Claim&) = delete;
+    ~Fade_Claim() {
+        DDOL_Manager* d = manager.get();
+        if (!d) return;
+        auto it = d->fadeOwners_.find(panel);
+        if (it != d->fadeOwners_.end() && it->second == fade) d->fadeOwners_.erase(it);
+    }
+    // Without a manager there is nobody to ask, and the fade runs on.
+    bool Held() const {
+        DDOL_Manager* d = manager.get();
+        if (!d) return true;
+        auto it = d->fadeOwners_.find(panel);
+        return it != d->fadeOwners_.end() && it->second == fade;
+    }
+};
+
 engine::Routine DDOL_Manager::Fade(engine::Ref<DDOL_Manager> self, engine::World& world,
-                                   float duration, engine::Ref<engine::GameObject> G, bool fadeIn) {
+                                   float duration, engine::Ref<engine::GameObject> G, bool fadeIn,
+                                   std::uint64_t fade) {
     co_await engine::Wait(kFadeDelay);
     if (!G) co_return;
+    const Fade_Claim claim(self, G->id(), fade);
     if (fadeIn) G->SetActive(true);
     float elapsedTime = 0;
     float startAlpha = Opacity(*G);
@@ -107,7 +135,7 @@ engine::Routine DDOL_Manager::Fade(engine::Ref<DDOL_Manager> self, engine::World
         if (fadeIn) SetBackdrop(*G, kBackdropDim);
         SetOpacity(*G, startAlpha + (targetAlpha - startAlpha) * t);
         co_await engine::NextFrame();
-        if (!G) co_return;
+        if (!G || !claim.Held()) co_return;
     }
     SetOpacity(*G, targetAlpha);
     if (!fadeIn) {

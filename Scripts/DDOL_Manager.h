@@ -2,8 +2,10 @@
 // The one object that lives for the whole run: the popup fades every screen uses, the
 // connectivity watch with its no-connection panel, the back key with the exit confirmation,
 // the late start of the push and analytics services, and the run-wide start-up flags.
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "engine/Object.h"
 #include "engine/Routine.h"
@@ -51,8 +53,14 @@ class DDOL_Manager : public engine::Component {
 
   private:
     static engine::Routine Fade(engine::Ref<DDOL_Manager> self, engine::World& world,
-                                float duration, engine::Ref<engine::GameObject> G, bool fadeIn);
+                                float duration, engine::Ref<engine::GameObject> G, bool fadeIn,
+                                std::uint64_t fade);
     float fadeDuration = 1.0f;
+    // By panel: the newest fade that has passed its delay. An older fade of the same panel
+    // stops there, so the panel a screen asked for last is what the player gets.
+    std::unordered_map<std::uint64_t, std::uint64_t> fadeOwners_;
+    std::uint64_t lastFade_ = 0;
+    friend struct Fade_Claim;
 
     engine::InstanceClaim<DDOL_Manager> instance_{Instance};
 };

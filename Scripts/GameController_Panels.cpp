@@ -6,6 +6,7 @@
 #include "Scripts/DDOL_Manager.h"
 #include "Scripts/GameController.h"
 #include "Scripts/GamePlay.h"
+#include "Scripts/Itween_Manager.h"
 #include "Scripts/MusicBase.h"
 #include "Scripts/Prefs_Keys.h"
 #include "Scripts/SoundBase.h"
@@ -50,8 +51,10 @@ void GameController::Normal_Speed() {
     world().time().timeScale = 1.0f;
 }
 
+// Reaches only the bouncing button that came alive last (on an offer or the settings panel,
+// the panel's last button), which from then on restores normal speed at every press.
 void GameController::Set_IsResume() {
-    // TODO(button bounce): if (auto* bounce = Itween_Manager::instance) bounce->IsResume = true;
+    if (auto* bounce = Itween_Manager::instance) bounce->IsResume = true;
 }
 
 void GameController::Fade_In_Panel(const engine::Ref<engine::GameObject>& panel) {

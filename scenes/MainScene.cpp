@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "Scripts/Canvas_Scaler.h"
 #include "Scripts/GameController.h"
 #include "Scripts/GamePlay.h"
+#include "Scripts/Itween_Manager.h"
 #include "Scripts/Tile_Controller.h"
 #include "Scripts/Timer.h"
 #include "engine/Tween.h"
@@ -120,6 +122,15 @@ void Bind(engine::Button& button, T& component, void (T::*handler)()) {
     });
 }
 
+// Binds a handler as the action of a bouncing button: it runs once the bounce is over.
+template <class T>
+void Bounce(engine::Button& button, T& component, void (T::*handler)()) {
+    auto& bounce = button.gameObject().AddComponent<Itween_Manager>();
+    bounce.Btn.push_back([target = component.template refAs<T>(), handler] {
+        if (T* t = target.get()) (t->*handler)();
+    });
+}
+
 engine::GameObject& Highlight(engine::World& world, engine::GameObject& parent, std::string name,
                               engine::Color color) {
     engine::GameObject& o = Child(world, parent, std::move(name), {}, {100, 100});
@@ -141,6 +152,7 @@ void BuildMain(engine::World& world, const SceneConfig& /*config*/) {
     scaler.referenceResolution = {1920, 1080};
     scaler.matchWidthOrHeight = tall ? 1.0f : 0.0f;
     scaler.Apply();
+    canvas.AddComponent<Canvas_Scaler>();
 
     std::vector<engine::SpriteRef> butterflies;
     for (int n = 1; n <= kButterflyCount; ++n)
@@ -411,22 +423,24 @@ void BuildMain(engine::World& world, const SceneConfig& /*config*/) {
     Bind(hintButton, controller, &GameController::OnClkHintBtn);
     Bind(resetButton, gamePlay, &GamePlay::SuffleCardButton);
 
-    Bind(pauseButton, controller, &GameController::Pause_Btn_Click);
-    Bind(settingButton, controller, &GameController::Setting_Btn_Click);
-    Bind(quitButton, controller, &GameController::Quit_Btn_Click);
+    // The panel buttons bounce before they act; the hint and shuffle buttons act on the board
+    // at once, like the tiles.
+    Bounce(pauseButton, controller, &GameController::Pause_Btn_Click);
+    Bounce(settingButton, controller, &GameController::Setting_Btn_Click);
+    Bounce(quitButton, controller, &GameController::Quit_Btn_Click);
     for (engine::Button* home : {&completeHome, &overHome, &pauseHome})
-        Bind(*home, controller, &GameController::Home_Btn_Click);
+        Bounce(*home, controller, &GameController::Home_Btn_Click);
     for (engine::Button* retry : {&completeRetry, &overRetry})
-        Bind(*retry, controller, &GameController::Retry_Btn_Click);
-    Bind(nextButton, controller, &GameController::Next_Btn_Click);
-    Bind(resumeButton, controller, &GameController::Resume_Btn_Click);
-    Bind(settingsClose, controller, &GameController::Setting_Panel_Close_Click);
-    Bind(hintWatch, controller, &GameController::Watch_Ads_Hint_Click);
-    Bind(hintClose, controller, &GameController::Watch_Ads_Hint_Close_Click);
-    Bind(resetWatch, controller, &GameController::Watch_Ads_Reset_Click);
-    Bind(resetClose, controller, &GameController::Watch_Ads_Reset_Close_Click);
-    Bind(musicSwitch, controller, &GameController::Music_On_Off_Btn_Click);
-    Bind(soundSwitch, controller, &GameController::Sound_On_Off_Btn_Click);
+        Bounce(*retry, controller, &GameController::Retry_Btn_Click);
+    Bounce(nextButton, controller, &GameController::Next_Btn_Click);
+    Bounce(resumeButton, controller, &GameController::Resume_Btn_Click);
+    Bounce(musicSwitch, controller, &GameController::Music_On_Off_Btn_Click);
+    Bounce(soundSwitch, controller, &GameController::Sound_On_Off_Btn_Click);
+    Bounce(settingsClose, controller, &GameController::Setting_Panel_Close_Click);
+    Bounce(hintWatch, controller, &GameController::Watch_Ads_Hint_Click);
+    Bounce(hintClose, controller, &GameController::Watch_Ads_Hint_Close_Click);
+    Bounce(resetWatch, controller, &GameController::Watch_Ads_Reset_Click);
+    Bounce(resetClose, controller, &GameController::Watch_Ads_Reset_Close_Click);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@ class World;
 struct SceneConfig {
     std::string adConfigUrl;          // address of the remote ad configuration document
     std::string adDefaultConfigText;  // the built-in copy, taken when the fetch fails
+    std::string storeHost;            // base address of the store the Rate button opens
 
     std::string pushAppId;  // the push service's application id
     std::shared_ptr<const ShellClips>

@@ -167,4 +167,23 @@ void BarFill::Update() {
     t.localPosition = {0, 0, t.localPosition.z};
 }
 
+engine::Toggle& CheckBox(engine::World& world, engine::GameObject& parent, std::string name,
+                         std::string caption, engine::Vec3 at, int captionSize) {
+    engine::GameObject& box = Child(world, parent, std::move(name), at, {80, 80});
+    box.AddComponent<engine::Image>().color = {1, 1, 1, 1};
+    auto& toggle = box.AddComponent<engine::Toggle>();
+    engine::GameObject& tick = Child(world, box, "Checkmark", {}, {52, 52});
+    auto& mark = tick.AddComponent<engine::Image>();
+    mark.color = kPrimary;
+    mark.raycastTarget = false;
+    tick.SetActive(toggle.isOn());
+    engine::GameObject* tickObject = &tick;
+    // The tick lives and dies with the box, so it may be held directly.
+    toggle.AddListener([tickObject](bool on) { tickObject->SetActive(on); });
+    engine::Text& label =
+        Label(world, box, "Text", std::move(caption), {500, 0, 0}, captionSize, kInk);
+    label.align = engine::TextAlign::Left;
+    return toggle;
+}
+
 }  // namespace widgets

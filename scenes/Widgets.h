@@ -18,6 +18,7 @@ class GameObject;
 class Image;
 class ProgressBar;
 class Text;
+class Toggle;
 class World;
 }  // namespace engine
 
@@ -110,5 +111,9 @@ class BarFill : public engine::Component {
     engine::Ref<engine::ProgressBar> bar;
     void Update() override;
 };
+
+// A check box with a caption to its right; its tick "Checkmark" shows while it is on.
+engine::Toggle& CheckBox(engine::World& world, engine::GameObject& parent, std::string name,
+                         std::string caption, engine::Vec3 at, int captionSize);
 
 }  // namespace widgets

@@ -30,6 +30,7 @@ GameApp::GameApp(engine::Backend& backend, const GameAppOptions& options)
     sceneConfig_.adDefaultConfigText =
         ReadDefaultAdsConfig(settings_.adDefaultConfig, world_->log());
     sceneConfig_.pushAppId = settings_.pushAppId;
+    sceneConfig_.storeHost = settings_.storeHost;
     sceneConfig_.shellClips = SynthesizeShellClips();
 
     RegisterHomeScene(*world_, sceneConfig_, services_);

@@ -6,6 +6,7 @@
 #include "Scripts/DDOL_Manager.h"
 #include "Scripts/GameController.h"
 #include "Scripts/GamePlay.h"
+#include "Scripts/LoadingManager.h"
 #include "Scripts/Prefs_Keys.h"
 #include "Scripts/Timer.h"
 #include "app/driver/BotRoutes.h"
@@ -59,13 +60,27 @@ bool Driver::LeavePanel(const engine::Ref<engine::GameObject>& panel,
     return true;
 }
 
+void Driver::ReachGameScreen() {
+    auto& w = world();
+    // The first run's loading bar takes about ten seconds; offline it waits for the network.
+    const double giveUpAt = w.time().unscaledTime + 120;
+    while (!(GamePlay::Inst && GameController::instance) && w.time().unscaledTime < giveUpAt) {
+        const LoadingManager* home = w.activeScene() == "main" ? nullptr : LoadingManager::instance;
+        // One press at a time, then a pause: the buttons bounce before they act.
+        const bool pressed =
+            home && ((home->toggle && !home->toggle->isOn() && PressIfPressable("toggle")) ||
+                     PressIfPressable("Agree") || PressIfPressable("Back_btn") ||
+                     PressIfPressable("PlayBtn"));
+        if (pressed)
+            w.RunFor(0.5);
+        else
+            w.Step();
+    }
+}
+
 json Driver::BotLevel() {
     auto& w = world();
-    // Reach a game screen first, through the home screen's Play button if need be.
-    for (int i = 0; i < 600 && !(GamePlay::Inst && GameController::instance); ++i) {
-        if (w.activeScene() != "main") PressIfPressable("PlayBtn");
-        w.Step();
-    }
+    ReachGameScreen();
     if (!GamePlay::Inst || !GameController::instance)
         return json{{"error", "no game screen to play"}};
     w.RunFrames(2);  // let the scene start

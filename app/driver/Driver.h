@@ -100,6 +100,8 @@ class Driver {
     bool PressIfPressable(const std::string& name);
     // When the panel is shown, presses its close button once and waits for the panel to go.
     bool LeavePanel(const engine::Ref<engine::GameObject>& panel, const std::string& closeButton);
+    // Through the home screen to a game screen as a player goes: consent, Play, hint screen.
+    void ReachGameScreen();
     // One level played by the bot: its progress line.
     nlohmann::json BotLevel();
 

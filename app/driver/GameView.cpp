@@ -4,6 +4,7 @@
 #include "Scripts/DDOL_Manager.h"
 #include "Scripts/GameController.h"
 #include "Scripts/GamePlay.h"
+#include "Scripts/LoadingManager.h"
 #include "Scripts/MusicBase.h"
 #include "Scripts/Prefs_Keys.h"
 #include "Scripts/SoundBase.h"
@@ -228,6 +229,27 @@ json StateJson(engine::World& world, engine::HeadlessBackend& backend) {
         s["AvailabeCardOnBoard"] = b->AvailabeCardOnBoard.size();
         s["isHint_reward"] = b->isHint_reward;
         s["isResetreward"] = b->isResetreward;
+    }
+    if (LoadingManager* m = LoadingManager::instance) {
+        json shown = json::array();
+        for (const auto& p : {m->Loading_Panel, m->Home_Panel, m->Privacy_Screen, m->Hint_Panel})
+            if (p && p->activeInHierarchy()) {
+                shown.push_back(p->name());
+                panels.push_back(p->name());
+            }
+        const engine::CanvasGroup* cover = m->Back_Screen.get();
+        const bool coverShown = cover && cover->gameObject().activeInHierarchy();
+        s["LoadingManager"] = {{"t", m->t},
+                               {"IsSlider", m->IsSlider},
+                               {"isstart", m->isstart},
+                               {"isLoadAnyway", m->isLoadAnyway},
+                               {"slider", m->slider ? json(m->slider->value()) : json(nullptr)},
+                               {"Back_Screen", coverShown ? json(cover->alpha) : json(nullptr)},
+                               {"Agree", m->Agree ? json(m->Agree->interactable) : json(nullptr)},
+                               {"toggle", m->toggle ? json(m->toggle->isOn()) : json(nullptr)},
+                               {"shown", shown}};
+    } else {
+        s["LoadingManager"] = nullptr;
     }
     if (DDOL_Manager* d = DDOL_Manager::Instance) {
         for (const auto& p : {d->Exit_Panel, d->Internet_Panel})

@@ -158,20 +158,6 @@ TEST(DriverScenario, MalformedCommandsAnswerErrorAndChangeNothing) {
     EXPECT_TRUE(d.finished());
 }
 
-TEST(DriverScenario, StartsOnHomeAndPlayReachesTheBoard) {
-    driver::Driver d(Options("home"));
-    json s = Json(d, "state");
-    EXPECT_EQ(s["scene"], "home");
-    EXPECT_EQ(s["prefs"]["Hint"], 3);
-    EXPECT_TRUE(Contains(Json(d, "buttons"), "PlayBtn"));
-    EXPECT_EQ(d.Execute("press PlayBtn"), "ok");
-    d.Execute("frames 2");
-    json board = Json(d, "board");
-    EXPECT_EQ(board["band"], "5x8");
-    EXPECT_EQ(board["tiles"].size(), 5u);
-    EXPECT_EQ(Json(d, "state")["scene"], "main");
-}
-
 TEST(DriverScenario, TimeOutShowsTheGameOverPanelOnceAndAsksForAnInterstitial) {
     driver::Driver d(Options());
     d.Execute("frames 2");
@@ -580,28 +566,4 @@ TEST(DriverScenario, TheProgramAnswersStandardInputOrItsScript) {
     std::filesystem::remove(script);
 }
 
-}  // namespace
-
-#include "engine/Ui.h"
-
-namespace {
-TEST(DriverScenario, PressSwitchesACheckBoxAPlayerCanReach) {
-    driver::Driver d(Options("home"));
-    d.Execute("frames 1");
-    // A check box over the home screen, as the privacy screen's `toggle` will be.
-    auto& w = d.world();
-    auto& canvas = w.CreateObject("Test_Canvas");
-    canvas.AddComponent<engine::CanvasScaler>().sortingOrder = 5;
-    auto& box = w.CreateObject("toggle", &canvas.transform());
-    box.transform().localPosition = {0, 400, 0};
-    box.AddComponent<engine::Image>();
-    auto& toggle = box.AddComponent<engine::Toggle>();
-    EXPECT_TRUE(Contains(Json(d, "buttons"), "toggle"));
-    ASSERT_EQ(d.Execute("press toggle"), "ok");
-    EXPECT_TRUE(toggle.isOn());
-    toggle.interactable = false;
-    EXPECT_EQ(d.Execute("press toggle"), "error: toggle is not interactable");
-    EXPECT_FALSE(Contains(Json(d, "buttons"), "toggle"));
-    EXPECT_TRUE(toggle.isOn());
-}
 }  // namespace

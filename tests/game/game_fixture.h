@@ -77,6 +77,13 @@ class RecordingAds : public Ads_Interface {
         adShowing = showing;
         Record(std::string("isAdShowing ") + (showing ? "true" : "false"));
     }
+    bool OpenInt() const override { return openInt; }
+    void ClearOpenInt() override {
+        openInt = false;
+        Record("clear Open_Int");
+    }
+    int InterstitialRetryCount() const override { return interstitialRetries; }
+    int InterstitialSequenceLength() const override { return interstitialSequenceLength; }
 
     std::vector<std::string> What() const {
         std::vector<std::string> out;
@@ -94,6 +101,9 @@ class RecordingAds : public Ads_Interface {
     bool armed = false;
     bool paysOut = true;
     bool adShowing = false;
+    bool openInt = false;
+    int interstitialRetries = 0;
+    int interstitialSequenceLength = 0;
     std::vector<Call> calls;
 
   private:

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "Scripts/DDOL_Manager.h"
+#include "Scripts/Itween_Manager.h"
 #include "Scripts/SoundBase.h"
 #include "game_fixture.h"
 
@@ -58,13 +59,22 @@ class PanelScreen : public game_test::GameScreen {
         EXPECT_NE(t, nullptr) << popup << "/" << name;
         return t->gameObject();
     }
-    // Presses the middle of the button on screen; it must be the control that takes the press.
-    void Tap(const std::string& popup, const std::string& name) {
+    // Presses the middle of the button on screen (it must be the control that takes the
+    // press) and, on a bouncing button, lets the bounce run until its action has run. Returns
+    // the game time at which the action ran.
+    double Tap(const std::string& popup, const std::string& name) {
         engine::GameObject& b = button(popup, name);
+        Press(b, popup + "/" + name);
+        if (auto* bounce = b.GetComponent<Itween_Manager>())
+            StepUntil([&] { return world.RunningSequences(*bounce) == 0; }, 1.0);
+        return now();
+    }
+    // Only the press: a bouncing button's action is still to come.
+    void Press(engine::GameObject& b, const std::string& what) {
         const engine::PressResult result = world.PressAt(b.transform().WorldRect().Center());
-        ASSERT_TRUE(result.pressed) << popup << "/" << name << " hit "
-                                    << (result.hit ? result.hit->name() : std::string("nothing"));
-        ASSERT_EQ(result.button, b.GetComponent<engine::Button>()) << popup << "/" << name;
+        ASSERT_TRUE(result.pressed)
+            << what << " hit " << (result.hit ? result.hit->name() : std::string("nothing"));
+        ASSERT_EQ(result.button, b.GetComponent<engine::Button>()) << what;
     }
 
     bool MusicOn() const { return MusicBase::Instance->Music->enabled(); }

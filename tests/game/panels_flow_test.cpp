@@ -15,10 +15,11 @@ using panels_test::Options;
 using panels_test::PanelScreen;
 using Strings = std::vector<std::string>;
 
-// A delayed step runs on the first frame at or after its due time.
-void ExpectAfter(double at, double pressedAt, double delay, const char* what) {
-    EXPECT_GE(at, pressedAt + delay - 1e-6) << what;
-    EXPECT_LE(at, pressedAt + delay + kFrame + 1e-6) << what;
+// A delayed step runs on the first frame at or after its due time, counted from the moment
+// the button's action ran (the end of its bounce).
+void ExpectAfter(double at, double actedAt, double delay, const char* what) {
+    EXPECT_GE(at, actedAt + delay - 1e-6) << what;
+    EXPECT_LE(at, actedAt + delay + kFrame + 1e-6) << what;
 }
 
 TEST(PanelFlow, PauseHoldsTheCountdownAndResumeLetsItContinueFromTheSameValue) {
@@ -53,8 +54,7 @@ TEST(PanelFlow, HomeAsksForAnInterstitialAtOneSecondAndLoadsHomeAtOneAndAHalf) {
     ASSERT_TRUE(screen.timer().IsTimerStop);
     const float held = screen.timer().timeLeft;
 
-    const double pressed = screen.world.time().time;
-    screen.Tap("Pause_Panel", "Home_Btn");
+    const double acted = screen.Tap("Pause_Panel", "Home_Btn");
     // The countdown runs again while the home screen is on its way.
     screen.world.RunFor(1.2);
     ASSERT_NE(Timer::Inst, nullptr);
@@ -64,12 +64,12 @@ TEST(PanelFlow, HomeAsksForAnInterstitialAtOneSecondAndLoadsHomeAtOneAndAHalf) {
     const double loaded =
         screen.StepUntil([&] { return screen.world.Find(kHomeMarker) != nullptr; });
     ASSERT_NE(screen.world.Find(kHomeMarker), nullptr);
-    ExpectAfter(loaded, pressed, 1.5, "home scene");
+    ExpectAfter(loaded, acted, 1.5, "home scene");
     EXPECT_EQ(GameController::instance, nullptr);
 
     const auto interstitials = screen.ads->Times("interstitial true");
     ASSERT_EQ(interstitials.size(), 1u);
-    ExpectAfter(interstitials[0], pressed, 1.0, "interstitial");
+    ExpectAfter(interstitials[0], acted, 1.0, "interstitial");
     EXPECT_EQ(screen.ads->What(),
               (Strings{"banner true false", "banner true false", "interstitial true"}));
 }
@@ -82,11 +82,10 @@ TEST(PanelFlow, RetryReloadsTheGameScreenWithTheSameLevel) {
     screen.Show("Game_Over_Panel");
     const auto oldController = screen.controller().refAs<GameController>();
 
-    const double pressed = screen.world.time().time;
-    screen.Tap("Game_Over_Panel", "Retry_Btn");
+    const double acted = screen.Tap("Game_Over_Panel", "Retry_Btn");
     const double loaded = screen.StepUntil([&] { return !oldController; });
     ASSERT_FALSE(oldController);
-    ExpectAfter(loaded, pressed, 1.5, "main scene");
+    ExpectAfter(loaded, acted, 1.5, "main scene");
 
     ASSERT_NE(GameController::instance, nullptr);
     EXPECT_EQ(screen.Stored(Prefs_Keys::Current_Level), 7);
@@ -98,7 +97,7 @@ TEST(PanelFlow, RetryReloadsTheGameScreenWithTheSameLevel) {
 
     const auto interstitials = screen.ads->Times("interstitial true");
     ASSERT_EQ(interstitials.size(), 1u);
-    ExpectAfter(interstitials[0], pressed, 1.0, "interstitial");
+    ExpectAfter(interstitials[0], acted, 1.0, "interstitial");
 }
 
 TEST(PanelFlow, NextLoadsTheGameScreenWithoutAnInterstitial) {
@@ -107,11 +106,10 @@ TEST(PanelFlow, NextLoadsTheGameScreenWithoutAnInterstitial) {
     screen.Show("Level_Complete_Panel");
     const auto oldController = screen.controller().refAs<GameController>();
 
-    const double pressed = screen.world.time().time;
-    screen.Tap("Level_Complete_Panel", "Next_Btn");
+    const double acted = screen.Tap("Level_Complete_Panel", "Next_Btn");
     const double loaded = screen.StepUntil([&] { return !oldController; });
     ASSERT_FALSE(oldController);
-    ExpectAfter(loaded, pressed, 1.5, "main scene");
+    ExpectAfter(loaded, acted, 1.5, "main scene");
     ASSERT_NE(GameController::instance, nullptr);
     screen.world.Step();
     EXPECT_EQ(screen.board().Level_Text->text, "Stage\n2");
