@@ -105,8 +105,7 @@ void LoadingManager::Start() {
     SetShown(Hint_Panel, false);
     SetShown(Privacy_Screen, false);
 
-    if (ddol && ddol->IsBannerFirstTime && world().prefs().GetInt(Prefs_Keys::P) != 0)
-        Banner(true);
+    if (ddol && ddol->IsBannerFirstTime && world().prefs().GetInt(Prefs_Keys::P) != 0) Banner(true);
 }
 
 // ---- the loading bar ----
@@ -206,7 +205,8 @@ engine::Routine LoadingManager::Panel_Fade() {
     engine::Ref<LoadingManager> self = refAs<LoadingManager>();
     world().tweens().ValueTo(gameObject(), cover->alpha, 0.0f, kCoverClearSeconds,
                              [self](float value) {
-                                 if (LoadingManager* m = self.get()) m->UpdateCanvasGroupAlpha(value);
+                                 if (LoadingManager* m = self.get())
+                                     m->UpdateCanvasGroupAlpha(value);
                              });
 }
 
@@ -220,8 +220,7 @@ void LoadingManager::UpdateCanvasGroupAlpha(float newValue) {
 // ---- the privacy screen ----
 
 void LoadingManager::Check_Toggle() {
-    if (engine::Button* agree = Agree.get())
-        agree->interactable = toggle && toggle->isOn();
+    if (engine::Button* agree = Agree.get()) agree->interactable = toggle && toggle->isOn();
 }
 
 void LoadingManager::Privacy_Close() {

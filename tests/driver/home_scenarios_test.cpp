@@ -17,7 +17,8 @@ using nlohmann::json;
 namespace {
 
 constexpr double kFrame = 1.0 / 60.0;
-constexpr double kBounce = 0.12;  // a bouncing button acts this long after the press (or a frame more)
+constexpr double kBounce =
+    0.12;  // a bouncing button acts this long after the press (or a frame more)
 
 // The ad configuration address points at a closed local port: no run looks up a name, and with
 // no network adapter ready the loading ends by the bar (the fallback).
@@ -78,7 +79,8 @@ json Shown(driver::Driver& d) {
 // Steps until the loading sequence has ended (at most `seconds`); returns the game time then.
 double UntilLoaded(driver::Driver& d, double seconds = 20) {
     const double end = d.world().time().time + seconds;
-    while (d.world().time().time < end && !Json(d, "state")["DDOL_Manager"]["IsLoading"].get<bool>())
+    while (d.world().time().time < end &&
+           !Json(d, "state")["DDOL_Manager"]["IsLoading"].get<bool>())
         d.Execute("frames 1");
     return d.world().time().time;
 }
