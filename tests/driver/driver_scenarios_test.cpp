@@ -567,3 +567,27 @@ TEST(DriverScenario, TheProgramAnswersStandardInputOrItsScript) {
 }
 
 }  // namespace
+
+#include "engine/Ui.h"
+
+namespace {
+TEST(DriverScenario, PressSwitchesACheckBoxAPlayerCanReach) {
+    driver::Driver d(Options("home"));
+    d.Execute("frames 1");
+    // A check box of its own over the loading screen, away from the privacy screen's.
+    auto& w = d.world();
+    auto& canvas = w.CreateObject("Test_Canvas");
+    canvas.AddComponent<engine::CanvasScaler>().sortingOrder = 5;
+    auto& box = w.CreateObject("Test_Toggle", &canvas.transform());
+    box.transform().localPosition = {0, 400, 0};
+    box.AddComponent<engine::Image>();
+    auto& toggle = box.AddComponent<engine::Toggle>();
+    EXPECT_TRUE(Contains(Json(d, "buttons"), "Test_Toggle"));
+    ASSERT_EQ(d.Execute("press Test_Toggle"), "ok");
+    EXPECT_TRUE(toggle.isOn());
+    toggle.interactable = false;
+    EXPECT_EQ(d.Execute("press Test_Toggle"), "error: Test_Toggle is not interactable");
+    EXPECT_FALSE(Contains(Json(d, "buttons"), "Test_Toggle"));
+    EXPECT_TRUE(toggle.isOn());
+}
+}  // namespace
