@@ -303,6 +303,7 @@ void World::DeliverEvents() {
     for (const InputEvent& e : events.input) DeliverInput(e);
     http_->Poll();
     queue_.Drain();
+    due_.RunDue();
 }
 
 // Pointer, keyboard and driver input all end in PressAt or a key level.

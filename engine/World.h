@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/DueQueue.h"
 #include "engine/Focus.h"
 #include "engine/Http.h"
 #include "engine/Log.h"
@@ -159,6 +160,8 @@ class World {
     HttpClient& http() { return *http_; }
     Random& random() { return random_; }
     MainThreadQueue& queue() { return queue_; }
+    // Service callbacks due later in game time, run where the queue above is drained.
+    DueQueue& due() { return due_; }
     Tweener& tweens() { return tweens_; }
     AudioOutput& audio() { return backend_.Audio(); }
     Backend& backend() { return backend_; }
@@ -241,6 +244,7 @@ class World {
     Input input_;
     Application app_;
     MainThreadQueue queue_;
+    DueQueue due_{clock_};
     Tweener tweens_;
     Focus focus_;
 

@@ -9,8 +9,16 @@ GameApp::GameApp(engine::Backend& backend, const GameAppOptions& options)
     : settings_(engine::Settings::Load(options.settingsFile)),
       dataFolder_(options.dataFolder.empty() ? settings_.dataFolder : options.dataFolder),
       firstScene_(options.firstScene) {
-    std::filesystem::create_directories(dataFolder_);
     if (options.sandboxProfile) settings_.sandboxProfile = *options.sandboxProfile;
+    services::SandboxProfile profile;
+    if (!settings_.sandboxProfile.empty()) {
+        try {
+            profile = services::LoadSandboxProfile(settings_.sandboxProfile);
+        } catch (const services::ProfileError& e) {
+            throw engine::SettingsError(e.what());
+        }
+    }
+    std::filesystem::create_directories(dataFolder_);
     engine::WorldConfig config;
     config.prefsFile = dataFolder_ / "prefs.sqlite";
     config.logFile = dataFolder_ / "flitter.log";
@@ -19,6 +27,11 @@ GameApp::GameApp(engine::Backend& backend, const GameAppOptions& options)
     config.packageId = settings_.packageId;
     config.version = settings_.version;
     world_ = std::make_unique<engine::World>(backend, config);
+    wallClock_ = options.wallClock ? options.wallClock
+                                   : std::make_shared<services::GameTimeWallClock>(world_->time());
+    sandbox_ = std::make_shared<services::SandboxHost>(
+        world_->due(), world_->time(), world_->log(), options.seed, std::move(profile),
+        options.adPresenter ? options.adPresenter(*world_) : nullptr);
 
     analytics_ =
         std::make_shared<services::SandboxAnalyticsService>(dataFolder_ / "analytics.jsonl");

@@ -3,6 +3,7 @@
 // scenes. The headless driver and the desktop window both run it on their own back end.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -12,8 +13,11 @@
 #include "engine/World.h"
 #include "scenes/Persistent.h"
 #include "scenes/Scenes.h"
+#include "services/AdPresenter.h"
 #include "services/AnalyticsService.h"
 #include "services/PushService.h"
+#include "services/SandboxHost.h"
+#include "services/WallClock.h"
 
 namespace app {
 
@@ -24,11 +28,17 @@ struct GameAppOptions {
     std::optional<std::filesystem::path> sandboxProfile;
     std::string firstScene = "home";
     bool echoLog = true;
+    // How the sandbox ad networks show their ads; null: the headless presenter, which ends
+    // every ad by itself as the profile says.
+    std::function<std::shared_ptr<services::AdPresenter>(engine::World&)> adPresenter;
+    // The device clock; null: real time at the start plus the game time since.
+    std::shared_ptr<services::WallClock> wallClock;
 };
 
 class GameApp {
   public:
-    // Throws engine::SettingsError when the settings cannot be taken.
+    // Throws engine::SettingsError when the settings or the sandbox profile cannot be taken;
+    // then nothing has been written to the data folder.
     GameApp(engine::Backend& backend, const GameAppOptions& options);
     ~GameApp();
 
@@ -41,6 +51,8 @@ class GameApp {
     const std::filesystem::path& dataFolder() const { return dataFolder_; }
     services::SandboxAnalyticsService& analytics() { return *analytics_; }
     services::SandboxPushService& push() { return *push_; }
+    services::SandboxHost& sandbox() { return *sandbox_; }
+    services::WallClock& wallClock() { return *wallClock_; }
     // Analytics records since the last call.
     nlohmann::json TakeAnalyticsEvents();
 
@@ -53,6 +65,8 @@ class GameApp {
     SceneConfig sceneConfig_;
     PersistentServices services_;
     std::unique_ptr<engine::World> world_;
+    std::shared_ptr<services::WallClock> wallClock_;
+    std::shared_ptr<services::SandboxHost> sandbox_;
 };
 
 }  // namespace app

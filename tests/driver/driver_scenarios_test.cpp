@@ -480,6 +480,8 @@ TEST(DriverScenario, ABadCommandLineStopsBeforeTheAppStarts) {
         (data.path.parent_path() / (data.path.filename().string() + "-settings.json")).string();
     std::ofstream(settings) << R"({"adConfigUrl": "http://127.0.0.1:9/ads.json", "bogus": 1})";
     const std::string dataFolder = data.path.string();
+    const std::string profile = dataFolder + "-profile.json";
+    std::ofstream(profile) << R"({"networks": {"U": {"rewarded": {"viewer": "later"}}}})";
     struct Case {
         std::vector<std::string> args;
         int status;
@@ -498,6 +500,8 @@ TEST(DriverScenario, ABadCommandLineStopsBeforeTheAppStarts) {
         {{"--data", ""}, 2, "--data wants a folder"},
         {{"--script", dataFolder + "-no-such-script"}, 2, "cannot read"},
         {{"--settings", settings}, 2, "unknown key 'bogus'"},
+        {{"--sandbox", profile}, 2, "-profile.json: member 'networks.U.rewarded.viewer'"},
+        {{"--sandbox", dataFolder + "-no-such-profile"}, 2, "-no-such-profile: cannot be read"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = {"--data", dataFolder};
@@ -507,9 +511,10 @@ TEST(DriverScenario, ABadCommandLineStopsBeforeTheAppStarts) {
         EXPECT_EQ(driver::Main(args, in, out, err), c.status) << c.args[0];
         EXPECT_NE((c.status == 0 ? out : err).str().find(c.says), std::string::npos)
             << c.args[0] << ": " << out.str() << err.str();
-        EXPECT_FALSE(std::filesystem::exists(data.path / "prefs.sqlite")) << c.args[0];
+        EXPECT_FALSE(std::filesystem::exists(data.path)) << c.args[0];
     }
     std::filesystem::remove(settings);
+    std::filesystem::remove(profile);
 }
 
 // Without --data the run's temporary folder goes with it, also when the app fails to start.

@@ -1,0 +1,88 @@
+#include "services/AdPresenter.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include "engine/DueQueue.h"
+#include "engine/Time.h"
+
+namespace services {
+
+namespace {
+constexpr std::array<std::pair<AdFormat, const char*>, 5> kFormats{{
+    {AdFormat::Banner, "banner"},
+    {AdFormat::Interstitial, "interstitial"},
+    {AdFormat::Rewarded, "rewarded"},
+    {AdFormat::AppOpen, "appOpen"},
+    {AdFormat::Native, "native"},
+}};
+}  // namespace
+
+const char* ToString(AdFormat format) {
+    for (const auto& [f, name] : kFormats)
+        if (f == format) return name;
+    return "";
+}
+
+std::optional<AdFormat> AdFormatFromString(std::string_view name) {
+    for (const auto& [f, n] : kFormats)
+        if (name == n) return f;
+    return std::nullopt;
+}
+
+const char* ToString(AdEnd end) {
+    return end == AdEnd::Completed ? "completed" : "skipped";
+}
+
+HeadlessAdPresenter::HeadlessAdPresenter(engine::DueQueue& due, const engine::Clock& clock)
+    : due_(due), clock_(clock) {}
+
+void HeadlessAdPresenter::ShowFullScreen(const FullScreenAd& ad, std::function<void(AdEnd)> ended) {
+    const std::size_t index = shown_.size();
+    shown_.push_back({ad, clock_.time, std::nullopt});
+    onScreen_.push_back(index);
+    const AdEnd end = ad.viewerCompletes ? AdEnd::Completed : AdEnd::Skipped;
+    due_.Post(ad.closeAfter, alive_, [this, index, end, ended = std::move(ended)] {
+        shown_[index].end = end;
+        std::erase(onScreen_, index);
+        if (ended) ended(end);
+    });
+}
+
+void HeadlessAdPresenter::ShowBanner(char network, const std::string& adUnit) {
+    banners_[network] = adUnit;
+    ++bannerCounts_[network];
+}
+
+void HeadlessAdPresenter::HideBanner(char network) {
+    banners_.erase(network);
+}
+
+nlohmann::json HeadlessAdPresenter::State() const {
+    nlohmann::json state;
+    nlohmann::json onScreen = nlohmann::json::array();
+    for (const std::size_t i : onScreen_) {
+        const FullScreenAd& ad = shown_[i].ad;
+        onScreen.push_back({{"id", ad.id},
+                            {"network", std::string(1, ad.network)},
+                            {"format", ToString(ad.format)},
+                            {"adUnit", ad.adUnit},
+                            {"shownAt", shown_[i].shownAt}});
+    }
+    state["fullScreen"] = onScreen;
+    nlohmann::json banners = nlohmann::json::object();
+    for (const auto& [network, unit] : banners_) banners[std::string(1, network)] = unit;
+    state["banners"] = banners;
+
+    nlohmann::json counts = nlohmann::json::object();
+    for (const Shown& s : shown_) {
+        nlohmann::json& c = counts[std::string(1, s.ad.network)][ToString(s.ad.format)];
+        c = c.is_null() ? 1 : c.get<int>() + 1;
+    }
+    for (const auto& [network, n] : bannerCounts_) counts[std::string(1, network)]["banner"] = n;
+    state["shown"] = counts;
+    return state;
+}
+
+}  // namespace services

@@ -1,0 +1,68 @@
+#pragma once
+// What the sandbox services share: the frame loop's queue of due callbacks, the log, the
+// behaviour profile, a random stream of their own (so ads never shift the board's deals), the
+// presenter, and a tally of what each network was asked and answered.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/Platform.h"
+#include "services/AdPresenter.h"
+#include "services/SandboxProfile.h"
+
+namespace engine {
+class DueQueue;
+class Log;
+struct Clock;
+}  // namespace engine
+
+namespace services {
+
+class SandboxHost {
+  public:
+    SandboxHost(engine::DueQueue& due, const engine::Clock& clock, engine::Log& log,
+                std::uint64_t seed, SandboxProfile profile, std::shared_ptr<AdPresenter> presenter);
+
+    engine::DueQueue& due() { return due_; }
+    const engine::Clock& clock() const { return clock_; }
+    engine::Log& log() { return log_; }
+    AdPresenter& presenter() { return *presenter_; }
+    const SandboxProfile& profile() const { return profile_; }
+    const NetworkBehaviour& network(char letter) const;
+
+    // One outcome of an event: the first unused matching script entry, else a draw that succeeds
+    // with `chance`. `delay` is the script entry's own delay, or the range given.
+    struct Outcome {
+        bool ok = true;
+        double delay = 0;
+    };
+    Outcome Decide(char network, std::optional<AdFormat> format, ScriptEvent event, double chance,
+                   const DelayRange& delay);
+    double Draw(const DelayRange& range);
+
+    // A new ad's identity, unique in the run.
+    std::uint64_t NextAdId() { return ++lastAdId_; }
+
+    // Tally of what happened, by network, format and what ("loads", "fills", "loadFailures",
+    // "shows", "showFailures", "rewards", "closes").
+    void Count(char network, AdFormat format, const char* what);
+    int Counted(char network, AdFormat format, const char* what) const;
+    nlohmann::json Tally() const;
+
+  private:
+    engine::DueQueue& due_;
+    const engine::Clock& clock_;
+    engine::Log& log_;
+    engine::Random random_;
+    SandboxProfile profile_;
+    std::vector<bool> used_;
+    std::shared_ptr<AdPresenter> presenter_;
+    std::uint64_t lastAdId_ = 0;
+    std::map<std::string, std::map<std::string, std::map<std::string, int>>> tally_;
+};
+
+}  // namespace services
