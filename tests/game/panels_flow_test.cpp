@@ -306,4 +306,35 @@ TEST(PanelSwitches, SoundSwitchClicksBeforeTheVolumeChanges) {
     EXPECT_FLOAT_EQ(played[0].volume, 0.0f) << "switching on clicks silently";
 }
 
+// A popup asked for while the screen's start still fades its popups out (its first ~0.63 s)
+// stays up: the player is never left with a held timer and nothing to press.
+class EarlyPopup : public ::testing::TestWithParam<double> {};
+
+TEST_P(EarlyPopup, TheHintOfferAskedForDuringTheStartFadesStaysUp) {
+    game_test::Options options;
+    options.prefs["Hint"] = 0;
+    game_test::GameScreen screen(options);
+    screen.world.RunFor(GetParam());
+    screen.Press(*screen.world.Find("Hint_Btn"));
+    ASSERT_TRUE(screen.timer().IsTimerStop);
+    screen.world.RunFor(2.0);
+
+    engine::GameObject* offer = screen.world.FindIncludingInactive("WatchAdsForHint_Panel");
+    ASSERT_NE(offer, nullptr);
+    EXPECT_TRUE(offer->activeSelf());
+    EXPECT_EQ(PanelScreen::content(*offer).alpha, 1.0f);
+    EXPECT_TRUE(screen.timer().IsTimerStop);
+    engine::Transform* close = offer->transform().Find("Content/Watch_Ads_Hint_Close");
+    ASSERT_NE(close, nullptr);
+    const engine::PressResult r = screen.world.PressAt(close->WorldRect().Center());
+    EXPECT_TRUE(r.pressed);
+    EXPECT_EQ(r.button, close->gameObject().GetComponent<engine::Button>());
+    screen.world.RunFor(1.0);
+    EXPECT_FALSE(offer->activeSelf());
+    EXPECT_FALSE(screen.timer().IsTimerStop);
+}
+
+INSTANTIATE_TEST_SUITE_P(SecondsIntoTheScreen, EarlyPopup,
+                         ::testing::Values(0.0, 0.2, 0.35, 0.5, 0.6));
+
 }  // namespace

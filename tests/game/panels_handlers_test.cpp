@@ -10,6 +10,7 @@
 
 namespace {
 
+using panels_test::kFrame;
 using panels_test::PanelScreen;
 
 enum class Music { Off, On, Untouched };
@@ -177,7 +178,22 @@ TEST_P(PanelHandlers, PressMakesItsEffects) {
     std::array<bool, kPanels.size()> before{};
     for (std::size_t i = 0; i < kPanels.size(); ++i) before[i] = screen.Shown(kPanels[i]);
 
-    screen.Tap(c.popup, c.button);
+    // The button bounces first: nothing happens until its action runs, about 0.12 s after
+    // the press.
+    engine::GameObject& button = screen.button(c.popup, c.button);
+    auto* bounce = button.GetComponent<Itween_Manager>();
+    ASSERT_NE(bounce, nullptr);
+    ASSERT_FALSE(bounce->IsResume);
+    const double pressed = screen.now();
+    screen.Press(button, c.button);
+    while (screen.world.RunningSequences(*bounce) > 0 && screen.now() < pressed + 1) {
+        ASSERT_TRUE(screen.ads->What().empty()) << screen.now() - pressed;
+        ASSERT_TRUE(screen.Sounds().empty()) << screen.now() - pressed;
+        screen.world.Step();
+    }
+    const double acted = screen.now() - pressed;
+    EXPECT_GE(acted, 0.12 - 1e-6);
+    EXPECT_LE(acted, 0.12 + 2 * kFrame * 0.5 + 1e-6);  // frames of game time at half speed
 
     EXPECT_EQ(screen.ads->What(), c.adCalls);
     EXPECT_EQ(screen.Sounds(), std::vector<std::string>{"Btnclick"});
@@ -228,6 +244,40 @@ INSTANTIATE_TEST_SUITE_P(AllButtons, PanelHandlers, ::testing::ValuesIn(Cases())
                              if (*info.param.popup) name += std::string("_on_") + info.param.popup;
                              return name;
                          });
+
+// With IsResume set, every panel button restores normal speed at the press, before its action.
+TEST(PanelHandlersResume, EveryButtonWithIsResumeRestoresNormalSpeedAtThePress) {
+    for (const HandlerCase& c : Cases()) {
+        SCOPED_TRACE(std::string(c.button) + " on " + c.popup);
+        PanelScreen screen;
+        if (*c.popup) screen.Show(c.popup);
+        engine::GameObject& button = screen.button(c.popup, c.button);
+        button.GetComponent<Itween_Manager>()->IsResume = true;
+        screen.world.time().timeScale = 0.5f;
+        screen.Press(button, c.button);
+        EXPECT_EQ(screen.world.time().timeScale, 1.0f);
+        EXPECT_TRUE(screen.ads->What().empty());
+    }
+}
+
+// The screen's "set IsResume" steps reach the one bouncing button that came alive last: the
+// popups' buttons come alive when their popup first shows, so that is a button of the offer.
+TEST(PanelHandlersResume, ClosingAnOfferSetsIsResumeOnTheButtonThatCameAliveLastOnly) {
+    PanelScreen screen;
+    screen.Show("WatchAdsForHint_Panel");
+    Itween_Manager* last = Itween_Manager::instance;
+    ASSERT_NE(last, nullptr);
+    const std::string lastName = last->gameObject().name();
+    EXPECT_TRUE(lastName == "Watch_Ads_Hint" || lastName == "Watch_Ads_Hint_Close") << lastName;
+    EXPECT_FALSE(last->IsResume);
+    screen.Tap("WatchAdsForHint_Panel", "Watch_Ads_Hint_Close");
+    for (const char* name : {"Watch_Ads_Hint", "Watch_Ads_Hint_Close", "Pause_Btn"}) {
+        const std::string popup = std::string(name) == "Pause_Btn" ? "" : "WatchAdsForHint_Panel";
+        EXPECT_EQ(screen.button(popup, name).GetComponent<Itween_Manager>()->IsResume,
+                  name == lastName)
+            << name;
+    }
+}
 
 // Without an ad manager every handler still does the rest of its steps.
 TEST(PanelHandlersWithoutAds, EveryButtonWorksWithoutTheAdManager) {
