@@ -216,21 +216,47 @@ void GamePlay::Start() {
     if (Level_Text) Level_Text->text = "Stage\n" + std::to_string(level);
 }
 
+void GamePlay::Show(engine::Text* label, ShownCount& shown, int value, const char* prefix) {
+    if (!label) return;
+    if (!shown.built || shown.value != value) {
+        shown.text = prefix;
+        shown.text += std::to_string(value);
+        shown.value = value;
+        shown.built = true;
+    }
+    if (label->text != shown.text) label->text = shown.text;
+}
+
+const GamePlay::TileRest& GamePlay::RestOf(TileRest& rest, const engine::GameObject& tile) {
+    // Components are never taken off a live object, so its id and component count tell
+    // whether what was found for this slot still holds.
+    const std::size_t components = tile.components().size();
+    if (rest.tile != tile.id() || rest.components != components) {
+        rest.tile = tile.id();
+        rest.components = components;
+        rest.handler = tile.GetComponent<Tile_Controller>();
+        rest.animator = tile.GetComponent<engine::Animator>();
+    }
+    return rest;
+}
+
 void GamePlay::Update() {
     engine::PreferenceStore& prefs = world().prefs();
-    if (Level_Text)
-        Level_Text->text = "Stage\n" + std::to_string(prefs.GetInt(Prefs_Keys::Current_Level));
-    if (HintText) HintText->text = std::to_string(prefs.GetInt(Prefs_Keys::Hint));
-    if (ResetText) ResetText->text = std::to_string(prefs.GetInt(Prefs_Keys::Reset));
+    Show(Level_Text.get(), shownLevel_, prefs.GetInt(Prefs_Keys::Current_Level), "Stage\n");
+    Show(HintText.get(), shownHints_, prefs.GetInt(Prefs_Keys::Hint), "");
+    Show(ResetText.get(), shownResets_, prefs.GetInt(Prefs_Keys::Reset), "");
 
     const GameController* controller = GameController::instance;
     const bool noFirstTile = !controller || !controller->First_Clicked_Object;
     if (noFirstTile && !IsAnim_Stop) {
-        for (const TileRef& tile : CardToSet) {
+        if (rests_.size() != CardToSet.size()) rests_.resize(CardToSet.size());
+        for (std::size_t k = 0; k < CardToSet.size(); ++k) {
+            engine::GameObject* tile = CardToSet[k].get();
             if (!tile) continue;
-            if (auto* handler = tile->GetComponent<Tile_Controller>(); handler && handler->Tiles)
+            const TileRest& rest = RestOf(rests_[k], *tile);
+            if (Tile_Controller* handler = rest.handler; handler && handler->Tiles)
                 handler->Tiles->Play("Tile_Stop");
-            else if (auto* animator = tile->GetComponent<engine::Animator>())
+            else if (engine::Animator* animator = rest.animator)
                 animator->Play("Tile_Stop");
         }
     }

@@ -7,6 +7,8 @@
 // first character as the row. An empty cell is a tile with no picture whose
 // `isAvailabeforPlayOnBoard` is false.
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,8 @@
 #include "engine/Object.h"
 #include "engine/SingleInstance.h"
 #include "engine/Ui.h"
+
+class Tile_Controller;
 
 class GamePlay : public engine::Component {
   public:
@@ -107,6 +111,26 @@ class GamePlay : public engine::Component {
 
     Band band_ = Band::Five_Eight;
     bool tall_ = false;
+
+    // What tile k of CardToSet rests with, looked up again only when that slot holds another
+    // object or the object gained a component.
+    struct TileRest {
+        std::uint64_t tile = 0;  // object ids start at 1
+        std::size_t components = 0;
+        Tile_Controller* handler = nullptr;
+        engine::Animator* animator = nullptr;
+    };
+    static const TileRest& RestOf(TileRest& rest, const engine::GameObject& tile);
+    std::vector<TileRest> rests_;
+
+    // A counter's text, rebuilt only when its value changes.
+    struct ShownCount {
+        int value = 0;
+        std::string text;
+        bool built = false;
+    };
+    static void Show(engine::Text* label, ShownCount& shown, int value, const char* prefix);
+    ShownCount shownLevel_, shownHints_, shownResets_;
 
     engine::InstanceClaim<GamePlay> instance_{Inst};
 };

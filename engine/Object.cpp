@@ -115,7 +115,10 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     parent_ = newParent;
     if (parent_) parent_->children_.push_back(this);
     if (worldPositionStays) SetPosition(world);
+    owner_->RefreshActiveBelow();
     owner_->PropagateActive(wasActive);
+    // Under a doomed parent it would be left pointing at freed memory once that parent goes.
+    if (parent_ && parent_->owner_->destroyed_) owner_->world().Destroy(*owner_);
 }
 
 Transform* Transform::Find(std::string_view path) const {
@@ -147,16 +150,32 @@ GameObject::GameObject(World& world, std::string name)
 
 GameObject::~GameObject() = default;
 
-bool GameObject::activeInHierarchy() const {
-    if (!activeSelf_ || destroyed_) return false;
-    const Transform* p = transform_.parent();
-    return p ? p->gameObject().activeInHierarchy() : true;
+void GameObject::RefreshActiveBelow() {
+    // The whole subtree is brought up to date before any OnEnable or OnDisable runs, so that
+    // what those handlers read is already right.
+    std::vector<GameObject*> stack{this};
+    while (!stack.empty()) {
+        GameObject* o = stack.back();
+        stack.pop_back();
+        const Transform* p = o->transform_.parent();
+        const bool now =
+            o->activeSelf_ && !o->destroyed_ && (!p || p->gameObject().activeInHierarchy_);
+        if (now == o->activeInHierarchy_) continue;  // nothing below changes either
+        o->activeInHierarchy_ = now;
+        for (Transform* c : o->transform_.children()) stack.push_back(&c->gameObject());
+    }
+}
+
+void GameObject::MarkDestroyed() {
+    destroyed_ = true;
+    activeInHierarchy_ = false;
 }
 
 void GameObject::SetActive(bool active) {
     if (active == activeSelf_) return;
     bool wasActive = activeInHierarchy();
     activeSelf_ = active;
+    RefreshActiveBelow();
     PropagateActive(wasActive);
 }
 
@@ -178,6 +197,7 @@ Component& GameObject::Attach(std::unique_ptr<Component> component) {
     component->owner_ = this;
     Component& ref = *component;
     components_.push_back(std::move(component));
+    lookups_.clear();
     world_->Register(ref);
     return ref;
 }

@@ -16,6 +16,12 @@ class World;
 class GameObject;
 class Component;
 
+namespace detail {
+// One address per type: a key for the per-object lookup that needs no type names compared.
+template <class T>
+inline constexpr char kTypeKey = 0;
+}  // namespace detail
+
 // A reference that reads null once its target is destroyed, so it can never dangle.
 template <class T>
 class Ref {
@@ -111,19 +117,16 @@ class GameObject {
     const Transform& transform() const { return transform_; }
 
     bool activeSelf() const { return activeSelf_; }
-    bool activeInHierarchy() const;
+    bool activeInHierarchy() const { return activeInHierarchy_; }
     void SetActive(bool active);
     bool IsDestroyed() const { return destroyed_; }
     bool persistent() const { return persistent_; }
 
     template <class T, class... Args>
     T& AddComponent(Args&&... args);
+    // The first component that is a T, in the order they were added.
     template <class T>
-    T* GetComponent() const {
-        for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
-        return nullptr;
-    }
+    T* GetComponent() const;
     template <class T>
     T* GetComponentInChildren(bool includeInactive = false) const;
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
@@ -136,14 +139,26 @@ class GameObject {
     friend class Transform;
     Component& Attach(std::unique_ptr<Component> component);
     void PropagateActive(bool wasActive);
+    // Brings the cached activeInHierarchy up to date here and below, after this object's own
+    // flag, its parent or its destruction changed.
+    void RefreshActiveBelow();
+    void MarkDestroyed();
 
     World* world_;
     std::string name_;
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;
+    // GetComponent answers by requested type, filled on first ask; adding a component clears
+    // it. The pointer is the T* found (or null) as void*, since T need not derive Component.
+    struct Lookup {
+        const void* type;
+        void* found;
+    };
+    mutable std::vector<Lookup> lookups_;
     std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
     std::uint64_t id_ = 0;
     bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;
     bool destroyed_ = false;
     bool persistent_ = false;
 };
@@ -169,7 +184,9 @@ class Component {
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void Update() {}
+    // A component without an Update of its own is dropped from the frame's update pass after
+    // its first one (this base marks it), so idle components cost nothing per frame.
+    virtual void Update() { updates_ = false; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnApplicationPause(bool /*paused*/) {}
@@ -206,12 +223,25 @@ class Component {
     bool started_ = false;
     bool enabledCalled_ = false;
     bool pendingAwake_ = false;  // built in a batch that has not been activated yet
+    bool updates_ = true;        // false once the base Update ran
 };
 
 template <class T, class... Args>
 T& GameObject::AddComponent(Args&&... args) {
     static_assert(std::is_base_of_v<Component, T>);
     return static_cast<T&>(Attach(std::make_unique<T>(std::forward<Args>(args)...)));
+}
+
+template <class T>
+T* GameObject::GetComponent() const {
+    const void* type = &detail::kTypeKey<T>;
+    for (const Lookup& l : lookups_)
+        if (l.type == type) return static_cast<T*>(l.found);
+    T* found = nullptr;
+    for (const auto& c : components_)
+        if ((found = dynamic_cast<T*>(c.get()))) break;
+    lookups_.push_back({type, found});
+    return found;
 }
 
 template <class T>

@@ -76,19 +76,23 @@ bool Animator::HasState(std::string_view state) const {
 }
 
 void Animator::Play(std::string_view state) {
-    if (!HasState(state)) {
-        world().log().Warning("Animator.Play: state '" + std::string(state) +
-                              "' could not be found on " + gameObject().name());
-        return;
+    // Scenes replay a resting state every frame; that must stay a comparison.
+    if (currentIndex_ == kNoState || state != current_) {
+        const auto named = [&](const auto& p) { return p.first == state; };
+        const auto found = std::find_if(states_.begin(), states_.end(), named);
+        if (found == states_.end()) {
+            world().log().Warning("Animator.Play: state '" + std::string(state) +
+                                  "' could not be found on " + gameObject().name());
+            return;
+        }
+        current_ = found->first;
+        currentIndex_ = static_cast<std::size_t>(found - states_.begin());
     }
-    current_ = std::string(state);
     startedAt_ = world().time().time;
 }
 
 const AnimationLook* Animator::currentLook() const {
-    for (const auto& [n, l] : states_)
-        if (n == current_) return &l;
-    return nullptr;
+    return currentIndex_ == kNoState ? nullptr : &states_[currentIndex_].second;
 }
 
 }  // namespace engine

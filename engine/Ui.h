@@ -167,7 +167,8 @@ class Animator : public UiPart {
   public:
     Animator() : UiPart(UiRole::Animator) {}
     void AddState(std::string name, AnimationLook look = {});
-    // Plays a state by name and restarts its clock; an unknown state logs a warning.
+    // Plays a state by name and restarts its clock; an unknown state logs a warning. Asking
+    // again for the current state only restarts the clock.
     void Play(std::string_view state);
     const std::string& currentState() const { return current_; }
     bool HasState(std::string_view state) const;
@@ -177,6 +178,8 @@ class Animator : public UiPart {
   private:
     std::vector<std::pair<std::string, AnimationLook>> states_;
     std::string current_;
+    static constexpr std::size_t kNoState = static_cast<std::size_t>(-1);
+    std::size_t currentIndex_ = kNoState;  // into states_
     double startedAt_ = 0;
 };
 

@@ -89,6 +89,7 @@ GameObject& World::Instantiate(const Prefab& prefab, std::string name, Vec3 loca
 
 void World::Register(Component& component) {
     components_.push_back(&component);
+    updaters_.push_back(&component);
     if (auto* f = dynamic_cast<PathFollower*>(&component)) followers_.push_back(f);
     if (auto* c = dynamic_cast<CanvasScaler*>(&component)) scalers_.push_back(c);
     if (batch_) {
@@ -141,7 +142,7 @@ void World::Destroy(GameObject& object) {
     while (!stack.empty()) {
         GameObject* o = stack.back();
         stack.pop_back();
-        o->destroyed_ = true;
+        o->MarkDestroyed();
         for (Transform* c : o->transform_.children()) stack.push_back(&c->gameObject());
     }
     anyDestroyed_ = true;
@@ -177,6 +178,7 @@ void World::FlushDestroyed() {
         for (GameObject* o : doomed) DestroyNow(*o);
         auto isDoomedComponent = [&](Component* c) { return c && c->owner_->destroyed_; };
         std::erase_if(components_, isDoomedComponent);
+        std::erase_if(updaters_, isDoomedComponent);
         std::erase_if(pendingStart_, isDoomedComponent);
         std::erase_if(followers_, [&](PathFollower* f) { return f->gameObject().destroyed_; });
         std::erase_if(scalers_, [&](CanvasScaler* c) { return c->gameObject().destroyed_; });
@@ -358,11 +360,16 @@ void World::StartAndUpdate() {
         c->started_ = true;
         c->Start();
     }
-    std::size_t n = components_.size();
+    bool dropped = false;
+    std::size_t n = updaters_.size();
     for (std::size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
-        if (c->started_ && !c->owner_->destroyed_ && c->isActiveAndEnabled()) c->Update();
+        Component* c = updaters_[i];
+        if (c->started_ && !c->owner_->destroyed_ && c->isActiveAndEnabled()) {
+            c->Update();
+            dropped = dropped || !c->updates_;
+        }
     }
+    if (dropped) std::erase_if(updaters_, [](const Component* c) { return !c->updates_; });
 }
 
 void World::StepFollowers() {

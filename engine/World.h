@@ -250,6 +250,7 @@ class World {
 
     std::vector<std::unique_ptr<GameObject>> objects_;  // creation order
     std::vector<Component*> components_;                // creation order
+    std::vector<Component*> updaters_;  // those with an Update of their own, creation order
     std::vector<Component*> pendingStart_;
     std::vector<PathFollower*> followers_;
     std::vector<CanvasScaler*> scalers_;

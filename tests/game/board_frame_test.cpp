@@ -63,6 +63,12 @@ TEST(BoardFrame, CountersFollowTheStoredKeysWithinAFrame) {
     EXPECT_EQ(board.HintText->text, "12");
     EXPECT_EQ(board.ResetText->text, "0");
     EXPECT_EQ(board.Level_Text->text, "Stage\n5");
+
+    // A counter written over by something else shows the stored value again, though the value
+    // itself did not change.
+    board.HintText->text = "overwritten";
+    screen.world.Step();
+    EXPECT_EQ(board.HintText->text, "12");
 }
 
 TEST(BoardFrame, AbsentCountersReadAsZero) {
@@ -81,6 +87,39 @@ TEST(BoardFrame, EveryTileReturnsToRestWhenNothingIsSelected) {
     PlayEverywhere(board, "Tile_Hint");
     screen.world.Step();
     for (const auto& tile : board.CardToSet) EXPECT_EQ(State(*tile), "Tile_Stop") << tile->name();
+}
+
+// The board's list is open to others: a tile put in later, or one that gains a handler after
+// frames have run, rests like the tiles the board made itself.
+TEST(BoardFrame, TilesChangedAfterTheFirstFramesRestToo) {
+    MainScreen screen;
+    GamePlay& board = screen.board();
+    screen.world.RunFrames(2);
+    const auto animated = [&](const char* name) -> engine::Animator& {
+        auto& animator = screen.world.CreateObject(name).AddComponent<engine::Animator>();
+        animator.AddState("Tile_Stop");
+        animator.AddState("Tile_Hint");
+        animator.Play("Tile_Hint");
+        return animator;
+    };
+    engine::Animator& newcomer = animated("newcomer");
+    engine::GameObject& replaced = *board.CardToSet[5];
+    board.CardToSet[5] = newcomer.gameObject().ref();
+    engine::Animator& own = animated("handled");
+    board.CardToSet.push_back(own.gameObject().ref());
+    screen.world.Step();
+    EXPECT_EQ(newcomer.currentState(), "Tile_Stop");
+    EXPECT_EQ(own.currentState(), "Tile_Stop");
+
+    // A handler added now sends the rest to its own animator instead.
+    engine::Animator& elsewhere = animated("elsewhere");
+    own.Play("Tile_Hint");
+    own.gameObject().AddComponent<Tile_Controller>().Tiles = elsewhere.refAs<engine::Animator>();
+    replaced.GetComponent<engine::Animator>()->Play("Tile_Hint");
+    screen.world.Step();
+    EXPECT_EQ(elsewhere.currentState(), "Tile_Stop");
+    EXPECT_EQ(own.currentState(), "Tile_Hint");
+    EXPECT_EQ(State(replaced), "Tile_Hint");  // no longer on the board's list
 }
 
 TEST(BoardFrame, ASelectedTileOrAHintAnimationKeepsTheStates) {
