@@ -49,7 +49,7 @@ void BuildHome(engine::World& w, const SceneConfig& config) {
     engine::GameObject& loading = FullScreen(w, canvas, "Loading_Panel", kHomeBackground);
     Label(w, loading, "Title", "Flitter", {0, 220, 0}, 120, kInk, true);
     Label(w, loading, "Message", "Loading...", {0, -80, 0}, 48, kInk);
-    engine::ProgressBar& bar = widgets::Bar(w, Child(w, loading, "slider", {0, -180, 0}, {900, 40}),
+    engine::ProgressBar& bar = widgets::Bar(Child(w, loading, "slider", {0, -180, 0}, {900, 40}),
                                             nullptr, {0.85f, 0.85f, 0.80f, 1}, kPrimary);
 
     // ---- home panel ----

@@ -10,6 +10,7 @@
 #include "Scripts/GameController.h"
 #include "Scripts/GamePlay.h"
 #include "Scripts/Itween_Manager.h"
+#include "Scripts/Prefs_Keys.h"
 #include "Scripts/Tile_Controller.h"
 #include "Scripts/Timer.h"
 #include "engine/Tween.h"
@@ -17,6 +18,7 @@
 #include "engine/World.h"
 #include "scenes/Scenes.h"
 #include "scenes/Widgets.h"
+#include "scenes/art/Artwork.h"
 
 namespace {
 
@@ -30,6 +32,9 @@ constexpr float L_26_Box = 70;
 constexpr engine::Vec2 kBoardRectLowerLeft{500, 50};
 constexpr engine::Vec2 kBoardRectUpperRight{-50, -50};
 constexpr float kLeftColumnX = 250;
+// On a portrait screen the column becomes a strip over the board.
+constexpr float kStripY = 760;
+constexpr float kPortraitBoardY = -160;
 
 constexpr float kStartPosZ = 0;  // the placement cursor's depth
 
@@ -45,6 +50,10 @@ constexpr engine::Color kTileColor{1, 1, 1, 1};
 constexpr engine::Color kSelectColor{0.25f, 0.50f, 0.95f, 0.45f};
 constexpr engine::Color kHintColor{1.00f, 0.80f, 0.20f, 0.50f};
 constexpr engine::Color kLineColor{0.25f, 0.50f, 0.95f, 1};
+// With the artwork the highlights are glowing frames in these tints.
+constexpr engine::Color kSelectGlow{0.35f, 0.65f, 1.00f, 1};
+constexpr engine::Color kHintGlow{1.00f, 0.80f, 0.20f, 1};
+constexpr engine::Color kArtLineColor{1.00f, 0.92f, 0.45f, 0.95f};
 using widgets::Child;
 using widgets::kCard;
 using widgets::kInk;
@@ -66,14 +75,32 @@ engine::SpriteRef Picture(std::string name, int width, int height) {
     return sprite;
 }
 
-// An object of the left column: anchored to the screen's left edge, centred vertically.
+// An object of the left column: anchored to the screen's left edge, centred vertically; on a
+// portrait screen `strip` places it in the strip over the board instead.
 engine::GameObject& LeftColumn(engine::World& world, engine::GameObject& parent, std::string name,
-                               engine::Vec2 at, engine::Vec2 size) {
+                               engine::Vec2 at, engine::Vec2 size, bool portrait = false,
+                               engine::Vec2 strip = {}) {
     engine::GameObject& o = world.CreateObject(std::move(name), &parent.transform());
-    o.transform().anchorMin = o.transform().anchorMax = {0, 0.5f};
-    o.transform().localPosition = {at.x, at.y, 0};
+    o.transform().anchorMin = o.transform().anchorMax =
+        portrait ? engine::Vec2{0.5f, 0.5f} : engine::Vec2{0, 0.5f};
+    const engine::Vec2 p = portrait ? strip : at;
+    o.transform().localPosition = {p.x, p.y, 0};
     o.transform().SetSize(size);
     return o;
+}
+
+art::Scenery SceneryOf(GamePlay::Band band) {
+    switch (band) {
+        case GamePlay::Band::Five_Eight:
+            return art::Scenery::Meadow;
+        case GamePlay::Band::Seven_Ten:
+            return art::Scenery::Sky;
+        case GamePlay::Band::Nine_Twelve:
+            return art::Scenery::Dusk;
+        case GamePlay::Band::Ten_Fourteen:
+            return art::Scenery::Night;
+    }
+    return art::Scenery::Meadow;
 }
 
 // The game screen's texts get room for two lines ("Stage\n7"); its captions are 44 high.
@@ -86,30 +113,16 @@ engine::Text& Label(engine::World& world, engine::GameObject& parent, std::strin
                           bold, widgets::kTwoLines);
 }
 
-engine::Button& CaptionButton(engine::World& world, engine::GameObject& o, std::string caption,
-                              engine::Color color) {
-    return widgets::CaptionButton(world, o, std::move(caption), color, kCaptionSize,
-                                  widgets::kTwoLines);
-}
-
-engine::Button& PanelButton(engine::World& world, engine::GameObject& parent, std::string name,
-                            std::string caption, engine::Vec3 at, engine::Color color) {
-    return widgets::PanelButton(world, parent, std::move(name), std::move(caption), at, color,
-                                kCaptionSize, widgets::kTwoLines);
-}
-
 // A popup: its own picture is the full-screen backdrop (it keeps presses from what lies
 // beneath while it shows), its first child carries the content's opacity. Built hidden and
 // transparent; the controller's start fades it out anyway.
 using Popup = widgets::FadingPanel;
 
 Popup BuildPopup(engine::World& world, engine::GameObject& root, std::string name,
-                 std::string title, engine::Vec2 cardSize = {960, 640}) {
+                 std::string title, widgets::Art art, art::Rgb header,
+                 engine::Vec2 cardSize = {960, 640}) {
     Popup popup = widgets::BuildFadingPanel(world, root, std::move(name));
-    engine::GameObject& card = Child(world, popup.content, "Card", {0, 0, 0}, cardSize);
-    card.AddComponent<engine::Image>().color = kCard;
-    Label(world, popup.content, "Title", std::move(title), {0, cardSize.y * 0.5f - 90, 0}, 64, kInk,
-          true);
+    widgets::TitledCard(world, popup.content, {0, 0, 0}, cardSize, std::move(title), art, header);
     popup.panel.SetActive(false);
     return popup;
 }
@@ -141,33 +154,67 @@ engine::GameObject& Highlight(engine::World& world, engine::GameObject& parent, 
     return o;
 }
 
-void BuildMain(engine::World& world, const SceneConfig& /*config*/) {
+void BuildMain(engine::World& world, const SceneConfig& config) {
     const engine::ScreenSize screen = world.screen();
     const bool tall = GamePlay::IsTallScreen(screen.width, screen.height);
+    const bool portrait = screen.height > screen.width;
+    const widgets::Art art = config.art.get();
+    const art::Scenery scenery =
+        SceneryOf(GamePlay::BandOf(world.prefs().GetInt(Prefs_Keys::Current_Level)));
 
     // Root canvas: a 1920 x 1080 reference that follows the height on tall screens and the
-    // width on wide ones.
+    // width on wide ones; a portrait screen follows its width, so the board keeps its width.
     engine::GameObject& canvas = world.CreateObject("Canvas");
     auto& scaler = canvas.AddComponent<engine::CanvasScaler>();
     scaler.referenceResolution = {1920, 1080};
-    scaler.matchWidthOrHeight = tall ? 1.0f : 0.0f;
+    scaler.matchWidthOrHeight = tall && !portrait ? 1.0f : 0.0f;
     scaler.Apply();
-    canvas.AddComponent<Canvas_Scaler>();
+    // Following the height would leave a portrait phone a canvas too narrow for the board.
+    if (!portrait) canvas.AddComponent<Canvas_Scaler>();
+    const engine::Vec2 canvasSize = canvas.transform().size();
 
-    std::vector<engine::SpriteRef> butterflies;
-    for (int n = 1; n <= kButterflyCount; ++n)
-        butterflies.push_back(Picture(std::to_string(n), kPictureSize, kPictureSize));
+    // Tiles show the butterfly on its card; the fly-away copies show it alone.
+    std::vector<engine::SpriteRef> butterflies, flying;
+    if (art) {
+        butterflies = art->tiles();
+        flying = art->butterflies();
+        butterflies.resize(std::min<std::size_t>(butterflies.size(), kButterflyCount));
+        flying.resize(butterflies.size());
+    } else {
+        for (int n = 1; n <= kButterflyCount; ++n)
+            butterflies.push_back(Picture(std::to_string(n), kPictureSize, kPictureSize));
+        flying = butterflies;
+    }
 
-    // The board builder: child 0 the screen's background, child 1 the board rectangle.
+    if (portrait) {
+        // The screen's own background, since the board builder covers only the board's box.
+        engine::GameObject& screenBack =
+            world.CreateObject("Screen_Background", &canvas.transform());
+        screenBack.transform().Stretch();
+        auto& image = screenBack.AddComponent<engine::Image>();
+        image.color = art ? widgets::kWhite : kScreenColor;
+        if (art) image.sprite = art->ScreenBackground(scenery, canvasSize);
+        image.raycastTarget = false;
+    }
+
+    // The board builder: child 0 the screen's background, child 1 the board rectangle. On a
+    // portrait screen it keeps a landscape box, shifted so that the board sits in the middle.
     engine::GameObject& builder = world.CreateObject("GamePlay", &canvas.transform());
-    builder.transform().Stretch();
+    if (portrait) {
+        builder.transform().SetSize({1920, 1080});
+        builder.transform().localPosition = {-(kBoardRectLowerLeft.x + kBoardRectUpperRight.x) / 2,
+                                             kPortraitBoardY, 0};
+    } else {
+        builder.transform().Stretch();
+    }
     auto& gamePlay = builder.AddComponent<GamePlay>();
 
     engine::GameObject& backdrop = world.CreateObject("Background", &builder.transform());
     backdrop.transform().Stretch();
     {
         auto& image = backdrop.AddComponent<engine::Image>();
-        image.color = kScreenColor;
+        image.color = portrait ? engine::Color{0, 0, 0, 0} : art ? widgets::kWhite : kScreenColor;
+        if (art && !portrait) image.sprite = art->ScreenBackground(scenery, canvasSize);
         image.raycastTarget = false;
     }
 
@@ -187,17 +234,22 @@ void BuildMain(engine::World& world, const SceneConfig& /*config*/) {
     engine::GameObject& overlay = world.CreateObject("Board_Overlay", &rect.transform());
     overlay.transform().Stretch();
 
-    engine::GameObject& blue1 = Highlight(world, overlay, "Blue1", kSelectColor);
-    engine::GameObject& blue2 = Highlight(world, overlay, "Blue2", kSelectColor);
-    engine::GameObject& hint1 = Highlight(world, overlay, "Hint1", kHintColor);
-    engine::GameObject& hint2 = Highlight(world, overlay, "Hint2", kHintColor);
+    auto highlight = [&](std::string name, engine::Color plain, engine::Color glow) {
+        engine::GameObject& o = Highlight(world, overlay, std::move(name), art ? glow : plain);
+        if (art) o.GetComponent<engine::Image>()->sprite = art->GlowFrame();
+        return std::ref(o);
+    };
+    engine::GameObject& blue1 = highlight("Blue1", kSelectColor, kSelectGlow);
+    engine::GameObject& blue2 = highlight("Blue2", kSelectColor, kSelectGlow);
+    engine::GameObject& hint1 = highlight("Hint1", kHintColor, kHintGlow);
+    engine::GameObject& hint2 = highlight("Hint2", kHintColor, kHintGlow);
 
     engine::GameObject& lineObject = world.CreateObject("Line", &overlay.transform());
     {
         auto& line = lineObject.AddComponent<engine::LineRenderer>();
         line.startWidth = kLineWidth;
         line.endWidth = kLineWidth;
-        line.color = kLineColor;
+        line.color = art ? kArtLineColor : kLineColor;
     }
 
     auto copyImage = [&](std::string name) -> engine::Image& {
@@ -237,7 +289,7 @@ void BuildMain(engine::World& world, const SceneConfig& /*config*/) {
 
     // One fly-away template per picture, in the pictures' order.
     std::vector<engine::Prefab> flyAway;
-    for (const engine::SpriteRef& picture : butterflies) {
+    for (const engine::SpriteRef& picture : flying) {
         flyAway.push_back([picture](engine::GameObject& o) {
             o.transform().SetSize({90, 90});
             auto& image = o.AddComponent<engine::Image>();
@@ -255,43 +307,76 @@ void BuildMain(engine::World& world, const SceneConfig& /*config*/) {
 
     engine::GameObject& column = world.CreateObject("Left_Column", &canvas.transform());
     column.transform().Stretch();
+    // Wide: a column within +-400 of the middle, as short as the widest screen allows.
+    // Portrait: a strip of two rows over the board.
+    const engine::Color textColor = art ? widgets::kWhite : kInk;
+    if (art) {
+        engine::GameObject& back =
+            portrait ? LeftColumn(world, column, "Column_Back", {}, {1800, 420}, true, {0, kStripY})
+                     : LeftColumn(world, column, "Column_Back", {kLeftColumnX, 0}, {440, 860});
+        auto& image = back.AddComponent<engine::Image>();
+        image.sprite = art->Panel(back.transform().size());
+        image.color = widgets::kWhite;
+        image.raycastTarget = false;
+    }
 
-    auto& levelText = LeftColumn(world, column, "Level_Text", {kLeftColumnX, 400}, {440, 130})
+    auto& levelText = LeftColumn(world, column, "Level_Text", {kLeftColumnX, 320}, {440, 120},
+                                 portrait, {-620, kStripY + 100})
                           .AddComponent<engine::Text>();
-    levelText.fontSize = 52;
+    levelText.fontSize = 48;
     levelText.bold = true;
-    levelText.color = kInk;
-    auto& scoreText = LeftColumn(world, column, "Score_Text", {kLeftColumnX, 260}, {440, 130})
+    levelText.color = textColor;
+    auto& scoreText = LeftColumn(world, column, "Score_Text", {kLeftColumnX, 195}, {440, 120},
+                                 portrait, {-620, kStripY - 90})
                           .AddComponent<engine::Text>();
-    scoreText.fontSize = 44;
-    scoreText.color = kInk;
+    scoreText.fontSize = 40;
+    scoreText.color = textColor;
     scoreText.text = "Score\n0";
 
-    engine::GameObject& timerObject =
-        LeftColumn(world, column, "Timer", {kLeftColumnX, 150}, {400, 36});
-    timerObject.AddComponent<engine::Image>().color = {0.85f, 0.85f, 0.80f, 1};
-    auto& slider = timerObject.AddComponent<engine::ProgressBar>();
+    engine::GameObject& timerObject = LeftColumn(world, column, "Timer", {kLeftColumnX, 100},
+                                                 {380, 36}, portrait, {0, kStripY + 130});
+    auto& slider = widgets::Bar(timerObject, art, {0.85f, 0.85f, 0.80f, 1}, kPrimary);
     slider.minValue = 0;
     slider.maxValue = 1;
     slider.SetValue(1);
 
+    // A counter on a button's corner: a badge with the number.
+    auto counter = [&](engine::GameObject& button, std::string name) -> engine::Text& {
+        const engine::Vec2 size = button.transform().size();
+        const engine::Vec3 corner{size.x * 0.5f - 22, size.y * 0.5f - 22, 0};
+        widgets::Picture(world, button, "Badge", corner, {60, 60}, art ? art->Badge() : nullptr);
+        engine::Text& text =
+            widgets::Label(world, button, std::move(name), "", corner, 34, widgets::kWhite, true);
+        text.transform().SetSize({60, 60});
+        return text;
+    };
+    auto look = [](art::Tone tone, art::Icon icon) {
+        return widgets::ButtonLook{tone, icon, widgets::IconAt::Top, widgets::kSmallSize};
+    };
+
     engine::GameObject& hintObject =
-        LeftColumn(world, column, "Hint_Btn", {kLeftColumnX - 100, 0}, {180, 140});
-    engine::Button& hintButton = CaptionButton(world, hintObject, "Hint", kPrimary);
-    engine::Text& hintCount =
-        Label(world, hintObject, "HintText", "", {60, 50, 0}, 36, {1, 1, 1, 1}, true);
+        LeftColumn(world, column, "Hint_Btn", {kLeftColumnX - 100, -40}, {180, 150}, portrait,
+                   {-140, kStripY - 40});
+    engine::Button& hintButton = widgets::ArtButton(world, hintObject, art, "Hint",
+                                                    look(art::Tone::Primary, art::Icon::Bulb));
+    engine::Text& hintCount = counter(hintObject, "HintText");
     engine::GameObject& resetObject =
-        LeftColumn(world, column, "Reset_Btn", {kLeftColumnX + 100, 0}, {180, 140});
-    engine::Button& resetButton = CaptionButton(world, resetObject, "Shuffle", kPrimary);
-    engine::Text& resetCount =
-        Label(world, resetObject, "ResetText", "", {60, 50, 0}, 36, {1, 1, 1, 1}, true);
+        LeftColumn(world, column, "Reset_Btn", {kLeftColumnX + 100, -40}, {180, 150}, portrait,
+                   {100, kStripY - 40});
+    engine::Button& resetButton = widgets::ArtButton(world, resetObject, art, "Shuffle",
+                                                     look(art::Tone::Primary, art::Icon::Shuffle));
+    engine::Text& resetCount = counter(resetObject, "ResetText");
 
     engine::GameObject& pauseObject =
-        LeftColumn(world, column, "Pause_Btn", {kLeftColumnX - 100, -200}, {180, 120});
-    engine::Button& pauseButton = CaptionButton(world, pauseObject, "Pause", kSecondary);
+        LeftColumn(world, column, "Pause_Btn", {kLeftColumnX - 100, -250}, {180, 130}, portrait,
+                   {440, kStripY - 40});
+    engine::Button& pauseButton = widgets::ArtButton(world, pauseObject, art, "Pause",
+                                                     look(art::Tone::Secondary, art::Icon::Pause));
     engine::GameObject& settingObject =
-        LeftColumn(world, column, "Setting_Btn", {kLeftColumnX + 100, -200}, {180, 120});
-    engine::Button& settingButton = CaptionButton(world, settingObject, "Settings", kSecondary);
+        LeftColumn(world, column, "Setting_Btn", {kLeftColumnX + 100, -250}, {180, 130}, portrait,
+                   {680, kStripY - 40});
+    engine::Button& settingButton = widgets::ArtButton(world, settingObject, art, "Settings",
+                                                       look(art::Tone::Secondary, art::Icon::Gear));
 
     engine::GameObject& controllerObject =
         world.CreateObject("GameController", &canvas.transform());
@@ -300,53 +385,75 @@ void BuildMain(engine::World& world, const SceneConfig& /*config*/) {
 
     // Popups last, so that they draw over everything. The panel buttons carry their handlers'
     // names; they are bound with the rest of the wiring.
-    Popup complete = BuildPopup(world, canvas, "Level_Complete_Panel", "Well done!");
+    const art::Rgb bad = art::ColourOf(art::Tone::Secondary);
+    const art::Rgb plain = art::ColourOf(art::Tone::Plain);
+    const art::Rgb gold = art::ColourOf(art::Tone::Gold);
+    auto button = [&](engine::GameObject& parent, std::string name, std::string caption,
+                      engine::Vec3 at, art::Tone tone, art::Icon icon,
+                      engine::Vec2 size = {320, 120}) -> engine::Button& {
+        return widgets::ArtButton(world, parent, std::move(name), std::move(caption), at, size, art,
+                                  {tone, icon, widgets::IconAt::Left, kCaptionSize});
+    };
+
+    Popup complete = BuildPopup(world, canvas, "Level_Complete_Panel", "Well done!", art, gold);
     engine::Text& stage1 =
-        Label(world, complete.content, "Stage1", "", {0, 100, 0}, 48, kInk, true);
+        Label(world, complete.content, "Stage1", "", {0, 110, 0}, 48, kInk, true);
     engine::Text& score1 = Label(world, complete.content, "Score1", "", {0, 10, 0}, 48);
-    engine::Button& nextButton =
-        PanelButton(world, complete.content, "Next_Btn", "Next", {0, -120, 0}, kPrimary);
-    engine::Button& completeRetry =
-        PanelButton(world, complete.content, "Retry_Btn", "Retry", {-340, -120, 0}, kSecondary);
-    engine::Button& completeHome =
-        PanelButton(world, complete.content, "Home_Btn", "Home", {340, -120, 0}, kSecondary);
+    engine::Button& nextButton = button(complete.content, "Next_Btn", "Next", {0, -140, 0},
+                                        art::Tone::Primary, art::Icon::Next, {280, 120});
+    engine::Button& completeRetry = button(complete.content, "Retry_Btn", "Retry", {-300, -140, 0},
+                                           art::Tone::Plain, art::Icon::Retry, {260, 120});
+    engine::Button& completeHome = button(complete.content, "Home_Btn", "Home", {300, -140, 0},
+                                          art::Tone::Plain, art::Icon::Home, {260, 120});
 
-    Popup over = BuildPopup(world, canvas, "Game_Over_Panel", "Time is up");
+    Popup over = BuildPopup(world, canvas, "Game_Over_Panel", "Time is up", art, bad);
     engine::Text& stage = Label(world, over.content, "Stage", "", {0, 110, 0}, 44, kInk, true);
-    engine::Text& score = Label(world, over.content, "Score", "", {0, 0, 0}, 44);
-    engine::Button& overRetry =
-        PanelButton(world, over.content, "Retry_Btn", "Retry", {-200, -160, 0}, kPrimary);
+    engine::Text& score = Label(world, over.content, "Score", "", {0, 10, 0}, 44);
+    engine::Button& overRetry = button(over.content, "Retry_Btn", "Retry", {-200, -160, 0},
+                                       art::Tone::Primary, art::Icon::Retry);
     engine::Button& overHome =
-        PanelButton(world, over.content, "Home_Btn", "Home", {200, -160, 0}, kSecondary);
+        button(over.content, "Home_Btn", "Home", {200, -160, 0}, art::Tone::Plain, art::Icon::Home);
 
-    Popup hintOffer = BuildPopup(world, canvas, "WatchAdsForHint_Panel", "Out of hints");
-    Label(world, hintOffer.content, "Message", "Watch a video for one more hint?", {0, 40, 0}, 40);
-    engine::Button& hintWatch =
-        PanelButton(world, hintOffer.content, "Watch_Ads_Hint", "Watch", {-200, -160, 0}, kPrimary);
-    engine::Button& hintClose = PanelButton(world, hintOffer.content, "Watch_Ads_Hint_Close",
-                                            "No, thanks", {200, -160, 0}, kSecondary);
+    Popup hintOffer =
+        BuildPopup(world, canvas, "WatchAdsForHint_Panel", "Out of hints", art, plain);
+    if (engine::Image* icon =
+            widgets::Picture(world, hintOffer.content, "Icon", {0, 120, 0}, {110, 110},
+                             art ? art->IconOf(art::Icon::Bulb) : nullptr))
+        icon->color = widgets::ColorOf(gold);
+    Label(world, hintOffer.content, "Message", "Watch a video for one more hint?", {0, 10, 0}, 40);
+    engine::Button& hintWatch = button(hintOffer.content, "Watch_Ads_Hint", "Watch",
+                                       {-200, -160, 0}, art::Tone::Gold, art::Icon::Video);
+    engine::Button& hintClose =
+        button(hintOffer.content, "Watch_Ads_Hint_Close", "No, thanks", {210, -160, 0},
+               art::Tone::Plain, art::Icon::Close, {380, 120});
 
-    Popup resetOffer = BuildPopup(world, canvas, "WatchAdsForReset_Panel", "Out of shuffles");
-    Label(world, resetOffer.content, "Message", "Watch a video for one more shuffle?", {0, 40, 0},
+    Popup resetOffer =
+        BuildPopup(world, canvas, "WatchAdsForReset_Panel", "Out of shuffles", art, plain);
+    if (engine::Image* icon =
+            widgets::Picture(world, resetOffer.content, "Icon", {0, 120, 0}, {110, 110},
+                             art ? art->IconOf(art::Icon::Shuffle) : nullptr))
+        icon->color = widgets::ColorOf(gold);
+    Label(world, resetOffer.content, "Message", "Watch a video for one more shuffle?", {0, 10, 0},
           40);
-    engine::Button& resetWatch = PanelButton(world, resetOffer.content, "Watch_Ads_Reset", "Watch",
-                                             {-200, -160, 0}, kPrimary);
-    engine::Button& resetClose = PanelButton(world, resetOffer.content, "Watch_Ads_Reset_Close",
-                                             "No, thanks", {200, -160, 0}, kSecondary);
+    engine::Button& resetWatch = button(resetOffer.content, "Watch_Ads_Reset", "Watch",
+                                        {-200, -160, 0}, art::Tone::Gold, art::Icon::Video);
+    engine::Button& resetClose =
+        button(resetOffer.content, "Watch_Ads_Reset_Close", "No, thanks", {210, -160, 0},
+               art::Tone::Plain, art::Icon::Close, {380, 120});
 
-    Popup pause = BuildPopup(world, canvas, "Pause_Panel", "Paused");
-    engine::Button& resumeButton =
-        PanelButton(world, pause.content, "Resume_Btn", "Resume", {0, 60, 0}, kPrimary);
-    engine::Button& pauseHome =
-        PanelButton(world, pause.content, "Home_Btn", "Home", {-200, -120, 0}, kSecondary);
-    engine::Button& quitButton =
-        PanelButton(world, pause.content, "Quit_Btn", "Quit", {200, -120, 0}, kSecondary);
+    Popup pause = BuildPopup(world, canvas, "Pause_Panel", "Paused", art, plain);
+    engine::Button& resumeButton = button(pause.content, "Resume_Btn", "Resume", {0, 60, 0},
+                                          art::Tone::Primary, art::Icon::Play, {400, 120});
+    engine::Button& pauseHome = button(pause.content, "Home_Btn", "Home", {-200, -120, 0},
+                                       art::Tone::Plain, art::Icon::Home);
+    engine::Button& quitButton = button(pause.content, "Quit_Btn", "Quit", {200, -120, 0},
+                                        art::Tone::Secondary, art::Icon::Exit);
 
-    Popup settings = BuildPopup(world, canvas, "Setting_Panel", "Settings");
-    engine::Button& musicSwitch =
-        PanelButton(world, settings.content, "Music_On_Off_Btn", "Music", {-200, 40, 0}, kPrimary);
-    engine::Button& soundSwitch =
-        PanelButton(world, settings.content, "Sound_On_Off_Btn", "Sound", {200, 40, 0}, kPrimary);
+    Popup settings = BuildPopup(world, canvas, "Setting_Panel", "Settings", art, plain);
+    engine::Button& musicSwitch = button(settings.content, "Music_On_Off_Btn", "Music",
+                                         {-200, 40, 0}, art::Tone::Primary, art::Icon::Music);
+    engine::Button& soundSwitch = button(settings.content, "Sound_On_Off_Btn", "Sound",
+                                         {200, 40, 0}, art::Tone::Primary, art::Icon::Sound);
     // The off marks sit on the switches; the board builder and the switches share them.
     auto offMark = [&](engine::Button& on, std::string name) -> engine::GameObject& {
         engine::GameObject& mark =
@@ -360,8 +467,8 @@ void BuildMain(engine::World& world, const SceneConfig& /*config*/) {
     };
     engine::GameObject& musicOff = offMark(musicSwitch, "MusicOff_icon");
     engine::GameObject& soundOff = offMark(soundSwitch, "SoundOff_icon");
-    engine::Button& settingsClose = PanelButton(world, settings.content, "Setting_Panel_Close",
-                                                "Close", {0, -160, 0}, kSecondary);
+    engine::Button& settingsClose = button(settings.content, "Setting_Panel_Close", "Close",
+                                           {0, -160, 0}, art::Tone::Secondary, art::Icon::Close);
 
     gamePlay.Tiles = [](engine::GameObject& tile) {
         auto& image = tile.AddComponent<engine::Image>();
@@ -376,10 +483,14 @@ void BuildMain(engine::World& world, const SceneConfig& /*config*/) {
         handler.Tiles = animator.refAs<engine::Animator>();
         Bind(button, handler, &Tile_Controller::Tile_Prefab_Click);
     };
-    gamePlay.Five_eight = Picture("Five_eight", 1370, 980);
-    gamePlay.seven_ten = Picture("seven_ten", 1370, 980);
-    gamePlay.nighen_twelve = Picture("nighen_twelve", 1370, 980);
-    gamePlay.ten_fourteen = Picture("ten_fourteen", 1370, 980);
+    const engine::Vec2 boardSize{1370, 980};
+    auto boardPicture = [&](std::string name, art::Scenery s) {
+        return art ? art->BoardBackground(s, boardSize) : Picture(std::move(name), 1370, 980);
+    };
+    gamePlay.Five_eight = boardPicture("Five_eight", art::Scenery::Meadow);
+    gamePlay.seven_ten = boardPicture("seven_ten", art::Scenery::Sky);
+    gamePlay.nighen_twelve = boardPicture("nighen_twelve", art::Scenery::Dusk);
+    gamePlay.ten_fourteen = boardPicture("ten_fourteen", art::Scenery::Night);
     gamePlay.Start_Pos = {0, 0, kStartPosZ};
     gamePlay.Board = board.ref();
     gamePlay.Butterfly_Sprites = butterflies;

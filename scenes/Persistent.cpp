@@ -15,6 +15,7 @@
 #include "engine/Ui.h"
 #include "engine/World.h"
 #include "scenes/Widgets.h"
+#include "scenes/art/Artwork.h"
 #include "services/AppMetrica.h"
 
 namespace {
@@ -136,20 +137,22 @@ using widgets::PanelButton;
 // The persistent panels' captions are 48 high.
 constexpr int kCaptionSize = 48;
 
-void BuildExitPanel(engine::World& world, engine::GameObject& root, DDOL_Manager& manager) {
+void BuildExitPanel(engine::World& world, engine::GameObject& root, DDOL_Manager& manager,
+                    widgets::Art art) {
     auto [panel, content] = widgets::BuildFadingPanel(world, root, "Exit_Panel");
 
-    engine::GameObject& card = Child(world, content, "Card", {0, 20, 0}, {960, 560});
-    card.AddComponent<engine::Image>().color = kCard;
-    Label(world, content, "Title", "Quit the game?", {0, 200, 0}, 64, kInk, true);
-    Label(world, content, "Message", "Your progress is kept for next time.", {0, 70, 0}, 40, kInk);
+    widgets::TitledCard(world, content, {0, 20, 0}, {960, 560}, "Quit the game?", art,
+                        art::ColourOf(art::Tone::Secondary));
+    Label(world, content, "Message", "Your progress is kept for next time.", {0, 40, 0}, 40, kInk);
 
     auto self = manager.refAs<DDOL_Manager>();
-    PanelButton(world, content, "Exit_Yes_Btn", "Yes", {-200, -130, 0}, kSecondary, kCaptionSize)
+    widgets::ArtButton(world, content, "Exit_Yes_Btn", "Yes", {-200, -130, 0}, {320, 120}, art,
+                       {art::Tone::Secondary, art::Icon::Exit, widgets::IconAt::Left, kCaptionSize})
         .AddListener([self] {
             if (auto* m = self.get()) m->Exit_Yes_Btn_Click();
         });
-    PanelButton(world, content, "Exit_No_Btn", "No", {200, -130, 0}, kPrimary, kCaptionSize)
+    widgets::ArtButton(world, content, "Exit_No_Btn", "No", {200, -130, 0}, {320, 120}, art,
+                       {art::Tone::Primary, art::Icon::Play, widgets::IconAt::Left, kCaptionSize})
         .AddListener([self] {
             if (auto* m = self.get()) m->Exit_No_Btn_Click();
         });
@@ -158,14 +161,17 @@ void BuildExitPanel(engine::World& world, engine::GameObject& root, DDOL_Manager
     manager.Exit_Panel = panel.ref();
 }
 
-void BuildInternetPanel(engine::World& world, engine::GameObject& root, DDOL_Manager& manager) {
+void BuildInternetPanel(engine::World& world, engine::GameObject& root, DDOL_Manager& manager,
+                        widgets::Art art) {
     engine::GameObject& panel =
         FullScreen(world, root, "Internet_Panel", {0.04f, 0.04f, 0.08f, 0.86f});
-    engine::GameObject& card = Child(world, panel, "Card", {0, 0, 0}, {960, 420});
-    card.AddComponent<engine::Image>().color = kCard;
-    Label(world, panel, "Title", "No internet connection", {0, 80, 0}, 60, kInk, true);
-    Label(world, panel, "Message", "The game goes on once you are back online.", {0, -40, 0}, 40,
-          kInk);
+    widgets::TitledCard(world, panel, {0, 0, 0}, {1000, 480}, "No internet connection", art,
+                        art::ColourOf(art::Tone::Plain), 56);
+    if (engine::Image* icon = widgets::Picture(world, panel, "Icon", {0, 20, 0}, {110, 110},
+                                               art ? art->IconOf(art::Icon::NoSignal) : nullptr))
+        icon->color = widgets::ColorOf(art::ColourOf(art::Tone::Plain));
+    Label(world, panel, "Message", "The game goes on once you are back online.",
+          {0, art ? -110.0f : -40.0f, 0}, 40, kInk);
     panel.SetActive(false);
     manager.Internet_Panel = panel.ref();
 }
@@ -211,9 +217,9 @@ engine::GameObject& BuildPersistent(engine::World& world, const SceneConfig& con
             appMetrica.SetEnabled(false);
             manager.appMetrica = appMetrica.refAs<services::AppMetrica>();
 
-            BuildExitPanel(world, canvas, manager);
+            BuildExitPanel(world, canvas, manager, config.art.get());
             // Last, so that it lies over the exit confirmation.
-            BuildInternetPanel(world, canvas, manager);
+            BuildInternetPanel(world, canvas, manager, config.art.get());
         },
         "DDOL_Manager", {}, nullptr);
     world.DontDestroyOnLoad(root);

@@ -3,6 +3,9 @@
 #include <memory>
 #include <string>
 struct ShellClips;  // scenes/Persistent.h
+namespace art {
+class Artwork;  // scenes/art/Artwork.h
+}
 
 namespace engine {
 class World;
@@ -18,6 +21,8 @@ struct SceneConfig {
     std::string pushAppId;  // the push service's application id
     std::shared_ptr<const ShellClips>
         shellClips;  // music and effects; null: synthesised when built
+    // The pictures; null (headless) leaves every piece its plain colour and no pixels.
+    std::shared_ptr<const art::Artwork> art;
 };
 
 // "main": the game screen (board, counters, timer bar, hint and shuffle buttons, six popups).

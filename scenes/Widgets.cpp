@@ -121,6 +121,18 @@ engine::GameObject& Card(engine::World& world, engine::GameObject& parent, std::
     return card;
 }
 
+engine::GameObject& TitledCard(engine::World& world, engine::GameObject& parent, engine::Vec3 at,
+                               engine::Vec2 size, std::string title, Art art, art::Rgb header,
+                               int titleSize) {
+    engine::GameObject& card =
+        Card(world, parent, "Card", at, size, art, header, art ? kCardHeader : 0);
+    const float titleY =
+        art ? at.y + size.y * 0.5f - kCardHeader * 0.5f : at.y + size.y * 0.5f - 90;
+    Label(world, parent, "Title", std::move(title), {at.x, titleY, 0}, titleSize,
+          art ? kWhite : kInk, true);
+    return card;
+}
+
 engine::GameObject& FullScreen(engine::World& world, engine::GameObject& parent, std::string name,
                                engine::Color backdrop) {
     engine::GameObject& o = world.CreateObject(std::move(name), &parent.transform());
@@ -137,34 +149,16 @@ FadingPanel BuildFadingPanel(engine::World& world, engine::GameObject& parent, s
     return {panel, content};
 }
 
-engine::ProgressBar& Bar(engine::World& world, engine::GameObject& o, Art art, engine::Color track,
-                         engine::Color fill) {
+engine::ProgressBar& Bar(engine::GameObject& o, Art art, engine::Color track, engine::Color fill) {
     const engine::Vec2 size = o.transform().size();
     auto& trackImage = o.AddComponent<engine::Image>();
     trackImage.raycastTarget = false;
     trackImage.color = art ? kWhite : track;
     if (art) trackImage.sprite = art->BarTrack(size);
     auto& bar = o.AddComponent<engine::ProgressBar>();
-
-    engine::GameObject& fillObject = world.CreateObject("Fill", &o.transform());
-    fillObject.transform().Stretch();
-    auto& fillImage = fillObject.AddComponent<engine::Image>();
-    fillImage.raycastTarget = false;
-    fillImage.color = art ? kWhite : fill;
-    if (art) fillImage.sprite = art->BarFill(size);
-    fillObject.AddComponent<BarFill>().bar = bar.refAs<engine::ProgressBar>();
+    bar.fillColor = art ? kWhite : fill;
+    if (art) bar.fillSprite = art->BarFill(size);
     return bar;
-}
-
-void BarFill::Update() {
-    const engine::ProgressBar* b = bar.get();
-    if (!b) return;
-    // The fill grows from the left edge; its picture stretches with it.
-    engine::Transform& t = transform();
-    t.anchorMin = {0, 0};
-    t.anchorMax = {std::clamp(b->normalized(), 0.0f, 1.0f), 1};
-    t.sizeDelta = {0, 0};
-    t.localPosition = {0, 0, t.localPosition.z};
 }
 
 engine::Toggle& CheckBox(engine::World& world, engine::GameObject& parent, std::string name,

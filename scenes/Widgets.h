@@ -88,6 +88,13 @@ engine::GameObject& Card(engine::World& world, engine::GameObject& parent, std::
                          engine::Vec3 at, engine::Vec2 size, Art art, art::Rgb header,
                          float headerHeight);
 
+// A popup's card with its title: on the card's coloured band with the artwork, at its top
+// without. Returns the card.
+inline constexpr float kCardHeader = 130;
+engine::GameObject& TitledCard(engine::World& world, engine::GameObject& parent, engine::Vec3 at,
+                               engine::Vec2 size, std::string title, Art art, art::Rgb header,
+                               int titleSize = kTitleSize);
+
 // A full-screen panel whose own picture is the backdrop (it also keeps presses from what lies
 // beneath while it shows).
 engine::GameObject& FullScreen(engine::World& world, engine::GameObject& parent, std::string name,
@@ -101,16 +108,8 @@ struct FadingPanel {
 };
 FadingPanel BuildFadingPanel(engine::World& world, engine::GameObject& parent, std::string name);
 
-// Makes `o` a progress bar with its track and a "Fill" child that follows the value.
-engine::ProgressBar& Bar(engine::World& world, engine::GameObject& o, Art art, engine::Color track,
-                         engine::Color fill);
-
-// Keeps a bar's fill as wide as its value.
-class BarFill : public engine::Component {
-  public:
-    engine::Ref<engine::ProgressBar> bar;
-    void Update() override;
-};
+// Makes `o` a progress bar drawn over its track.
+engine::ProgressBar& Bar(engine::GameObject& o, Art art, engine::Color track, engine::Color fill);
 
 // A check box with a caption to its right; its tick "Checkmark" shows while it is on.
 engine::Toggle& CheckBox(engine::World& world, engine::GameObject& parent, std::string name,

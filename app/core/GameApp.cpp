@@ -45,6 +45,7 @@ GameApp::GameApp(engine::Backend& backend, const GameAppOptions& options)
     sceneConfig_.pushAppId = settings_.pushAppId;
     sceneConfig_.storeHost = settings_.storeHost;
     sceneConfig_.shellClips = SynthesizeShellClips();
+    sceneConfig_.art = options.artwork;
 
     RegisterHomeScene(*world_, sceneConfig_, services_);
     RegisterMainScene(*world_, sceneConfig_);

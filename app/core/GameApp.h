@@ -33,6 +33,8 @@ struct GameAppOptions {
     std::function<std::shared_ptr<services::AdPresenter>(engine::World&)> adPresenter;
     // The device clock; null: real time at the start plus the game time since.
     std::shared_ptr<services::WallClock> wallClock;
+    // Drawn by the programs that show the game; the headless driver leaves it null.
+    std::shared_ptr<const art::Artwork> artwork;
 };
 
 class GameApp {

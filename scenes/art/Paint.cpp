@@ -120,13 +120,9 @@ double Dice::Next() {
     return double(state_ >> 8) / double(1u << 24);
 }
 
-namespace {
-// A premultiplied Cairo surface holding a sprite's pixels.
-std::unique_ptr<cairo_surface_t, void (*)(cairo_surface_t*)> SurfaceOf(
-    const engine::Sprite& sprite) {
-    std::unique_ptr<cairo_surface_t, void (*)(cairo_surface_t*)> s(
-        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, sprite.width, sprite.height),
-        cairo_surface_destroy);
+SurfacePtr SurfaceOf(const engine::Sprite& sprite) {
+    SurfacePtr s(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, sprite.width, sprite.height),
+                 cairo_surface_destroy);
     cairo_surface_flush(s.get());
     unsigned char* data = cairo_image_surface_get_data(s.get());
     const int stride = cairo_image_surface_get_stride(s.get());
@@ -148,11 +144,23 @@ std::unique_ptr<cairo_surface_t, void (*)(cairo_surface_t*)> SurfaceOf(
     return s;
 }
 
+namespace {
+
 void Save(cairo_surface_t* s, const std::filesystem::path& file) {
     if (cairo_surface_write_to_png(s, file.c_str()) != CAIRO_STATUS_SUCCESS)
         throw std::runtime_error("cannot write " + file.string());
 }
 }  // namespace
+
+engine::SpriteRef Scaled(const engine::Sprite& sprite, double scale) {
+    Surface out(std::max(1, int(sprite.width * scale)), std::max(1, int(sprite.height * scale)));
+    auto picture = SurfaceOf(sprite);
+    cairo_scale(out.cr(), scale, scale);
+    cairo_set_source_surface(out.cr(), picture.get(), 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(out.cr()), CAIRO_FILTER_GOOD);
+    cairo_paint(out.cr());
+    return out.ToSprite(sprite.name);
+}
 
 void WritePng(const engine::Sprite& sprite, const std::filesystem::path& file) {
     Save(SurfaceOf(sprite).get(), file);

@@ -74,6 +74,13 @@ class Dice {
     std::uint32_t state_;
 };
 
+// A premultiplied Cairo surface holding a sprite's pixels.
+using SurfacePtr = std::unique_ptr<cairo_surface_t, void (*)(cairo_surface_t*)>;
+SurfacePtr SurfaceOf(const engine::Sprite& sprite);
+
+// A copy drawn at `scale` times the size, for contact sheets.
+engine::SpriteRef Scaled(const engine::Sprite& sprite, double scale);
+
 // PNG files of sprites, for looking at the artwork outside the game.
 void WritePng(const engine::Sprite& sprite, const std::filesystem::path& file);
 // Sprites side by side on a neutral ground, `columns` to a row, each in a cell of its own size

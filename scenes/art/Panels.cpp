@@ -289,10 +289,20 @@ engine::SpriteRef CardSprite(int width, int height, int headerHeight, Rgb header
     SetColor(cr, Hex(0xb9a88c));
     cairo_set_line_width(cr, std::max(1.5, pad * 0.12));
     cairo_stroke(cr);
+    // The inner highlight runs below the band only; a thin shade marks where the band ends.
+    cairo_save(cr);
+    cairo_rectangle(cr, 0, y + headerHeight, w, h);
+    cairo_clip(cr);
     RoundedRect(cr, x + pad * 0.35, y + pad * 0.35, cw - pad * 0.7, ch - pad * 0.7, r * 0.8);
     cairo_set_source_rgba(cr, 1, 1, 1, 0.55);
     cairo_set_line_width(cr, std::max(1.0, pad * 0.08));
     cairo_stroke(cr);
+    cairo_restore(cr);
+    if (headerHeight > 0) {
+        cairo_rectangle(cr, x, y + headerHeight, cw, std::max(1.5, pad * 0.1));
+        SetColor(cr, Darker(header, 0.35), 0.6);
+        cairo_fill(cr);
+    }
     return s.ToSprite(std::move(name));
 }
 
