@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/driver/Driver.h"
 
@@ -184,6 +185,67 @@ TEST(HomeScenario, AFreshInstallWalksTheFirstRunAndALaterRunSkipsWhatIsDone) {
     EXPECT_EQ(s["prefs"]["HintScreen"], 1);
 }
 
+// A fresh install's loading through `state`, frame by frame: the bar's steps reach their marks
+// on their steps and stop at 0.98; the end follows 0.2 s later, and the cover turns opaque 0.1 s
+// after that end starts, holds, and is gone 0.8 s after it starts to clear.
+TEST(HomeScenario, TheBarsStepsAndTheCoverAtTheEndOfLoading) {
+    TempFolder data("bar");
+    driver::Driver d(Options(data.path));
+    std::vector<float> steps;
+    std::vector<double> stepAt;
+    float last = 0;
+    double frozenAt = -1;
+    while (d.world().time().time < 20) {
+        d.Execute("frames 1");
+        const json s = Json(d, "state");
+        const json& m = s["LoadingManager"];
+        if (m["t"].get<float>() != last) {
+            last = m["t"].get<float>();
+            steps.push_back(m["slider"].get<float>());
+            stepAt.push_back(d.world().time().time);
+        }
+        if (frozenAt < 0 && m["IsSlider"].get<bool>()) {
+            frozenAt = d.world().time().time;
+            EXPECT_TRUE(m["isLoadAnyway"].get<bool>());
+            EXPECT_FALSE(m["isstart"].get<bool>());
+        }
+        if (s["DDOL_Manager"]["IsLoading"].get<bool>()) break;
+    }
+    const double ended = d.world().time().time;
+    auto first = [&](auto reached) {
+        for (std::size_t i = 0; i < steps.size(); ++i)
+            if (reached(steps[i])) return static_cast<int>(i) + 1;
+        return -1;
+    };
+    EXPECT_EQ(first([](float v) { return v >= 0.1f; }), 20);
+    EXPECT_EQ(first([](float v) { return v > 0.2f; }), 46);
+    EXPECT_EQ(first([](float v) { return v >= 0.78f; }), 104);
+    EXPECT_EQ(first([](float v) { return v >= 0.98f; }), 124);
+    ASSERT_EQ(steps.size(), 124u);  // frozen from then on
+    EXPECT_NEAR(frozenAt, stepAt.back(), kFrame + 1e-9);
+    EXPECT_NEAR(ended - frozenAt, 0.2, kFrame + 1e-9);
+    // About 0.08 s a step (whole frames of 1/60 s).
+    EXPECT_NEAR((stepAt.back() - stepAt.front()) / 123, 0.08, 0.01);
+
+    double opaqueAt = -1, switchedAt = -1, clearingAt = -1, goneAt = -1;
+    while (d.world().time().time < ended + 2) {
+        d.Execute("frames 1");
+        const json m = Json(d, "state")["LoadingManager"];
+        const double at = d.world().time().time - ended;
+        const json& cover = m["Back_Screen"];
+        if (opaqueAt < 0 && cover == 1.0f) opaqueAt = at;
+        if (switchedAt < 0 && m["shown"] == json::array({"Home_Panel", "Privacy_Screen"}))
+            switchedAt = at;
+        if (opaqueAt >= 0 && clearingAt < 0 && cover.is_number() && cover.get<float>() < 1.0f)
+            clearingAt = at;
+        if (opaqueAt >= 0 && goneAt < 0 && cover.is_null()) goneAt = at;
+    }
+    EXPECT_NEAR(opaqueAt, 0.1, kFrame + 1e-9);
+    EXPECT_NEAR(switchedAt, 0.1, kFrame + 1e-9);
+    EXPECT_NEAR(clearingAt, 0.4, 2 * kFrame + 1e-9);
+    EXPECT_NEAR(goneAt, 1.2, 2 * kFrame + 1e-9);
+}
+
 TEST(HomeScenario, BackFromTheGameTheHomePanelShowsAtOnce) {
     TempFolder data("back");
     driver::Driver d(Options(data.path));
@@ -254,6 +316,16 @@ TEST(HomeScenario, RateOpensTheStorePageAndLetsAppOpenAdsBackTwoSecondsLater) {
         d.Execute("frames 1");
     EXPECT_NEAR(d.world().time().time - openedAt, 2.0, 2 * kFrame);
     EXPECT_EQ(Json(d, "state")["scene"], "home");
+}
+
+// The first run as the README spells it out, command by command.
+TEST(HomeScenario, TheFirstRunAsTheReadmeTellsItReachesTheGame) {
+    TempFolder data("readme");
+    driver::Driver d(Options(data.path));
+    for (const char* command : {"wait 11", "press toggle", "press Agree", "wait 0.2",
+                                "press PlayBtn", "wait 0.5", "press Back_btn", "wait 0.5"})
+        ASSERT_EQ(d.Execute(command), "ok") << command;
+    EXPECT_EQ(Json(d, "state")["scene"], "main");
 }
 
 // The bot walks a fresh install's first run by itself, as scripts/play has it do.

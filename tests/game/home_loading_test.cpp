@@ -223,9 +223,9 @@ TEST(LoadingEnd, StartUpInterstitialIsAskedForOnEveryStepFrom078UntilTheStartUpI
     const double loaded = s.StepUntil([&] { return s.ddol().IsLoading; });
     EXPECT_NEAR(loaded - closed, 0.35 + kFrame, kFrame + 1e-6);
     s.world.RunFor(3);
-    EXPECT_EQ(s.ads->What(), (Strings{"interstitial false", "interstitial false",
-                                      "interstitial false", "interstitial false",
-                                      "banner false false"}));
+    EXPECT_EQ(s.ads->What(),
+              (Strings{"interstitial false", "interstitial false", "interstitial false",
+                       "interstitial false", "banner false false"}));
     EXPECT_FALSE(s.manager().isLoadAnyway);
     EXPECT_EQ(s.Shown(), (Strings{"Home_Panel", "Privacy_Screen"}));
 }
@@ -262,7 +262,8 @@ TEST_P(LoadingEndsMeet, TheEndOfLoadingRunsOnce) {
     EXPECT_FALSE(s.CoverShown());
 }
 
-INSTANTIATE_TEST_SUITE_P(SecondsApart, LoadingEndsMeet, ::testing::Values(0.0, 0.1, 0.15, 0.25, 1.0));
+INSTANTIATE_TEST_SUITE_P(SecondsApart, LoadingEndsMeet,
+                         ::testing::Values(0.0, 0.1, 0.15, 0.25, 1.0));
 
 TEST(LoadingEnd, WithoutAnAdManagerTheBarStillEndsLoading) {
     HomeScreen s({.recordAds = false});
@@ -329,8 +330,8 @@ INSTANTIATE_TEST_SUITE_P(
 // set restores normal speed at the press itself.
 struct HomeButton {
     const char* name;
-    std::function<void(HomeScreen&)> show;     // brings its panel up
-    std::function<bool(HomeScreen&)> acted;    // its handler has run
+    std::function<void(HomeScreen&)> show;   // brings its panel up
+    std::function<bool(HomeScreen&)> acted;  // its handler has run
 };
 
 std::vector<HomeButton> HomeButtons() {
@@ -374,6 +375,26 @@ TEST(HomeButtons, EachActsOneHundredTwentyMillisecondsAfterItsPressAndIsResumeWo
             EXPECT_LE(acted - pressed, 0.12 + 0.005);
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The ad manager's hook reads the live loading screen: up while the loading panel shows, down
+// once loading has ended and when the screen is gone.
+TEST(LoadingPanelHook, TheAdManagerSeesTheLoadingPanelOnlyWhileItIsUp) {
+    HomeScreen s;
+    AdsManager probe;  // only its hook is used
+    ASSERT_TRUE(probe.loadingPanelShown);
+    EXPECT_TRUE(probe.loadingPanelShown());
+    s.StepUntil([&] { return s.ddol().IsLoading; });
+    s.world.RunFor(0.2);
+    EXPECT_FALSE(probe.loadingPanelShown());
+    s.world.LoadScene("main");
+    s.world.Step();
+    ASSERT_NE(s.world.Find("Main_Marker"), nullptr);
+    EXPECT_FALSE(probe.loadingPanelShown());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -260,22 +261,31 @@ TEST(PanelHandlersResume, EveryButtonWithIsResumeRestoresNormalSpeedAtThePress) 
     }
 }
 
-// The screen's "set IsResume" steps reach the one bouncing button that came alive last: the
-// popups' buttons come alive when their popup first shows, so that is a button of the offer.
-TEST(PanelHandlersResume, ClosingAnOfferSetsIsResumeOnTheButtonThatCameAliveLastOnly) {
-    PanelScreen screen;
-    screen.Show("WatchAdsForHint_Panel");
-    Itween_Manager* last = Itween_Manager::instance;
-    ASSERT_NE(last, nullptr);
-    const std::string lastName = last->gameObject().name();
-    EXPECT_TRUE(lastName == "Watch_Ads_Hint" || lastName == "Watch_Ads_Hint_Close") << lastName;
-    EXPECT_FALSE(last->IsResume);
-    screen.Tap("WatchAdsForHint_Panel", "Watch_Ads_Hint_Close");
-    for (const char* name : {"Watch_Ads_Hint", "Watch_Ads_Hint_Close", "Pause_Btn"}) {
-        const std::string popup = std::string(name) == "Pause_Btn" ? "" : "WatchAdsForHint_Panel";
-        EXPECT_EQ(screen.button(popup, name).GetComponent<Itween_Manager>()->IsResume,
-                  name == lastName)
-            << name;
+// The handlers whose row says "set IsResume" set it on the one bouncing button that came
+// alive last (a button of the popup that showed last); no other button changes.
+TEST(PanelHandlersResume, SetIsResumeReachesTheButtonThatCameAliveLastOnly) {
+    const std::set<std::string> setsIt{"Setting_Panel_Close", "Watch_Ads_Hint_Close",
+                                       "Watch_Ads_Reset_Close", "Watch_Ads_Hint",
+                                       "Watch_Ads_Reset"};
+    for (const HandlerCase& c : Cases()) {
+        SCOPED_TRACE(std::string(c.button) + " on " + c.popup);
+        PanelScreen screen;
+        if (*c.popup) screen.Show(c.popup);
+        Itween_Manager* last = Itween_Manager::instance;
+        ASSERT_NE(last, nullptr);
+        if (*c.popup) {
+            EXPECT_NE(
+                screen.panel(c.popup).transform().Find("Content/" + last->gameObject().name()),
+                nullptr)
+                << last->gameObject().name();
+        }
+        screen.Tap(c.popup, c.button);
+        EXPECT_EQ(Itween_Manager::instance, last);
+        EXPECT_EQ(last->IsResume, setsIt.count(c.button) == 1);
+        for (const char* other : {"Pause_Btn", "Setting_Btn"}) {
+            if (&screen.button("", other) == &last->gameObject()) continue;
+            EXPECT_FALSE(screen.button("", other).GetComponent<Itween_Manager>()->IsResume);
+        }
     }
 }
 
