@@ -1,6 +1,7 @@
 // "home": where the app starts. It builds the persistent objects, then the loading manager's
 // screens: the loading panel with its bar, the home panel with Play and Rate, the privacy
 // screen, the one-time hint screen and, over them all, the transition cover.
+#include <algorithm>
 #include <string>
 
 #include "Scripts/Canvas_Scaler.h"
@@ -11,17 +12,15 @@
 #include "scenes/Persistent.h"
 #include "scenes/Scenes.h"
 #include "scenes/Widgets.h"
+#include "scenes/art/Artwork.h"
 
 namespace {
 
 using widgets::Child;
 using widgets::FullScreen;
-using widgets::kCard;
 using widgets::kInk;
 using widgets::kPrimary;
-using widgets::kSecondary;
 using widgets::Label;
-using widgets::PanelButton;
 
 constexpr engine::Color kHomeBackground{0.55f, 0.78f, 0.62f, 1};
 constexpr engine::Color kPrivacyBackdrop{0.04f, 0.04f, 0.08f, 0.86f};
@@ -36,60 +35,119 @@ void Bounce(engine::Button& button, LoadingManager& manager, void (LoadingManage
     });
 }
 
+// A few butterflies around the title, drawn only with the artwork.
+void TitleButterflies(engine::World& w, engine::GameObject& panel, widgets::Art art, float y) {
+    if (!art || art->butterflies().size() < 4) return;
+    const struct {
+        int picture;
+        engine::Vec3 at;
+        float side, turn;
+    } kAround[] = {{0, {-470, 70, 0}, 150, -18},
+                   {5, {480, 90, 0}, 130, 16},
+                   {14, {-330, -70, 0}, 90, 10},
+                   {19, {350, -80, 0}, 100, -12}};
+    for (const auto& b : kAround) {
+        const std::size_t k =
+            std::min(static_cast<std::size_t>(b.picture), art->butterflies().size() - 1);
+        engine::Image* image =
+            widgets::Picture(w, panel, "Butterfly" + std::to_string(b.picture + 1),
+                             {b.at.x, y + b.at.y, 0}, {b.side, b.side}, art->butterflies()[k]);
+        if (image) image->gameObject().transform().localRotationZ = b.turn;
+    }
+}
+
+// The title: "Flitter" in white with a dark shadow behind it on the artwork, in ink without.
+void Title(engine::World& w, engine::GameObject& panel, widgets::Art art, float y) {
+    if (art)
+        Label(w, panel, "Shadow", "Flitter", {6, y - 6, 0}, 140, {0.16f, 0.24f, 0.18f, 0.45f},
+              true);
+    Label(w, panel, "Title", "Flitter", {0, y, 0}, art ? 140 : 120, art ? widgets::kWhite : kInk,
+          true);
+    TitleButterflies(w, panel, art, y);
+}
+
 void BuildHome(engine::World& w, const SceneConfig& config) {
+    const engine::ScreenSize screen = w.screen();
+    const bool portrait = screen.height > screen.width;
+    const widgets::Art art = config.art.get();
+
     auto& canvas = w.CreateObject("Home_Canvas");
-    canvas.AddComponent<engine::CanvasScaler>();
-    canvas.AddComponent<Canvas_Scaler>();
+    auto& scaler = canvas.AddComponent<engine::CanvasScaler>();
+    if (portrait) {
+        // Following the height would leave a portrait phone too narrow a canvas for the cards:
+        // follow a width that just holds the widest of them.
+        scaler.referenceResolution = {1400, 1080};
+        scaler.matchWidthOrHeight = 0;
+    } else {
+        canvas.AddComponent<Canvas_Scaler>();
+    }
+    scaler.Apply();
+    const engine::Vec2 canvasSize = canvas.transform().size();
+    const engine::SpriteRef background = art ? art->HomeBackground(canvasSize) : nullptr;
+    auto screenPanel = [&](std::string name) -> engine::GameObject& {
+        engine::GameObject& panel =
+            FullScreen(w, canvas, std::move(name), art ? widgets::kWhite : kHomeBackground);
+        if (art) panel.GetComponent<engine::Image>()->sprite = background;
+        return panel;
+    };
+    auto button = [&](engine::GameObject& parent, std::string name, std::string caption,
+                      engine::Vec3 at, engine::Vec2 size, art::Tone tone,
+                      art::Icon icon) -> engine::Button& {
+        return widgets::ArtButton(w, parent, std::move(name), std::move(caption), at, size, art,
+                                  {tone, icon, widgets::IconAt::Left, kCaptionSize});
+    };
 
     engine::GameObject& managerObject = w.CreateObject("LoadingManager", &canvas.transform());
     auto& manager = managerObject.AddComponent<LoadingManager>();
     manager.storeHost = config.storeHost;
 
     // ---- loading panel ----
-    engine::GameObject& loading = FullScreen(w, canvas, "Loading_Panel", kHomeBackground);
-    Label(w, loading, "Title", "Flitter", {0, 220, 0}, 120, kInk, true);
-    Label(w, loading, "Message", "Loading...", {0, -80, 0}, 48, kInk);
-    engine::ProgressBar& bar = widgets::Bar(Child(w, loading, "slider", {0, -180, 0}, {900, 40}),
-                                            nullptr, {0.85f, 0.85f, 0.80f, 1}, kPrimary);
+    engine::GameObject& loading = screenPanel("Loading_Panel");
+    Title(w, loading, art, 220);
+    Label(w, loading, "Message", "Loading...", {0, -80, 0}, 48, kInk, art != nullptr);
+    engine::ProgressBar& bar = widgets::Bar(Child(w, loading, "slider", {0, -180, 0}, {900, 44}),
+                                            art, {0.85f, 0.85f, 0.80f, 1}, kPrimary);
 
     // ---- home panel ----
-    engine::GameObject& home = FullScreen(w, canvas, "Home_Panel", kHomeBackground);
-    Label(w, home, "Title", "Flitter", {0, 220, 0}, 120, kInk, true);
-    engine::Button& play =
-        PanelButton(w, home, "PlayBtn", "Play", {0, -60, 0}, kPrimary, kCaptionSize);
+    engine::GameObject& home = screenPanel("Home_Panel");
+    Title(w, home, art, 220);
+    engine::Button& play = button(home, "PlayBtn", "Play", {0, -60, 0}, {420, 140},
+                                  art::Tone::Primary, art::Icon::Play);
     engine::Button& rate =
-        PanelButton(w, home, "RateBtn", "Rate", {0, -240, 0}, kSecondary, kCaptionSize);
+        button(home, "RateBtn", "Rate", {0, -240, 0}, {420, 140}, art::Tone::Gold, art::Icon::Star);
 
     // ---- privacy screen (over the home panel) ----
     engine::GameObject& privacy = FullScreen(w, canvas, "Privacy_Screen", kPrivacyBackdrop);
-    Child(w, privacy, "Card", {0, 0, 0}, {1200, 760}).AddComponent<engine::Image>().color = kCard;
-    Label(w, privacy, "Title", "Your privacy", {0, 280, 0}, 64, kInk, true);
+    widgets::TitledCard(w, privacy, {0, 0, 0}, {1200, 760}, "Your privacy", art,
+                        art::ColourOf(art::Tone::Plain));
     Label(w, privacy, "Message",
           "Ads keep the game free. Ad networks may use\nyour device's advertising id "
           "to pick them.",
           {0, 140, 0}, 36, kInk, false, widgets::kTwoLines);
     engine::Toggle& consent = widgets::CheckBox(
-        w, privacy, "toggle", "I agree to the privacy policy", {-420, -40, 0}, 40);
-    engine::Button& agree =
-        PanelButton(w, privacy, "Agree", "Agree", {0, -230, 0}, kPrimary, kCaptionSize);
+        w, privacy, "toggle", "I agree to the privacy policy", {-420, -40, 0}, 40, art);
+    engine::Button& agree = button(privacy, "Agree", "Agree", {0, -230, 0}, {320, 120},
+                                   art::Tone::Primary, art::Icon::Check);
     // Usable once the box is ticked.
     agree.interactable = false;
 
     // ---- hint screen ----
-    engine::GameObject& hint = FullScreen(w, canvas, "Hint_Panel", kHomeBackground);
-    Child(w, hint, "Card", {0, 40, 0}, {1300, 700}).AddComponent<engine::Image>().color = kCard;
-    Label(w, hint, "Title", "How to play", {0, 300, 0}, 64, kInk, true);
+    engine::GameObject& hint = screenPanel("Hint_Panel");
+    widgets::TitledCard(w, hint, {0, 40, 0}, {1300, 700}, "How to play", art,
+                        art::ColourOf(art::Tone::Primary));
     Label(w, hint, "Message",
           "Tap two tiles with the same butterfly: they fly\naway when a line with at most one "
           "turn\njoins them through empty cells or around the\nboard. Clear the board before "
           "the time runs out.",
           {0, 90, 0}, 36, kInk, false, widgets::kTwoLines * 2);
-    engine::Button& back =
-        PanelButton(w, hint, "Back_btn", "Let's go", {0, -200, 0}, kPrimary, kCaptionSize);
+    engine::Button& back = button(hint, "Back_btn", "Let's go", {0, -200, 0}, {360, 120},
+                                  art::Tone::Primary, art::Icon::Play);
 
     // ---- transition cover: shown over everything while it fades, never in the way of a press
-    engine::GameObject& coverObject = FullScreen(w, canvas, "Back_Screen", kCover);
+    engine::GameObject& coverObject =
+        FullScreen(w, canvas, "Back_Screen", art ? widgets::kWhite : kCover);
     coverObject.GetComponent<engine::Image>()->raycastTarget = false;
+    if (art) coverObject.GetComponent<engine::Image>()->sprite = art->Cover(canvasSize);
     auto& cover = coverObject.AddComponent<engine::CanvasGroup>();
     cover.blocksRaycasts = false;
     cover.alpha = 0;

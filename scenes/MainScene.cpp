@@ -122,6 +122,9 @@ Popup BuildPopup(engine::World& world, engine::GameObject& root, std::string nam
                  std::string title, widgets::Art art, art::Rgb header,
                  engine::Vec2 cardSize = {960, 640}) {
     Popup popup = widgets::BuildFadingPanel(world, root, std::move(name));
+    // A portrait canvas is twice as wide as a card: the cards grow to most of its width.
+    const engine::ScreenSize screen = world.screen();
+    if (screen.height > screen.width) popup.content.transform().localScale = {1.8f, 1.8f, 1};
     widgets::TitledCard(world, popup.content, {0, 0, 0}, cardSize, std::move(title), art, header);
     popup.panel.SetActive(false);
     return popup;

@@ -162,13 +162,16 @@ engine::ProgressBar& Bar(engine::GameObject& o, Art art, engine::Color track, en
 }
 
 engine::Toggle& CheckBox(engine::World& world, engine::GameObject& parent, std::string name,
-                         std::string caption, engine::Vec3 at, int captionSize) {
+                         std::string caption, engine::Vec3 at, int captionSize, Art art) {
     engine::GameObject& box = Child(world, parent, std::move(name), at, {80, 80});
-    box.AddComponent<engine::Image>().color = {1, 1, 1, 1};
+    auto& face = box.AddComponent<engine::Image>();
+    face.color = kWhite;
+    if (art) face.sprite = art->CheckBox();
     auto& toggle = box.AddComponent<engine::Toggle>();
     engine::GameObject& tick = Child(world, box, "Checkmark", {}, {52, 52});
     auto& mark = tick.AddComponent<engine::Image>();
     mark.color = kPrimary;
+    if (art) mark.sprite = art->IconOf(art::Icon::Check);
     mark.raycastTarget = false;
     tick.SetActive(toggle.isOn());
     engine::GameObject* tickObject = &tick;

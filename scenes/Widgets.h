@@ -113,6 +113,6 @@ engine::ProgressBar& Bar(engine::GameObject& o, Art art, engine::Color track, en
 
 // A check box with a caption to its right; its tick "Checkmark" shows while it is on.
 engine::Toggle& CheckBox(engine::World& world, engine::GameObject& parent, std::string name,
-                         std::string caption, engine::Vec3 at, int captionSize);
+                         std::string caption, engine::Vec3 at, int captionSize, Art art = nullptr);
 
 }  // namespace widgets

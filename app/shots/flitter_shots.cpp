@@ -12,6 +12,7 @@
 
 #include "Scripts/DDOL_Manager.h"
 #include "Scripts/GameController.h"
+#include "Scripts/LoadingManager.h"
 #include "Scripts/Prefs_Keys.h"
 #include "app/core/GameApp.h"
 #include "engine/Draw.h"
@@ -131,11 +132,23 @@ struct Shots {
         auto run = Start(shape, "home", 0, tag);
         run->world().RunFor(0.5);
         Save(*run, "loading");
-        for (int second = 1; second <= 20; ++second) {
-            run->world().RunFor(1.0);
-            if (second == 3 || second == 8 || second == 20)
-                Save(*run, "home-" + std::to_string(second) + "s");
-        }
+        // A first run: the loading ends on the privacy screen.
+        run->world().RunFor(12);
+        Save(*run, "privacy");
+        LoadingManager* m = LoadingManager::instance;
+        if (!m) return;
+        if (m->toggle) m->toggle->SetIsOn(true);
+        run->world().RunFrames(2);
+        Save(*run, "privacy-ticked");
+        m->Privacy_Close();
+        run->world().RunFor(2);
+        Save(*run, "home");
+        // Play on a first run shows the hint screen behind the cover.
+        m->PlayBtn_Click();
+        run->world().RunFor(0.3);
+        Save(*run, "cover");
+        run->world().RunFor(3);
+        Save(*run, "hint");
     }
 };
 
