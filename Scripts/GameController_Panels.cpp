@@ -51,8 +51,8 @@ void GameController::Normal_Speed() {
     world().time().timeScale = 1.0f;
 }
 
-// Reaches only the bouncing button that came alive last (on an offer or the settings panel,
-// the panel's last button), which from then on restores normal speed at every press.
+// Reaches only the bouncing button that came alive last (a popup's buttons come alive when it
+// first shows), which from then on restores normal speed at every press.
 void GameController::Set_IsResume() {
     if (auto* bounce = Itween_Manager::instance) bounce->IsResume = true;
 }
