@@ -1,0 +1,324 @@
+// One run of the ad-fault soak: the headless app under a sandbox profile, the bot playing levels
+// and accepting the watch-an-ad offers, and a watcher that checks the ad layer on every frame.
+//
+//   flitter-soak --sandbox FILE [--settings FILE] [--levels N] [--seed S] [--data DIR]
+//
+// Prints one JSON object: what was played and every rule broken (up to a few examples each).
+// Exit status 0 when nothing was broken, 1 otherwise, 2 for a command line it cannot take.
+//
+// The rules, checked on every frame:
+//   armed      each armed list (banner, interstitial, rewarded) holds at most one letter;
+//   retry      each `RetryCount` entry is from 0 to its rotation's length - 1 (0 when empty);
+//   loader     the loader is never up longer than its 6 s of game time (one frame of slack);
+//   payout     "Hint" or "Reset" rises only in a frame in which a rewarded ad earned its reward,
+//              by one, and only when its payout flag was set; every reward earned while a flag
+//              was set pays that counter once;
+// and, per run: the loading screen ends (the start-up phase or the loading fallback) and the
+// player reaches a level; every `bot play` reaches a game screen.
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Ads_Manager/AdsManager.h"
+#include "Scripts/GamePlay.h"
+#include "Scripts/LoadingManager.h"
+#include "Scripts/Prefs_Keys.h"
+#include "app/driver/Driver.h"
+#include "services/SandboxHost.h"
+
+namespace {
+
+using nlohmann::json;
+
+constexpr double kLoaderSeconds = 6.0;
+constexpr std::size_t kExamples = 5;
+
+// Rules broken, by name, with the first few examples.
+struct Breaches {
+    std::map<std::string, int> count;
+    std::map<std::string, std::vector<std::string>> examples;
+
+    void Add(const std::string& rule, const std::string& what) {
+        ++count[rule];
+        auto& list = examples[rule];
+        if (list.size() < kExamples) list.push_back(what);
+    }
+    int Total() const {
+        int n = 0;
+        for (const auto& [rule, c] : count) n += c;
+        return n;
+    }
+};
+
+struct Figures {
+    int rewardEvents = 0;
+    int rewardsWithFlag = 0;  // reward events while a payout flag was set
+    int hintPayouts = 0;
+    int resetPayouts = 0;
+    double loaderLongest = 0;  // game seconds
+    int loaderShows = 0;
+    double loadingEndedAt = -1;  // unscaled seconds from the start
+    double firstLevelAt = -1;    // unscaled seconds from the start
+    std::uint64_t frames = 0;
+};
+
+// Looks at the ad layer once per frame; survives scene loads.
+class Watcher : public engine::Component {
+  public:
+    Watcher(app::GameApp& app, Breaches& breaches, Figures& figures)
+        : app_(app), breaches_(breaches), figures_(figures) {}
+
+    void Update() override {
+        auto& w = world();
+        const double now = w.time().time;
+        ++figures_.frames;
+        if (const AdsManager* m = AdsManager::Instance) {
+            CheckArmed(*m, now);
+            CheckLoader(*m, now, w.time().deltaTime);
+        }
+        CheckPayouts(now);
+        if (figures_.loadingEndedAt < 0 && w.activeScene() == "home" && LoadingManager::instance &&
+            !LoadingManager::Loading_Panel_Shown() && LoadingManager::instance->Home_Panel &&
+            LoadingManager::instance->Home_Panel->activeInHierarchy())
+            figures_.loadingEndedAt = w.time().unscaledTime;
+        if (figures_.firstLevelAt < 0 && GamePlay::Inst) {
+            figures_.firstLevelAt = w.time().unscaledTime;
+            // Reaching a game screen also means loading ended (or was never on the path).
+            if (figures_.loadingEndedAt < 0) figures_.loadingEndedAt = figures_.firstLevelAt;
+        }
+    }
+
+  private:
+    static std::string At(double t) {
+        std::ostringstream s;
+        s << "t=" << t << "s";
+        return s.str();
+    }
+
+    void CheckArmed(const AdsManager& m, double now) {
+        const std::array<const std::vector<char>*, 3> armed{
+            &m.BannerAdsLoaded, &m.InterstitialAdsLoaded, &m.RewardAdsLoaded};
+        const std::array<const std::vector<char>*, 3> rotation{
+            &m.Banner_Sequence, &m.Intersitial_Sequence, &m.Reward_Sequence};
+        static constexpr std::array<const char*, 3> kFormat{"banner", "interstitial", "rewarded"};
+        for (std::size_t i = 0; i < 3; ++i) {
+            if (armed[i]->size() > 1)
+                breaches_.Add("armed", std::string(kFormat[i]) + " armed list holds " +
+                                           std::string(armed[i]->begin(), armed[i]->end()) +
+                                           " at " + At(now));
+            const int most = std::max(0, static_cast<int>(rotation[i]->size()) - 1);
+            if (m.RetryCount[i] < 0 || m.RetryCount[i] > most)
+                breaches_.Add("retry", std::string("RetryCount[") + std::to_string(i) +
+                                           "] = " + std::to_string(m.RetryCount[i]) +
+                                           " with a rotation of " +
+                                           std::to_string(rotation[i]->size()) + " at " + At(now));
+        }
+    }
+
+    void CheckLoader(const AdsManager& m, double now, float dt) {
+        if (!m.LoaderShown()) {
+            loaderSince_.reset();
+            return;
+        }
+        if (!loaderSince_) {
+            loaderSince_ = now;
+            loaderReported_ = false;
+            ++figures_.loaderShows;
+        }
+        const double up = now - *loaderSince_;
+        figures_.loaderLongest = std::max(figures_.loaderLongest, up);
+        // The hide runs after the frame's updates: one frame past 6 s is still in time.
+        if (up > kLoaderSeconds + 2.0 * dt + 1e-6 && !loaderReported_) {
+            loaderReported_ = true;
+            breaches_.Add("loader",
+                          "loader up since " + At(*loaderSince_) + ", still at " + At(now));
+        }
+    }
+
+    int RewardsSoFar() const {
+        int n = 0;
+        for (const char network : services::SandboxProfile::kNetworks)
+            n += app_.sandbox().Counted(network, services::AdFormat::Rewarded, "rewards");
+        return n;
+    }
+
+    void CheckPayouts(double now) {
+        auto& prefs = world().prefs();
+        const int hint = prefs.GetInt(Prefs_Keys::Hint);
+        const int reset = prefs.GetInt(Prefs_Keys::Reset);
+        const int rewards = RewardsSoFar();
+        if (seen_) {
+            const int events = rewards - rewards_;
+            const int dHint = hint - hint_, dReset = reset - reset_;
+            figures_.rewardEvents += events;
+            if (events > 0 && (hintFlag_ || resetFlag_)) figures_.rewardsWithFlag += events;
+            if (dHint > 0) figures_.hintPayouts += dHint;
+            if (dReset > 0) figures_.resetPayouts += dReset;
+            Payout("Hint", dHint, hintFlag_, events, now);
+            Payout("Reset", dReset, resetFlag_, events, now);
+        }
+        seen_ = true;
+        hint_ = hint, reset_ = reset, rewards_ = rewards;
+        hintFlag_ = GamePlay::Inst && GamePlay::Inst->isHint_reward;
+        resetFlag_ = GamePlay::Inst && GamePlay::Inst->isResetreward;
+    }
+
+    void Payout(const char* key, int rise, bool flag, int events, double now) {
+        const std::string where = std::string(key) + " " + (rise >= 0 ? "+" : "") +
+                                  std::to_string(rise) + " with " + std::to_string(events) +
+                                  " reward event(s), flag " + (flag ? "set" : "clear") + " at " +
+                                  At(now);
+        if (rise > 0 && events == 0)
+            breaches_.Add("payout without reward", where);
+        else if (rise > 0 && !flag)
+            breaches_.Add("payout without flag", where);
+        else if (rise > 1)  // the flag is cleared by the first payout
+            breaches_.Add("more than one payout per reward", where);
+        else if (events > 0 && flag && rise < 1)
+            breaches_.Add("reward not paid", where);
+    }
+
+    app::GameApp& app_;
+    Breaches& breaches_;
+    Figures& figures_;
+    std::optional<double> loaderSince_;
+    bool loaderReported_ = false;
+    bool seen_ = false;
+    int hint_ = 0, reset_ = 0, rewards_ = 0;
+    bool hintFlag_ = false, resetFlag_ = false;
+};
+
+struct Args {
+    driver::DriverOptions options;
+    int levels = 10;
+    std::string botCommand = "bot play 1 accept";
+};
+
+std::optional<Args> ParseArgs(int argc, char** argv, std::string& error) {
+    Args a;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (i + 1 >= argc) {
+            error = "missing value after " + std::string(arg);
+            return std::nullopt;
+        }
+        const std::string value = argv[++i];
+        if (arg == "--sandbox") {
+            a.options.sandbox = value;
+        } else if (arg == "--settings") {
+            a.options.settings = value;
+        } else if (arg == "--data") {
+            a.options.dataFolder = value;
+        } else if (arg == "--levels" || arg == "--seed") {
+            long long n = 0;
+            const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
+            if (ec != std::errc() || end != value.data() + value.size() || n < 1) {
+                error = std::string(arg) + " wants a positive whole number";
+                return std::nullopt;
+            }
+            if (arg == "--levels")
+                a.levels = static_cast<int>(std::min<long long>(n, 100000));
+            else
+                a.options.seed = static_cast<std::uint64_t>(n);
+        } else if (arg == "--bot") {
+            a.botCommand = value;  // for trying the soak on a bot without its accept mode
+        } else {
+            error = "unknown option " + std::string(arg);
+            return std::nullopt;
+        }
+    }
+    if (!a.options.sandbox) {
+        error = "--sandbox FILE is required";
+        return std::nullopt;
+    }
+    return a;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string error;
+    const std::optional<Args> args = ParseArgs(argc, argv, error);
+    if (!args) {
+        std::cerr << "flitter-soak: " << error
+                  << "\nusage: flitter-soak --sandbox FILE [--settings FILE] [--levels N] "
+                     "[--seed S] [--data DIR]\n";
+        return 2;
+    }
+    Breaches breaches;
+    Figures figures;
+    std::map<std::string, int> results;
+    int levels = 0;
+    std::string stopped;
+    try {
+        driver::Driver d(args->options);
+        auto& watch = d.world().CreateObject("Soak_Watcher");
+        d.world().DontDestroyOnLoad(watch);
+        watch.AddComponent<Watcher>(d.app(), breaches, figures);
+
+        while (levels < args->levels) {
+            const std::string answer = d.Execute(args->botCommand);
+            if (answer.starts_with("error")) {
+                stopped = answer;
+                breaches.Add("bot", answer);
+                break;
+            }
+            const int before = levels;
+            for (std::string_view rest = answer; !rest.empty();) {
+                const std::size_t end = rest.find('\n');
+                const json line = json::parse(rest.substr(0, end), nullptr, false);
+                rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
+                if (line.is_discarded() || !line.is_object() ||
+                    (!line.contains("error") && !line.contains("result"))) {
+                    breaches.Add("bot", "unreadable progress line");
+                    continue;
+                }
+                if (line.contains("error")) {
+                    breaches.Add("no level reached", line.value("error", ""));
+                    stopped = line.value("error", "");
+                    continue;
+                }
+                ++levels;
+                ++results[line.value("result", "?")];
+            }
+            if (stopped.empty() && levels == before) {
+                stopped = "the bot played no level";
+                breaches.Add("bot", stopped + ": " + answer.substr(0, 200));
+            }
+            if (!stopped.empty()) break;
+        }
+        if (figures.firstLevelAt < 0) breaches.Add("no level reached", "no game screen appeared");
+        if (figures.loadingEndedAt < 0) breaches.Add("loading never ended", "");
+    } catch (const std::exception& e) {
+        breaches.Add("run ended by an exception", e.what());
+    }
+
+    json report{{"seed", args->options.seed},
+                {"sandbox", args->options.sandbox->string()},
+                {"levels", levels},
+                {"results", results},
+                {"frames", figures.frames},
+                {"loadingEndedAt", figures.loadingEndedAt},
+                {"firstLevelAt", figures.firstLevelAt},
+                {"loaderShows", figures.loaderShows},
+                {"loaderLongest", figures.loaderLongest},
+                {"rewardEvents", figures.rewardEvents},
+                {"rewardsWithFlag", figures.rewardsWithFlag},
+                {"hintPayouts", figures.hintPayouts},
+                {"resetPayouts", figures.resetPayouts},
+                {"breaches", breaches.count},
+                {"examples", breaches.examples}};
+    std::cout << report.dump(-1, ' ', false, json::error_handler_t::replace) << std::endl;
+    return breaches.Total() == 0 ? 0 : 1;
+}
