@@ -3,6 +3,8 @@
 //
 //   flitter-soak --sandbox FILE [--settings FILE] [--levels N] [--seed S] [--data DIR]
 //
+// Without --settings the ad configuration address is a closed local port.
+//
 // Prints one JSON object: what was played and every rule broken (up to a few examples each).
 // Exit status 0 when nothing was broken, 1 otherwise, 2 for a command line it cannot take.
 //
@@ -15,12 +17,15 @@
 //              was set pays that counter once;
 // and, per run: the loading screen ends (the start-up phase or the loading fallback) and the
 // player reaches a level; every `bot play` reaches a game screen.
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -256,19 +261,34 @@ int main(int argc, char** argv) {
                      "[--seed S] [--data DIR]\n";
         return 2;
     }
+    Args run = *args;
+    // Without settings of its own the run must not fetch the ad document from the network.
+    const std::filesystem::path closedPort = std::filesystem::temp_directory_path() /
+                                             ("flitter-soak-" + std::to_string(getpid()) + ".json");
+    if (!run.options.settings) {
+        std::ofstream(closedPort) << R"({"adConfigUrl": "http://127.0.0.1:9/ads.json"})";
+        run.options.settings = closedPort;
+    }
+    struct RemoveAtEnd {
+        std::filesystem::path file;
+        ~RemoveAtEnd() {
+            std::error_code ec;
+            std::filesystem::remove(file, ec);
+        }
+    } removeAtEnd{closedPort};
     Breaches breaches;
     Figures figures;
     std::map<std::string, int> results;
     int levels = 0;
     std::string stopped;
     try {
-        driver::Driver d(args->options);
+        driver::Driver d(run.options);
         auto& watch = d.world().CreateObject("Soak_Watcher");
         d.world().DontDestroyOnLoad(watch);
         watch.AddComponent<Watcher>(d.app(), breaches, figures);
 
-        while (levels < args->levels) {
-            const std::string answer = d.Execute(args->botCommand);
+        while (levels < run.levels) {
+            const std::string answer = d.Execute(run.botCommand);
             if (answer.starts_with("error")) {
                 stopped = answer;
                 breaches.Add("bot", answer);
