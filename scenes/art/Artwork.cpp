@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 namespace art {
 
@@ -50,14 +51,53 @@ const char* NameOf(Tone t) {
 
 }  // namespace
 
-std::shared_ptr<const Artwork> Artwork::Draw(int butterflies) {
+std::shared_ptr<const Artwork> Artwork::Draw(float pixelsPerUnit, int butterflies) {
     std::shared_ptr<Artwork> art(new Artwork());
-    for (int i = 0; i < butterflies; ++i) {
-        const ButterflyDesign d = DesignOf(i);
-        art->tiles_.push_back(TileSprite(d, kPictureSize, std::to_string(i + 1)));
-        art->butterflies_.push_back(ButterflySprite(d, kPictureSize, std::to_string(i + 1)));
-    }
+    art->scale_ = pixelsPerUnit > 0 ? pixelsPerUnit : 1;
+    const std::size_t count = static_cast<std::size_t>(std::max(0, butterflies));
+    art->tiles_.resize(count);
+    art->butterflies_.resize(count);
+    // A few threads for each kind: each picture takes a few milliseconds and they share
+    // nothing; the butterflies alone (the home screen shows some) are not kept waiting for the
+    // tiles.
+    const std::size_t workers =
+        std::min(count, std::clamp<std::size_t>(std::thread::hardware_concurrency() / 2, 1, 4));
+    for (bool tiles : {false, true})
+        for (std::size_t w = 0; w < workers; ++w)
+            (tiles ? art->tilesPending_ : art->butterfliesPending_)
+                .push_back(std::async(std::launch::async, [w, workers, count, tiles] {
+                    std::vector<std::pair<std::size_t, engine::SpriteRef>> out;
+                    for (std::size_t i = w; i < count; i += workers) {
+                        const ButterflyDesign d = DesignOf(static_cast<int>(i));
+                        const std::string name = std::to_string(i + 1);
+                        out.emplace_back(i, tiles ? TileSprite(d, kPictureSize, name)
+                                                  : ButterflySprite(d, kPictureSize, name));
+                    }
+                    return out;
+                }));
     return art;
+}
+
+Artwork::~Artwork() {
+    Join(butterfliesPending_, butterflies_);
+    Join(tilesPending_, tiles_);
+}
+
+void Artwork::Join(Pending& pending, std::vector<engine::SpriteRef>& into) const {
+    // Scenes ask on the main thread only; the workers touch none of these.
+    for (auto& batch : pending)
+        for (auto& [index, sprite] : batch.get()) into[index] = std::move(sprite);
+    pending.clear();
+}
+
+const std::vector<engine::SpriteRef>& Artwork::tiles() const {
+    Join(tilesPending_, tiles_);
+    return tiles_;
+}
+
+const std::vector<engine::SpriteRef>& Artwork::butterflies() const {
+    Join(butterfliesPending_, butterflies_);
+    return butterflies_;
 }
 
 engine::SpriteRef Artwork::Cached(const std::string& key,
@@ -70,62 +110,66 @@ engine::SpriteRef Artwork::Cached(const std::string& key,
 }
 
 std::vector<engine::SpriteRef> Artwork::Drawn() const {
-    std::vector<engine::SpriteRef> all = tiles_;
-    all.insert(all.end(), butterflies_.begin(), butterflies_.end());
+    std::vector<engine::SpriteRef> all = tiles();
+    all.insert(all.end(), butterflies().begin(), butterflies().end());
     all.insert(all.end(), order_.begin(), order_.end());
     return all;
 }
 
 engine::SpriteRef Artwork::BoardBackground(Scenery s, engine::Vec2 size) const {
     const std::string name = std::string("board-") + NameOf(s);
-    return Cached(name + SizeKey(size, kBackdropScale), [&] {
-        return art::BoardBackground(s, Pixels(size.x, kBackdropScale),
-                                    Pixels(size.y, kBackdropScale), name);
+    return Cached(name + SizeKey(size, scale_ * kBackdropScale), [&] {
+        return art::BoardBackground(s, Pixels(size.x, scale_ * kBackdropScale),
+                                    Pixels(size.y, scale_ * kBackdropScale), name);
     });
 }
 
 engine::SpriteRef Artwork::ScreenBackground(Scenery s, engine::Vec2 size) const {
     const std::string name = std::string("screen-") + NameOf(s);
-    return Cached(name + SizeKey(size, kBackdropScale), [&] {
-        return art::ScreenBackground(s, Pixels(size.x, kBackdropScale),
-                                     Pixels(size.y, kBackdropScale), name);
+    return Cached(name + SizeKey(size, scale_ * kBackdropScale), [&] {
+        return art::ScreenBackground(s, Pixels(size.x, scale_ * kBackdropScale),
+                                     Pixels(size.y, scale_ * kBackdropScale), name);
     });
 }
 
 engine::SpriteRef Artwork::HomeBackground(engine::Vec2 size) const {
-    return Cached("home" + SizeKey(size, kBackdropScale), [&] {
-        return art::HomeBackground(Pixels(size.x, kBackdropScale), Pixels(size.y, kBackdropScale),
-                                   "home");
+    return Cached("home" + SizeKey(size, scale_ * kBackdropScale), [&] {
+        return art::HomeBackground(Pixels(size.x, scale_ * kBackdropScale),
+                                   Pixels(size.y, scale_ * kBackdropScale), "home");
     });
 }
 
 engine::SpriteRef Artwork::Cover(engine::Vec2 size) const {
-    return Cached("cover" + SizeKey(size, kBackdropScale), [&] {
-        return art::Cover(Pixels(size.x, kBackdropScale), Pixels(size.y, kBackdropScale), "cover");
+    return Cached("cover" + SizeKey(size, scale_ * kBackdropScale), [&] {
+        return art::Cover(Pixels(size.x, scale_ * kBackdropScale),
+                          Pixels(size.y, scale_ * kBackdropScale), "cover");
     });
 }
 
 engine::SpriteRef Artwork::Card(engine::Vec2 size, float headerHeight, Rgb header) const {
-    const std::string key = "card" + SizeKey(size) + "-" + std::to_string(Pixels(headerHeight)) +
-                            "-" + std::to_string(std::lround(header.r * 255)) + "." +
+    const std::string key = "card" + SizeKey(size, scale_) + "-" +
+                            std::to_string(Pixels(headerHeight, scale_)) + "-" +
+                            std::to_string(std::lround(header.r * 255)) + "." +
                             std::to_string(std::lround(header.g * 255)) + "." +
                             std::to_string(std::lround(header.b * 255));
     return Cached(key, [&] {
-        return CardSprite(Pixels(size.x), Pixels(size.y),
-                          headerHeight > 0 ? Pixels(headerHeight) : 0, header, "card");
+        return CardSprite(Pixels(size.x, scale_), Pixels(size.y, scale_),
+                          headerHeight > 0 ? Pixels(headerHeight, scale_) : 0, header, "card");
     });
 }
 
 engine::SpriteRef Artwork::Panel(engine::Vec2 size) const {
-    return Cached("panel" + SizeKey(size), [&] {
-        return PanelSprite(Pixels(size.x), Pixels(size.y), Hex(0x1c1430), 0.45, "panel");
+    return Cached("panel" + SizeKey(size, scale_), [&] {
+        return PanelSprite(Pixels(size.x, scale_), Pixels(size.y, scale_), Hex(0x1c1430), 0.45,
+                           "panel");
     });
 }
 
 engine::SpriteRef Artwork::Button(Tone tone, engine::Vec2 size) const {
     const std::string name = std::string("button-") + NameOf(tone);
-    return Cached(name + SizeKey(size),
-                  [&] { return ButtonSprite(tone, Pixels(size.x), Pixels(size.y), name); });
+    return Cached(name + SizeKey(size, scale_), [&] {
+        return ButtonSprite(tone, Pixels(size.x, scale_), Pixels(size.y, scale_), name);
+    });
 }
 
 engine::SpriteRef Artwork::IconOf(Icon icon) const {
@@ -138,14 +182,15 @@ engine::SpriteRef Artwork::Badge() const {
 }
 
 engine::SpriteRef Artwork::BarTrack(engine::Vec2 size) const {
-    return Cached("bar-track" + SizeKey(size),
-                  [&] { return BarTrackSprite(Pixels(size.x), Pixels(size.y), "bar-track"); });
+    return Cached("bar-track" + SizeKey(size, scale_), [&] {
+        return BarTrackSprite(Pixels(size.x, scale_), Pixels(size.y, scale_), "bar-track");
+    });
 }
 
 engine::SpriteRef Artwork::BarFill(engine::Vec2 size) const {
-    return Cached("bar-fill" + SizeKey(size), [&] {
-        return BarFillSprite(Pixels(size.x), Pixels(size.y), Hex(0xffc83d), Hex(0x6fd36a),
-                             "bar-fill");
+    return Cached("bar-fill" + SizeKey(size, scale_), [&] {
+        return BarFillSprite(Pixels(size.x, scale_), Pixels(size.y, scale_), Hex(0xffc83d),
+                             Hex(0x6fd36a), "bar-fill");
     });
 }
 
@@ -154,8 +199,9 @@ engine::SpriteRef Artwork::GlowFrame() const {
 }
 
 engine::SpriteRef Artwork::AdFrame(engine::Vec2 size) const {
-    return Cached("ad-frame" + SizeKey(size),
-                  [&] { return AdFrameSprite(Pixels(size.x), Pixels(size.y), "ad-frame"); });
+    return Cached("ad-frame" + SizeKey(size, scale_), [&] {
+        return AdFrameSprite(Pixels(size.x, scale_), Pixels(size.y, scale_), "ad-frame");
+    });
 }
 
 engine::SpriteRef Artwork::CheckBox() const {

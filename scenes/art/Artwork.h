@@ -3,9 +3,11 @@
 // pictures and their tiles, backgrounds, cards, buttons, icons, bars and frames. Only the
 // desktop program makes one; headless, scenes get none and their pictures keep no pixels.
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/Math.h"
@@ -18,16 +20,22 @@ namespace art {
 
 class Artwork {
   public:
-    // Draws the pictures now; sized pieces are drawn the first time a scene asks for them and
+    // Starts drawing the butterflies on worker threads and returns at once; the first look at
+    // them waits for the rest. Sized pieces are drawn the first time a scene asks for them and
     // kept for the rest of the run.
-    static std::shared_ptr<const Artwork> Draw(int butterflies = kButterflies);
+    // Sized pieces are drawn at `pixelsPerUnit` screen pixels per reference unit: no sharper
+    // than the screen shows them, since the largest cost most of the start.
+    static std::shared_ptr<const Artwork> Draw(float pixelsPerUnit = 1,
+                                               int butterflies = kButterflies);
+    ~Artwork();
 
     // Named "1", "2", ...: a tile's picture (the butterfly on its card), and the butterfly alone
     // for its flight.
-    const std::vector<engine::SpriteRef>& tiles() const { return tiles_; }
-    const std::vector<engine::SpriteRef>& butterflies() const { return butterflies_; }
+    const std::vector<engine::SpriteRef>& tiles() const;
+    const std::vector<engine::SpriteRef>& butterflies() const;
 
     // Sizes are in reference units (one pixel each at 1920 x 1080).
+    float pixelsPerUnit() const { return scale_; }
     engine::SpriteRef BoardBackground(Scenery s, engine::Vec2 size) const;
     engine::SpriteRef ScreenBackground(Scenery s, engine::Vec2 size) const;
     engine::SpriteRef HomeBackground(engine::Vec2 size) const;
@@ -51,7 +59,13 @@ class Artwork {
     engine::SpriteRef Cached(const std::string& key,
                              const std::function<engine::SpriteRef()>& draw) const;
 
-    std::vector<engine::SpriteRef> tiles_, butterflies_;
+    using Pending =
+        std::vector<std::future<std::vector<std::pair<std::size_t, engine::SpriteRef>>>>;
+    void Join(Pending& pending, std::vector<engine::SpriteRef>& into) const;
+
+    float scale_ = 1;
+    mutable Pending tilesPending_, butterfliesPending_;
+    mutable std::vector<engine::SpriteRef> tiles_, butterflies_;
     // Scenes run on the main thread only, so the cache needs no lock.
     mutable std::map<std::string, engine::SpriteRef> cache_;
     mutable std::vector<engine::SpriteRef> order_;

@@ -45,6 +45,14 @@ void Flower(cairo_t* cr, double x, double y, double r, Rgb petal, double alpha) 
     cairo_fill(cr);
 }
 
+// A radial glow that fades out by radius r: only its square is painted, since the pattern is
+// clear beyond it and painting the whole picture costs many times as much.
+void Glow(cairo_t* cr, cairo_pattern_t* pattern, double cx, double cy, double r) {
+    cairo_set_source(cr, pattern);
+    cairo_rectangle(cr, cx - r, cy - r, 2 * r, 2 * r);
+    cairo_fill(cr);
+}
+
 void Cloud(cairo_t* cr, double x, double y, double r, double alpha) {
     const double bumps[][3] = {
         {-1.2, 0.2, 0.7}, {-0.4, -0.2, 1.0}, {0.5, -0.1, 0.85}, {1.2, 0.25, 0.6}, {0, 0.35, 0.8}};
@@ -65,8 +73,7 @@ void Motif(cairo_t* cr, Scenery s, double w, double h, std::uint32_t seed) {
             auto sun = RadialGradient(w * 0.12, h * 0.08, 0, h * 0.5);
             AddStop(sun.get(), 0, Hex(0xfff6c0), 0.7);
             AddStop(sun.get(), 1, Hex(0xfff6c0), 0);
-            cairo_set_source(cr, sun.get());
-            cairo_paint(cr);
+            Glow(cr, sun.get(), w * 0.12, h * 0.08, h * 0.5);
             cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
             for (int k = 0; k < 160; ++k) {
                 const double x = dice.Range(0, w);
@@ -95,8 +102,7 @@ void Motif(cairo_t* cr, Scenery s, double w, double h, std::uint32_t seed) {
             auto sun = RadialGradient(w * 0.7, h * 0.78, 0, h * 0.45);
             AddStop(sun.get(), 0, Hex(0xffe2a8), 0.65);
             AddStop(sun.get(), 1, Hex(0xffe2a8), 0);
-            cairo_set_source(cr, sun.get());
-            cairo_paint(cr);
+            Glow(cr, sun.get(), w * 0.7, h * 0.78, h * 0.45);
             // Two rows of soft hills.
             for (int row = 0; row < 2; ++row) {
                 const double base = h * (row == 0 ? 0.80 : 0.90);
@@ -126,8 +132,7 @@ void Motif(cairo_t* cr, Scenery s, double w, double h, std::uint32_t seed) {
             auto glow = RadialGradient(mx, my, mr, mr * 4);
             AddStop(glow.get(), 0, Hex(0xfff4c8), 0.25);
             AddStop(glow.get(), 1, Hex(0xfff4c8), 0);
-            cairo_set_source(cr, glow.get());
-            cairo_paint(cr);
+            Glow(cr, glow.get(), mx, my, mr * 4);
             cairo_push_group(cr);
             cairo_arc(cr, mx, my, mr, 0, 2 * kPi);
             cairo_set_source_rgba(cr, 1, 0.97, 0.82, 0.75);
@@ -197,8 +202,7 @@ engine::SpriteRef ScreenBackground(Scenery s, int width, int height, std::string
         auto spot = RadialGradient(x, y, 0, r);
         AddStop(spot.get(), 0, {1, 1, 1}, dice.Range(0.05, 0.12));
         AddStop(spot.get(), 1, {1, 1, 1}, 0);
-        cairo_set_source(cr, spot.get());
-        cairo_paint(cr);
+        Glow(cr, spot.get(), x, y, r);
     }
     return surface.ToSprite(std::move(name));
 }

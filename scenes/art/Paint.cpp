@@ -55,8 +55,9 @@ engine::SpriteRef Surface::ToSprite(std::string name) const {
             // Cairo keeps colours multiplied by their alpha; sprites keep them straight.
             const std::uint32_t p = row[x];
             const std::uint32_t a = p >> 24;
-            if (a == 0) {
-                sprite->pixels[k] = 0;
+            // Most pixels are wholly clear or wholly opaque: nothing to divide.
+            if (a == 0 || a == 255) {
+                sprite->pixels[k] = a == 0 ? 0 : p;
                 continue;
             }
             auto straight = [a](std::uint32_t c) { return std::min(255u, (c * 255 + a / 2) / a); };
@@ -88,7 +89,8 @@ void RoundedRect(cairo_t* cr, double x, double y, double w, double h, double rad
 
 void SoftShadow(cairo_t* cr, double x, double y, double w, double h, double radius, double spread,
                 double alpha) {
-    const int layers = std::max(1, static_cast<int>(spread));
+    // A few layers look as soft as one per pixel and cost far less on large cards.
+    const int layers = std::clamp(static_cast<int>(spread), 1, 6);
     for (int i = layers; i >= 1; --i) {
         const double grow = spread * i / layers;
         RoundedRect(cr, x - grow, y - grow, w + 2 * grow, h + 2 * grow, radius + grow);

@@ -59,7 +59,7 @@ double Coverage(const engine::Sprite& s) {
 }
 
 TEST(Artwork, EveryButterflyIsDrawnOnItsTileAndAlone) {
-    auto art = art::Artwork::Draw(30);
+    auto art = art::Artwork::Draw(1, 30);
     ASSERT_EQ(art->tiles().size(), 30u);
     ASSERT_EQ(art->butterflies().size(), 30u);
     for (std::size_t i = 0; i < 30; ++i) {
@@ -92,7 +92,7 @@ TEST(Artwork, NoTwoOfTheFirst24ShareOutlineAndPattern) {
 // Players who cannot tell colours apart still see pairs: in grey, every two of the first 24
 // differ both in their outline and in what their wings show.
 TEST(Artwork, TheFirst24DifferPairwiseInGrey) {
-    auto art = art::Artwork::Draw(24);
+    auto art = art::Artwork::Draw(1, 24);
     std::vector<Grey> grey;
     for (const auto& b : art->butterflies()) grey.push_back(GreyOf(*b));
     double leastShape = 1, leastPattern = 1;
@@ -112,8 +112,8 @@ TEST(Artwork, TheFirst24DifferPairwiseInGrey) {
 }
 
 TEST(Artwork, DrawsTheSamePixelsEveryTime) {
-    auto one = art::Artwork::Draw(24);
-    auto two = art::Artwork::Draw(24);
+    auto one = art::Artwork::Draw(1, 24);
+    auto two = art::Artwork::Draw(1, 24);
     for (std::size_t i = 0; i < 24; ++i) {
         EXPECT_EQ(one->tiles()[i]->pixels, two->tiles()[i]->pixels) << i + 1;
         EXPECT_EQ(one->butterflies()[i]->pixels, two->butterflies()[i]->pixels) << i + 1;
@@ -127,7 +127,7 @@ TEST(Artwork, DrawsTheSamePixelsEveryTime) {
 }
 
 TEST(Artwork, SizedPiecesAreDrawnOnceAtTheirSize) {
-    auto art = art::Artwork::Draw(0);
+    auto art = art::Artwork::Draw(1, 0);
     const engine::SpriteRef button = art->Button(art::Tone::Primary, {320, 120});
     EXPECT_EQ(button->width, 320);
     EXPECT_EQ(button->height, 120);
@@ -139,6 +139,13 @@ TEST(Artwork, SizedPiecesAreDrawnOnceAtTheirSize) {
     EXPECT_EQ(board->width, 685);
     EXPECT_EQ(board->height, 393);
     EXPECT_EQ(art->Drawn().size(), 3u + 1u);
+
+    // Drawn for a smaller screen, the pieces have as many pixels as they show.
+    auto small = art::Artwork::Draw(0.5f, 0);
+    const engine::SpriteRef half = small->Button(art::Tone::Primary, {320, 120});
+    EXPECT_EQ(half->width, 160);
+    EXPECT_EQ(half->height, 60);
+    EXPECT_EQ(small->BoardBackground(art::Scenery::Night, {1370, 785})->width, 343);
 }
 
 TEST(Artwork, SpritesKeepStraightAlpha) {

@@ -3,7 +3,6 @@
 // middle reaches that button (nothing is drawn over it). The screens are built with the
 // artwork, as a window shows them, and without it, as the headless driver runs them.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -124,8 +123,7 @@ TEST_P(ScreenLayout, EveryTileAndButtonOfTheGameScreenIsOnTheScreenAndUncovered)
             // Every tile of the board and the column's four buttons.
             const int rows[] = {5, 7, 9, 10}, columns[] = {8, 10, 12, 14};
             const int band = level <= 4 ? 0 : level <= 25 ? 1 : level <= 40 ? 2 : 3;
-            EXPECT_EQ(CheckControls(run->frame(), *canvas, where),
-                      rows[band] * columns[band] + 4)
+            EXPECT_EQ(CheckControls(run->frame(), *canvas, where), rows[band] * columns[band] + 4)
                 << where;
         }
 }
@@ -165,8 +163,8 @@ TEST_P(ScreenLayout, EveryHomeScreenShowsAllItsControlsOnTheScreen) {
         const struct {
             engine::Ref<engine::GameObject> panel;
             int controls;
-        } screens[] = {{m->Loading_Panel, 0}, {m->Home_Panel, 2}, {m->Privacy_Screen, 2},
-                       {m->Hint_Panel, 1}};
+        } screens[] = {
+            {m->Loading_Panel, 0}, {m->Home_Panel, 2}, {m->Privacy_Screen, 2}, {m->Hint_Panel, 1}};
         for (const auto& shown : screens) {
             for (const auto& other : screens)
                 if (other.panel) other.panel->SetActive(false);
