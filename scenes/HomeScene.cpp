@@ -139,9 +139,20 @@ void BuildHome(engine::World& w, const SceneConfig& config) {
           "Tap two tiles with the same butterfly: they fly\naway when a line with at most one "
           "turn\njoins them through empty cells or around the\nboard. Clear the board before "
           "the time runs out.",
-          {0, 90, 0}, 36, kInk, false, widgets::kTwoLines * 2);
-    engine::Button& back = button(hint, "Back_btn", "Let's go", {0, -200, 0}, {360, 120},
-                                  art::Tone::Primary, art::Icon::Play);
+          {0, art ? 140.0f : 90.0f, 0}, 36, kInk, false, widgets::kTwoLines * 2);
+    if (art && !art->tiles().empty()) {
+        // Two tiles of one butterfly joined by a line with one turn, as a removal draws it.
+        const engine::Vec3 left{-230, -105, 0}, right{230, -5, 0};
+        engine::GameObject& line = w.CreateObject("Example_Line", &hint.transform());
+        auto& path = line.AddComponent<engine::LineRenderer>();
+        path.positions = {left, {left.x, right.y, 0}, right};
+        path.startWidth = path.endWidth = 12;
+        path.color = {1.00f, 0.80f, 0.20f, 0.95f};
+        for (const engine::Vec3& at : {left, right})
+            widgets::Picture(w, hint, "Example_Tile", at, {84, 84}, art->tiles()[2]);
+    }
+    engine::Button& back = button(hint, "Back_btn", "Let's go", {0, art ? -225.0f : -200.0f, 0},
+                                  {360, 120}, art::Tone::Primary, art::Icon::Play);
 
     // ---- transition cover: shown over everything while it fades, never in the way of a press
     engine::GameObject& coverObject =

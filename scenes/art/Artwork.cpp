@@ -204,6 +204,14 @@ engine::SpriteRef Artwork::AdFrame(engine::Vec2 size) const {
     });
 }
 
+engine::SpriteRef Artwork::AdScreen(char network, engine::Vec2 size) const {
+    const std::string name = std::string("ad-") + network;
+    return Cached(name + SizeKey(size, scale_ * kBackdropScale), [&] {
+        return AdScreenSprite(Pixels(size.x, scale_ * kBackdropScale),
+                              Pixels(size.y, scale_ * kBackdropScale), AdTint(network), name);
+    });
+}
+
 engine::SpriteRef Artwork::CheckBox() const {
     return Cached("check-box", [] { return CheckBoxSprite(64, "check-box"); });
 }

@@ -49,6 +49,8 @@ class Artwork {
     engine::SpriteRef BarFill(engine::Vec2 size) const;
     engine::SpriteRef GlowFrame() const;
     engine::SpriteRef AdFrame(engine::Vec2 size) const;
+    // A full-screen "Test ad" of a sandbox network ('G', 'U', 'I').
+    engine::SpriteRef AdScreen(char network, engine::Vec2 size) const;
     engine::SpriteRef CheckBox() const;
 
     // Everything drawn so far, in the order it was drawn.

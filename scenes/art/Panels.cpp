@@ -478,6 +478,74 @@ engine::SpriteRef AdFrameSprite(int width, int height, std::string name) {
     return s.ToSprite(std::move(name));
 }
 
+Rgb AdTint(char network) {
+    switch (network) {
+        case 'G':
+            return Hex(0x2f6fd0);
+        case 'U':
+            return Hex(0x3a4150);
+        case 'I':
+            return Hex(0x8a3fd1);
+        default:
+            return Hex(0x6b6b6b);
+    }
+}
+
+engine::SpriteRef AdScreenSprite(int width, int height, Rgb tint, std::string name) {
+    Surface s(width, height);
+    cairo_t* cr = s.cr();
+    const double w = width, h = height;
+    auto g = LinearGradient(0, 0, w, h);
+    AddStop(g.get(), 0, Lighter(tint, 0.15));
+    AddStop(g.get(), 1, Darker(tint, 0.35));
+    cairo_set_source(cr, g.get());
+    cairo_paint(cr);
+    // Faint diagonal stripes and a lighter panel where the advertised thing would be.
+    cairo_set_source_rgba(cr, 1, 1, 1, 0.05);
+    const double stripe = std::max(8.0, h * 0.04);
+    for (double x = -h; x < w; x += stripe * 2) {
+        cairo_move_to(cr, x, h);
+        cairo_line_to(cr, x + stripe, h);
+        cairo_line_to(cr, x + stripe + h, 0);
+        cairo_line_to(cr, x + h, 0);
+        cairo_close_path(cr);
+    }
+    cairo_fill(cr);
+    const double pw = std::min(w * 0.6, h * 0.9), ph = h * 0.42;
+    RoundedRect(cr, (w - pw) / 2, h * 0.22, pw, ph, ph * 0.12);
+    SetColor(cr, Lighter(tint, 0.75), 0.22);
+    cairo_fill_preserve(cr);
+    cairo_set_source_rgba(cr, 1, 1, 1, 0.35);
+    cairo_set_line_width(cr, std::max(1.5, h * 0.004));
+    cairo_stroke(cr);
+    // A play mark on the panel: what is shown is a stand-in, not the game.
+    const double cx = w / 2, cy = h * 0.22 + ph / 2, r = ph * 0.22;
+    cairo_move_to(cr, cx - r * 0.6, cy - r);
+    cairo_line_to(cr, cx + r, cy);
+    cairo_line_to(cr, cx - r * 0.6, cy + r);
+    cairo_close_path(cr);
+    cairo_set_source_rgba(cr, 1, 1, 1, 0.5);
+    cairo_fill(cr);
+    // The striped edge every "Test ad" wears.
+    const double band = std::max(4.0, std::min(w, h) * 0.018);
+    cairo_rectangle(cr, 0, 0, w, h);
+    cairo_rectangle(cr, band, band, w - 2 * band, h - 2 * band);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_clip(cr);
+    cairo_set_source_rgb(cr, 0.98, 0.8, 0.1);
+    cairo_paint(cr);
+    cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
+    for (double x = -h; x < w + h; x += band * 3) {
+        cairo_move_to(cr, x, 0);
+        cairo_line_to(cr, x + band * 1.5, 0);
+        cairo_line_to(cr, x + band * 1.5 + h, h);
+        cairo_line_to(cr, x + h, h);
+        cairo_close_path(cr);
+    }
+    cairo_fill(cr);
+    return s.ToSprite(std::move(name));
+}
+
 engine::SpriteRef CheckBoxSprite(int size, std::string name) {
     Surface s(size, size);
     cairo_t* cr = s.cr();

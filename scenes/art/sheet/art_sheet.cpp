@@ -27,6 +27,10 @@ int main(int argc, char** argv) {
     backgrounds.push_back(art->HomeBackground({1920, 1080}));
     backgrounds.push_back(art->Cover({1920, 1080}));
     art::WriteSheet(backgrounds, 2, 64, dir / "backgrounds.png");
+    std::vector<engine::SpriteRef> ads;
+    for (char network : {'G', 'U', 'I'}) ads.push_back(art->AdScreen(network, {1920, 1080}));
+    ads.push_back(art->AdFrame({640, 100}));
+    art::WriteSheet(ads, 2, 64, dir / "ads.png");
 
     std::vector<engine::SpriteRef> ui{art->Card({960, 640}, 130, art::ColourOf(art::Tone::Plain)),
                                       art->Panel({440, 900})};
