@@ -7,6 +7,7 @@
 #include "Scripts/Canvas_Scaler.h"
 #include "Scripts/Itween_Manager.h"
 #include "Scripts/LoadingManager.h"
+#include "Scripts/Notification_Manager.h"
 #include "engine/Ui.h"
 #include "engine/World.h"
 #include "scenes/Persistent.h"
@@ -196,5 +197,9 @@ void RegisterHomeScene(engine::World& world, const SceneConfig& config,
         // First, so that the manager's start finds the persistent players awake.
         BuildPersistent(w, config, services);
         BuildHome(w, config);
+        auto& reminder =
+            w.CreateObject("Notification_Manager").AddComponent<Notification_Manager>();
+        reminder.notifications = services.notifications;
+        reminder.clock = services.wallClock;
     });
 }

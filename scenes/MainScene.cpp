@@ -16,6 +16,7 @@
 #include "engine/Tween.h"
 #include "engine/Ui.h"
 #include "engine/World.h"
+#include "scenes/NativeAdArea.h"
 #include "scenes/Scenes.h"
 #include "scenes/Widgets.h"
 #include "scenes/art/Artwork.h"
@@ -408,6 +409,7 @@ void BuildMain(engine::World& world, const SceneConfig& config) {
                                            art::Tone::Plain, art::Icon::Retry, {260, 120});
     engine::Button& completeHome = button(complete.content, "Home_Btn", "Home", {300, -140, 0},
                                           art::Tone::Plain, art::Icon::Home, {260, 120});
+    BuildNativeAdArea(world, complete.content, -262);
 
     Popup over = BuildPopup(world, canvas, "Game_Over_Panel", "Time is up", art, bad);
     engine::Text& stage = Label(world, over.content, "Stage", "", {0, 110, 0}, 44, kInk, true);

@@ -244,6 +244,10 @@ engine::GameObject& BuildPersistent(engine::World& world, const SceneConfig& con
             Label(world, overlay, "Text", "Loading ad...", {0, 0, 0}, 56, {1, 1, 1, 1}, true);
             overlay.SetActive(false);
             manager.Loader = overlay.ref();
+            if (services.ads.admob) manager.AdmobAdsPrefab = AdmobAdsTemplate(services.ads);
+            if (services.ads.unity) manager.UnityAdsPrefab = UnityAdsTemplate(services.ads);
+            if (services.ads.ironSource)
+                manager.IronSourceAdsPrefab = IronSourceAdsTemplate(services.ads);
         },
         "AdsManager", {}, nullptr);
 

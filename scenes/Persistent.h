@@ -4,10 +4,13 @@
 // component. The "home" scene builds them each time it loads; a later copy removes itself.
 #include <memory>
 
+#include "Ads_Manager/AdServices.h"
 #include "engine/Audio.h"
 #include "scenes/Scenes.h"
 #include "services/AnalyticsService.h"
+#include "services/LocalNotifications.h"
 #include "services/PushService.h"
+#include "services/WallClock.h"
 
 namespace engine {
 class GameObject;
@@ -32,6 +35,11 @@ std::shared_ptr<const ShellClips> SynthesizeShellClips();
 struct PersistentServices {
     std::shared_ptr<services::PushService> push;
     std::shared_ptr<services::AnalyticsService> analytics;
+    // The ad SDKs; a network whose SDK is null gets no adapter template.
+    AdServices ads;
+    // The reminder of the "home" scene; null: none is scheduled.
+    std::shared_ptr<services::LocalNotifications> notifications;
+    std::shared_ptr<services::WallClock> wallClock;
 };
 
 // Builds the persistent objects in the current scene (or on their own, outside a scene) and

@@ -51,6 +51,62 @@ double SandboxHost::Draw(const DelayRange& range) {
     return range.min + (range.max - range.min) * static_cast<double>(random_.Range(0.0f, 1.0f));
 }
 
+void SandboxHost::Init(char network, std::weak_ptr<const void> owner,
+                       std::function<void(bool)> answer) {
+    const InitBehaviour& b = this->network(network).init;
+    const Outcome o = Decide(network, std::nullopt, ScriptEvent::Init, b.ok, b.delay);
+    due_.Post(o.delay, std::move(owner), [o, answer = std::move(answer)] { answer(o.ok); });
+}
+
+void SandboxHost::Load(char network, AdFormat format, std::weak_ptr<const void> owner,
+                       std::function<void(bool)> answer) {
+    const FormatBehaviour& b = this->network(network).Format(format);
+    Count(network, format, "loads");
+    const Outcome o = Decide(network, format, ScriptEvent::Load, b.fill, b.delay);
+    due_.Post(o.delay, std::move(owner), [this, network, format, o, answer = std::move(answer)] {
+        Count(network, format, o.ok ? "fills" : "loadFailures");
+        answer(o.ok);
+    });
+}
+
+void SandboxHost::Show(char network, AdFormat format, const std::string& adUnit,
+                       std::weak_ptr<const void> owner, std::function<void(bool)> opened,
+                       std::function<void(AdEnd)> ended) {
+    const FormatBehaviour& b = this->network(network).Format(format);
+    Count(network, format, "shows");
+    const Outcome show = Decide(network, format, ScriptEvent::Show, 1.0 - b.showFail, {0, 0});
+    FullScreenAd ad;
+    ad.id = NextAdId();
+    ad.network = network;
+    ad.format = format;
+    ad.adUnit = adUnit;
+    if (format == AdFormat::Rewarded) {
+        const Outcome viewer = Decide(network, format, ScriptEvent::Reward,
+                                      b.viewerCompletes ? 1.0 : 0.0, b.closeAfter);
+        ad.viewerCompletes = viewer.ok;
+        ad.closeAfter = viewer.delay;
+    } else {
+        ad.closeAfter = Draw(b.closeAfter);
+    }
+    due_.Post(show.delay, owner,
+              [this, ad, ok = show.ok, owner, opened = std::move(opened),
+               ended = std::move(ended)]() mutable {
+                  if (!ok) {
+                      Count(ad.network, ad.format, "showFailures");
+                      opened(false);
+                      return;
+                  }
+                  presenter_->ShowFullScreen(
+                      ad, [this, ad, owner, ended = std::move(ended)](AdEnd end) {
+                          Count(ad.network, ad.format, "closes");
+                          if (ad.format == AdFormat::Rewarded && end == AdEnd::Completed)
+                              Count(ad.network, ad.format, "rewards");
+                          if (!owner.expired()) ended(end);
+                      });
+                  opened(true);
+              });
+}
+
 void SandboxHost::Count(char network, AdFormat format, const char* what) {
     ++tally_[std::string(1, network)][ToString(format)][what];
 }

@@ -3,6 +3,7 @@
 // behaviour profile, a random stream of their own (so ads never shift the board's deals), the
 // presenter, and a tally of what each network was asked and answered.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -43,6 +44,20 @@ class SandboxHost {
     Outcome Decide(char network, std::optional<AdFormat> format, ScriptEvent event, double chance,
                    const DelayRange& delay);
     double Draw(const DelayRange& range);
+
+    // The common life of a sandbox call. Each answer is posted on the due queue after the
+    // profile's delay and is dropped, unrun, once `owner` has expired.
+    //   Init: the network's start-up; answers ok or not.
+    //   Load: counts "loads", then answers filled or not ("fills" / "loadFailures").
+    //   Show: a full-screen ad; answers `opened(true)` and puts it on the presenter, or
+    //     `opened(false)` when the show fails ("showFailures"); `ended` follows once the ad
+    //     leaves the screen ("closes", and "rewards" for a rewarded ad whose viewer stayed).
+    void Init(char network, std::weak_ptr<const void> owner, std::function<void(bool ok)> answer);
+    void Load(char network, AdFormat format, std::weak_ptr<const void> owner,
+              std::function<void(bool filled)> answer);
+    void Show(char network, AdFormat format, const std::string& adUnit,
+              std::weak_ptr<const void> owner, std::function<void(bool opened)> opened,
+              std::function<void(AdEnd)> ended);
 
     // A new ad's identity, unique in the run.
     std::uint64_t NextAdId() { return ++lastAdId_; }

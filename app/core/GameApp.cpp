@@ -38,6 +38,15 @@ GameApp::GameApp(engine::Backend& backend, const GameAppOptions& options)
     push_ = std::make_shared<services::SandboxPushService>(dataFolder_ / "push.jsonl");
     services_.push = push_;
     services_.analytics = analytics_;
+    admob_ = std::make_shared<services::SandboxAdmobSdk>(sandbox_);
+    consent_ = std::make_shared<services::SandboxConsentLibrary>(sandbox_);
+    unity_ = std::make_shared<services::SandboxUnityAdsSdk>(sandbox_);
+    ironSource_ = std::make_shared<services::SandboxIronSourceSdk>(sandbox_);
+    services_.ads = {admob_, consent_, unity_, ironSource_, analytics_};
+    notifications_ = std::make_shared<services::SandboxLocalNotifications>(
+        dataFolder_ / "notifications.json", wallClock_, world_->log(), world_->due());
+    services_.notifications = notifications_;
+    services_.wallClock = wallClock_;
 
     sceneConfig_.adConfigUrl = settings_.adConfigUrl;
     sceneConfig_.adDefaultConfigText =

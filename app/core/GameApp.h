@@ -14,9 +14,13 @@
 #include "scenes/Persistent.h"
 #include "scenes/Scenes.h"
 #include "services/AdPresenter.h"
+#include "services/AdmobSdk.h"
 #include "services/AnalyticsService.h"
+#include "services/IronSourceSdk.h"
+#include "services/LocalNotifications.h"
 #include "services/PushService.h"
 #include "services/SandboxHost.h"
+#include "services/UnityAdsSdk.h"
 #include "services/WallClock.h"
 
 namespace app {
@@ -55,6 +59,11 @@ class GameApp {
     services::SandboxPushService& push() { return *push_; }
     services::SandboxHost& sandbox() { return *sandbox_; }
     services::WallClock& wallClock() { return *wallClock_; }
+    services::SandboxAdmobSdk& admob() { return *admob_; }
+    services::SandboxConsentLibrary& consent() { return *consent_; }
+    services::SandboxUnityAdsSdk& unity() { return *unity_; }
+    services::SandboxIronSourceSdk& ironSource() { return *ironSource_; }
+    services::SandboxLocalNotifications& notifications() { return *notifications_; }
     // Analytics records since the last call.
     nlohmann::json TakeAnalyticsEvents();
 
@@ -69,6 +78,11 @@ class GameApp {
     std::unique_ptr<engine::World> world_;
     std::shared_ptr<services::WallClock> wallClock_;
     std::shared_ptr<services::SandboxHost> sandbox_;
+    std::shared_ptr<services::SandboxAdmobSdk> admob_;
+    std::shared_ptr<services::SandboxConsentLibrary> consent_;
+    std::shared_ptr<services::SandboxUnityAdsSdk> unity_;
+    std::shared_ptr<services::SandboxIronSourceSdk> ironSource_;
+    std::shared_ptr<services::SandboxLocalNotifications> notifications_;
 };
 
 }  // namespace app

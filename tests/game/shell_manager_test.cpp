@@ -41,7 +41,7 @@ struct ShellFixture : ::testing::Test {
         config.shellClips = clips;
         config.pushAppId = "5f1c2b7e-8d3a-4c6f-9b2e-7a4d1e0c3f91";
         world.RegisterScene("home", [this](World& w) {
-            BuildPersistent(w, config, {push, analytics});
+            BuildPersistent(w, config, {push, analytics, {}, {}, {}});
         });
         world.RegisterScene("main", [](World& w) { w.CreateObject("Board"); });
     }
@@ -100,7 +100,7 @@ TEST_F(ShellFixture, StartsWithTheExitPanelFadedOutWhateverTheSceneLeftIt) {
 }
 
 TEST_F(ShellFixture, BuiltOutsideASceneTheAnalyticsComponentStillWaits) {
-    GameObject& root = BuildPersistent(world, config, {push, analytics});
+    GameObject& root = BuildPersistent(world, config, {push, analytics, {}, {}, {}});
     EXPECT_EQ(root.GetComponent<DDOL_Manager>(), DDOL_Manager::Instance);
     EXPECT_TRUE(root.persistent());
     world.RunFrames(2);

@@ -1,0 +1,186 @@
+#include "Ads_Manager/UnityAds.h"
+
+#include "Ads_Manager/AdServices.h"
+#include "Ads_Manager/AdsManager.h"
+#include "Scripts/DDOL_Manager.h"
+#include "Scripts/Prefs_Keys.h"
+#include "engine/World.h"
+
+namespace {
+std::string Bracketed(const std::string& a, const std::string& b, const std::string& c) {
+    return "[" + a + ":" + b + "] " + c;
+}
+}  // namespace
+
+void UnityAds::Awake() {
+    if (!instance_.ClaimIfFree(*this)) {
+        world().Destroy(gameObject());
+        return;
+    }
+    world().DontDestroyOnLoad(gameObject());
+    InitializeAds();
+}
+
+void UnityAds::InitializeAds() {
+    if (!sdk) {
+        world().log().Error("Unity Ads: no SDK.");
+        return;
+    }
+    if (sdk->isSupported()) world().log().Info(sdk->platformName() + " supported by Advertisement");
+    const AdsManager* m = AdsManager::Instance;
+    GAME_ID = m && m->adsConfig ? m->adsConfig->unityConfig.Unity_App_ID : "";
+    sdk->Initialize(GAME_ID, testMode, *this);
+}
+
+void UnityAds::Start() {
+    _adUnitIdBanner = _androidAdUnitIdBanner;
+    _adUnitIdInterstitial = _androidAdUnitIdInterstitial;
+    _adUnitIdReward = _androidAdUnitIdReward;
+}
+
+void UnityAds::OnInitializationComplete() {
+    isInitialized = true;
+}
+void UnityAds::OnInitializationFailed(services::UnityAdsError, const std::string&) {
+    isInitialized = false;
+}
+
+void UnityAds::LoadInterstitial() {
+    AdsManager* m = AdsManager::Instance;
+    if (!m || !sdk) return;
+    if (!m->OpenInt()) m->StartLoader();
+    sdk->Load(_adUnitIdInterstitial, *this);
+}
+
+void UnityAds::LoadReward() {
+    AdsManager* m = AdsManager::Instance;
+    if (!m || !sdk) return;
+    m->StartLoader();
+    sdk->Load(_adUnitIdReward, *this);
+}
+
+void UnityAds::ShowInterstitial() {
+    if (sdk) sdk->Show(_adUnitIdInterstitial, *this);
+}
+void UnityAds::ShowReward() {
+    if (sdk) sdk->Show(_adUnitIdReward, *this);
+}
+
+void UnityAds::LoadBanner() {
+    if (!sdk) return;
+    sdk->BannerSetPosition(bannerPosition);
+    sdk->BannerShow(_adUnitIdBanner, *this);
+}
+
+void UnityAds::HideBanner() {
+    bannerOnShow_ = false;
+    if (sdk) sdk->BannerHide();
+}
+
+void UnityAds::OnUnityAdsAdLoaded(const std::string& adUnit) {
+    AdsManager* m = AdsManager::Instance;
+    if (m && adUnit == _adUnitIdReward) {
+        m->IsRewardAdLoad = true;
+        m->isAdShowing = true;
+        if (m->LoaderShown()) ShowReward();
+    }
+    if (m && adUnit == _adUnitIdInterstitial) {
+        m->isAdShowing = true;
+        m->IsInterstitialAdLoad = true;
+        if (m->LoaderShown() || m->OpenInt()) ShowInterstitial();
+    }
+    if (adUnit == _adUnitIdBanner) bannerOnShow_ = true;
+    world().log().Info("Load Success: " + adUnit);
+}
+
+void UnityAds::OnUnityAdsFailedToLoad(const std::string& adUnit, services::UnityAdsError error,
+                                      const std::string& message) {
+    AdsManager* m = AdsManager::Instance;
+    if (adUnit == _adUnitIdBanner) {
+        bannerOnShow_ = false;
+        if (m) m->DestroyAndLoadAgainBanner(true, true);
+        world().log().Info("Load Failed BANNER: " +
+                           Bracketed(services::ToString(error), adUnit, message));
+    }
+    if (adUnit == _adUnitIdInterstitial) {
+        if (m && !m->IsInterstitialAdLoad) {
+            m->InterstitialRequest(true);
+            // The start-up rule, whether or not the start-up phase is over.
+            if (m->OpenInt())
+                m->StartUpInterstitialShow();
+            else
+                m->InterstitialAdsShow(true);
+        }
+        world().log().Info("Load Failed INT: " +
+                           Bracketed(services::ToString(error), adUnit, message));
+    }
+    if (m && adUnit == _adUnitIdReward && !m->IsRewardAdLoad) {
+        m->RewardRequest(true);
+        m->RewardAdsShow();
+    }
+}
+
+void UnityAds::OnUnityAdsShowFailure(const std::string& adUnit, services::UnityAdsError error,
+                                     const std::string& message) {
+    AdsManager* m = AdsManager::Instance;
+    if (m && adUnit == _adUnitIdReward) {
+        m->StopLoader();
+        m->IsRewardAdLoad = false;
+        m->RewardRequest(false);
+        StartCoroutine(m->AllowAppOpen());
+    }
+    if (m && adUnit == _adUnitIdInterstitial) {
+        m->StopLoader();
+        if (DDOL_Manager::Instance) DDOL_Manager::Instance->isGameStart = true;
+        if (DDOL_Manager::Instance && !DDOL_Manager::Instance->IsBannerFirstTime) {
+            DDOL_Manager::Instance->IsBannerFirstTime = true;
+            m->DestroyAndLoadAgainBanner(false, false);
+        }
+        if (m->OpenInt() && m->RetryCount[1] >= static_cast<int>(m->Intersitial_Sequence.size()) - 1)
+            m->ClearOpenInt();
+        m->IsInterstitialAdLoad = false;
+        m->InterstitialRequest(false);
+        StartCoroutine(m->AllowAppOpen());
+    }
+    world().log().Info(std::string("OnUnityAdsShowFailure: [") + services::ToString(error) +
+                       "]: " + message);
+}
+
+void UnityAds::OnUnityAdsShowStart(const std::string& adUnit) {
+    world().log().Info("OnUnityAdsShowStart: " + adUnit);
+}
+void UnityAds::OnUnityAdsShowClick(const std::string& adUnit) {
+    world().log().Info("OnUnityAdsShowClick: " + adUnit);
+}
+
+void UnityAds::OnUnityAdsShowComplete(const std::string& adUnit,
+                                      services::UnityAdsCompletionState state) {
+    AdsManager* m = AdsManager::Instance;
+    const std::string line =
+        std::string("OnUnityAdsShowComplete: [") + services::ToString(state) + "]: " + adUnit;
+    if (m && adUnit == _adUnitIdReward && state == services::UnityAdsCompletionState::COMPLETED) {
+        m->StopLoader();
+        ++URcounter;
+        SendCounter(analytics, "URewardCounter", URcounter);
+        Prefs_Keys::PayOut(world());
+        m->IsRewardAdLoad = false;
+        m->RewardRequest(false);
+    } else if (m && adUnit == _adUnitIdInterstitial) {
+        m->StopLoader();
+        if (DDOL_Manager::Instance) DDOL_Manager::Instance->isGameStart = true;
+        ++UIcounter;
+        SendCounter(analytics, "UInterstitialCounter", UIcounter);
+        if (DDOL_Manager::Instance && !DDOL_Manager::Instance->IsBannerFirstTime) {
+            DDOL_Manager::Instance->IsBannerFirstTime = true;
+            m->DestroyAndLoadAgainBanner(false, false);
+        }
+        if (m->OpenInt()) m->ClearOpenInt();
+        m->IsInterstitialAdLoad = false;
+        m->InterstitialRequest(false);
+    } else {
+        world().log().Info(line);
+        return;
+    }
+    StartCoroutine(m->AllowAppOpen());
+    world().log().Info(line);
+}

@@ -1,0 +1,28 @@
+#include "Scripts/Notification_Manager.h"
+
+#include <chrono>
+
+#include "engine/World.h"
+
+void Notification_Manager::Start() {
+    StartCoroutine(Notification_Hour(24));
+}
+
+engine::Routine Notification_Manager::Notification_Hour(int Hour) {
+    // The parameter is the wait in seconds, whatever its name says.
+    co_await engine::Wait(Hour);
+    if (!notifications || !clock) {
+        world().log().Warning("Notification_Manager: no local notifications.");
+        co_return;
+    }
+    notifications->CancelAllDisplayedNotifications();
+    notifications->RegisterNotificationChannel(
+        {"channel_id", "Default Channel", "Reminder Notification", 4});
+    services::LocalNotification reminder;
+    reminder.title = "Hey ! Come Back !!!\n";
+    reminder.text = "Play Game";
+    reminder.smallIcon = "small";
+    reminder.largeIcon = "large";
+    reminder.fireTime = clock->Now() + std::chrono::hours(1);
+    notifications->SendNotification(reminder, "channel_id");
+}
