@@ -136,7 +136,8 @@ void UnityAds::OnUnityAdsShowFailure(const std::string& adUnit, services::UnityA
             DDOL_Manager::Instance->IsBannerFirstTime = true;
             m->DestroyAndLoadAgainBanner(false, false);
         }
-        if (m->OpenInt() && m->RetryCount[1] >= static_cast<int>(m->Intersitial_Sequence.size()) - 1)
+        if (m->OpenInt() &&
+            m->RetryCount[1] >= static_cast<int>(m->Intersitial_Sequence.size()) - 1)
             m->ClearOpenInt();
         m->IsInterstitialAdLoad = false;
         m->InterstitialRequest(false);

@@ -63,7 +63,8 @@ class UnityAds : public engine::Component,
 
   private:
     std::string GAME_ID;
-    services::UnityAdsBannerPosition bannerPosition = services::UnityAdsBannerPosition::BOTTOM_CENTER;
+    services::UnityAdsBannerPosition bannerPosition =
+        services::UnityAdsBannerPosition::BOTTOM_CENTER;
     bool testMode = true;
     bool bannerOnShow_ = false;
     engine::InstanceClaim<UnityAds> instance_{Instance};

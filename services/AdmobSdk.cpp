@@ -80,9 +80,7 @@ class SandboxBannerView : public AdmobBannerView {
         alive_.reset();  // its pending answers go with it
         host_->presenter().HideBanner(kG);
     }
-    std::string ResponseInfo() const override {
-        return loaded_ ? "sandbox banner " + adUnit_ : "";
-    }
+    std::string ResponseInfo() const override { return loaded_ ? "sandbox banner " + adUnit_ : ""; }
 
   private:
     std::shared_ptr<SandboxHost> host_;
@@ -132,8 +130,7 @@ void SandboxAdmobSdk::LoadFullScreen(AdFormat format, const std::string& adUnit,
                         done(nullptr, std::string("No fill."));
                         return;
                     }
-                    done(std::make_shared<SandboxFullScreenAd>(host, format, adUnit),
-                         std::nullopt);
+                    done(std::make_shared<SandboxFullScreenAd>(host, format, adUnit), std::nullopt);
                 });
 }
 

@@ -75,8 +75,8 @@ struct AdmobNativeHandlers {
 
 class AdmobSdk {
   public:
-    using FullScreenLoaded =
-        std::function<void(std::shared_ptr<AdmobFullScreenAd> ad, std::optional<std::string> error)>;
+    using FullScreenLoaded = std::function<void(std::shared_ptr<AdmobFullScreenAd> ad,
+                                                std::optional<std::string> error)>;
     virtual ~AdmobSdk() = default;
 
     virtual void SetiOSAppPauseOnBackground(bool pause) = 0;

@@ -85,8 +85,7 @@ void SandboxUnityAdsSdk::BannerShow(const std::string& adUnit, IUnityAdsLoadList
     host_->Load(kU, AdFormat::Banner, listener.ListenerAlive(),
                 [this, show, adUnit, &listener](bool filled) {
                     if (!filled) {
-                        listener.OnUnityAdsFailedToLoad(adUnit, UnityAdsError::NO_FILL,
-                                                        "No fill.");
+                        listener.OnUnityAdsFailedToLoad(adUnit, UnityAdsError::NO_FILL, "No fill.");
                         return;
                     }
                     if (bannerHidden_ < show) host_->presenter().ShowBanner(kU, adUnit);

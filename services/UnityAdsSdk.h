@@ -10,8 +10,15 @@ namespace services {
 
 enum class UnityAdsCompletionState { COMPLETED, SKIPPED, UNKNOWN };
 const char* ToString(UnityAdsCompletionState state);
-enum class UnityAdsBannerPosition { TOP_LEFT, TOP_CENTER, TOP_RIGHT, BOTTOM_LEFT, BOTTOM_CENTER,
-                                    BOTTOM_RIGHT, CENTER };
+enum class UnityAdsBannerPosition {
+    TOP_LEFT,
+    TOP_CENTER,
+    TOP_RIGHT,
+    BOTTOM_LEFT,
+    BOTTOM_CENTER,
+    BOTTOM_RIGHT,
+    CENTER
+};
 enum class UnityAdsError { INTERNAL_ERROR, NO_FILL, NOT_READY, TIMEOUT };
 const char* ToString(UnityAdsError error);
 

@@ -6,7 +6,8 @@
 #include "Ads_Manager/AdmobScript/RewardedAdController.h"
 
 bool AdmobAdapter::IsReady() const {
-    return GoogleMobileAdsController::Instance && GoogleMobileAdsController::Instance->_isInitialized;
+    return GoogleMobileAdsController::Instance &&
+           GoogleMobileAdsController::Instance->_isInitialized;
 }
 void AdmobAdapter::LoadBanner() {
     if (BannerViewController::Instance) BannerViewController::Instance->LoadBanner();

@@ -71,8 +71,8 @@ void AppOpenAdController::Subscribe(services::AdmobFullScreenAd& ad) {
         StartUpEndsWithOpenInt();
         if (Instance) self->LoadAppOpen();
         self->Invoke("LoadAppOpen", 3.0f);
-        self->world().log().Error(
-            "App open ad failed to open full screen content with error : " + error);
+        self->world().log().Error("App open ad failed to open full screen content with error : " +
+                                  error);
     };
 }
 

@@ -30,8 +30,8 @@ void BannerViewController::DestroyAd() {
     if (!_bannerView) return;
     _bannerView->Destroy();
     // Its handler may be the caller (a load failure takes the banner down): let it go later.
-    world().queue().Post([view = std::shared_ptr<services::AdmobBannerView>(
-                              std::move(_bannerView))] {});
+    world().queue().Post(
+        [view = std::shared_ptr<services::AdmobBannerView>(std::move(_bannerView))] {});
 }
 
 void BannerViewController::OnDestroy() {

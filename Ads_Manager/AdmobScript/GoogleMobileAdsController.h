@@ -12,8 +12,8 @@
 class GoogleMobileAdsController : public engine::Component {
   public:
     // The SDK's simulator marker and one test device (an account value).
-    static inline const std::vector<std::string> TestDeviceIds{
-        "SIMULATOR", "75EF8D155528C04DACBBA6F36F433035"};
+    static inline const std::vector<std::string> TestDeviceIds{"SIMULATOR",
+                                                               "75EF8D155528C04DACBBA6F36F433035"};
     bool _isInitialized = false;
     engine::Ref<GoogleMobileAdsConsentController> _consentController;
     static inline GoogleMobileAdsController* Instance = nullptr;
