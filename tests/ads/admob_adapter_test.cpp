@@ -10,10 +10,10 @@
 #include "tests/ads/SandboxAdsFixture.h"
 
 using namespace adstest;
+using services::AdFormat;
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-using services::AdFormat;
 
 namespace {
 
@@ -98,7 +98,8 @@ TEST(AdmobAdapter, StartUpInterstitialClosesTheStartUpPhaseAndCountsOnce) {
 }
 
 TEST(AdmobAdapter, ALoadAfterTheLoaderHasGoneIsKeptNotShown) {
-    SandboxAds s(R"({"networks": {"G": {"interstitial": {"delay": 7}, "rewarded": {"delay": 7}}}})");
+    SandboxAds s(
+        R"({"networks": {"G": {"interstitial": {"delay": 7}, "rewarded": {"delay": 7}}}})");
     s.Start(SandboxAds::Only("G"));
     s.ads->InterstitialAdsShow(false);
     EXPECT_TRUE(s.ads->LoaderShown());
@@ -215,7 +216,7 @@ TEST(AdmobAdapter, AppOpenOnResumeOnlyAfterTheStartUpWithAdmobOnAndNoAdShowing) 
 TEST(AdmobAdapter, DestroyingTheBannerDropsItsPendingAnswer) {
     SandboxAds s(R"({"networks": {"G": {"banner": {"fill": 0.0}}}})");
     s.Start(SandboxAds::Only("GU"));
-    s.ads->DestroyAndLoadAgainBanner(true, false);  // G asked; its failure would move to U
+    s.ads->DestroyAndLoadAgainBanner(true, false);   // G asked; its failure would move to U
     s.ads->DestroyAndLoadAgainBanner(false, false);  // taken down before the answer
     s.world->RunFor(2);
     EXPECT_EQ(s.host->Counted('G', AdFormat::Banner, "loads"), 1);

@@ -3,11 +3,11 @@
 // ahead on "channel_id", kept in the data folder).
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 #include "Ads_Manager/NativeAdsManager.h"
 #include "Scripts/Notification_Manager.h"
@@ -112,8 +112,8 @@ TEST(NativeAdsManager, NothingWithAdmobOffAndAClickHoldsAppOpenFor3s) {
 struct ReminderWorld {
     explicit ReminderWorld(const std::filesystem::path& file) {
         world = std::make_unique<engine::World>(backend, engine::WorldConfig::Quiet());
-        notifications = std::make_shared<services::SandboxLocalNotifications>(file, clock, world->log(),
-                                                                            world->due());
+        notifications = std::make_shared<services::SandboxLocalNotifications>(
+            file, clock, world->log(), world->due());
     }
     Notification_Manager& Scene() {
         auto& m = world->CreateObject("Notification_Manager").AddComponent<Notification_Manager>();

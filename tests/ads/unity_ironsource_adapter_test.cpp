@@ -9,9 +9,9 @@
 #include "tests/ads/SandboxAdsFixture.h"
 
 using namespace adstest;
+using services::AdFormat;
 using ::testing::Contains;
 using ::testing::ElementsAre;
-using services::AdFormat;
 
 namespace {
 
@@ -75,9 +75,9 @@ TEST(UnityAdsAdapter, CompletedRewardPaysAndReArmsSkippedDoesNeither) {
         EXPECT_EQ(s.ads->IsRewardAdLoad, !completes);
         EXPECT_EQ(s.ads->isAdShowing, !completes);
         EXPECT_EQ(Letters(s.ads->RewardAdsLoaded), completes ? "U" : "");
-        EXPECT_THAT(s.Log(), Contains(std::string("OnUnityAdsShowComplete: [") +
-                                      (completes ? "COMPLETED" : "SKIPPED") +
-                                      "]: Rewarded_Android"));
+        EXPECT_THAT(s.Log(),
+                    Contains(std::string("OnUnityAdsShowComplete: [") +
+                             (completes ? "COMPLETED" : "SKIPPED") + "]: Rewarded_Android"));
     }
 }
 

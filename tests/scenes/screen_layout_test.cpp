@@ -137,9 +137,13 @@ TEST_P(ScreenLayout, EveryPopupShowsAllItsButtonsOnTheScreen) {
         const struct {
             engine::Ref<engine::GameObject> panel;
             int buttons;
-        } popups[] = {{c->Pause_Panel, 3},           {c->Setting_Panel, 3},
-                      {c->Level_Complete_Panel, 3},  {c->Game_Over_Panel, 2},
-                      {c->WatchAdsForHint_Panel, 2}, {c->WatchAdsForReset_Panel, 2},
+        } popups[] = {{c->Pause_Panel, 3},
+                      {c->Setting_Panel, 3},
+                      // Its three buttons and the native ad, which has arrived within the fade.
+                      {c->Level_Complete_Panel, 4},
+                      {c->Game_Over_Panel, 2},
+                      {c->WatchAdsForHint_Panel, 2},
+                      {c->WatchAdsForReset_Panel, 2},
                       {ddol->Exit_Panel, 2}};
         for (const auto& popup : popups) {
             ASSERT_TRUE(popup.panel);
