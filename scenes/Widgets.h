@@ -7,7 +7,8 @@
 
 #include "engine/Math.h"
 #include "engine/Object.h"
-#include "scenes/art/Panels.h"
+#include "engine/Ui.h"
+#include "scenes/art/Kinds.h"
 
 namespace art {
 class Artwork;

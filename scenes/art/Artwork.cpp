@@ -2,7 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <future>
+#include <map>
+#include <string>
 #include <thread>
+#include <utility>
+
+#include "scenes/art/Backgrounds.h"
+#include "scenes/art/Butterflies.h"
+#include "scenes/art/Panels.h"
 
 namespace art {
 
@@ -51,8 +60,48 @@ const char* NameOf(Tone t) {
 
 }  // namespace
 
+// The Cairo drawing behind the interface.
+class CairoArtwork final : public Artwork {
+  public:
+    ~CairoArtwork() override;
+    const std::vector<engine::SpriteRef>& tiles() const override;
+    const std::vector<engine::SpriteRef>& butterflies() const override;
+    float pixelsPerUnit() const override { return scale_; }
+    engine::SpriteRef BoardBackground(Scenery s, engine::Vec2 size) const override;
+    engine::SpriteRef ScreenBackground(Scenery s, engine::Vec2 size) const override;
+    engine::SpriteRef HomeBackground(engine::Vec2 size) const override;
+    engine::SpriteRef Cover(engine::Vec2 size) const override;
+    engine::SpriteRef Card(engine::Vec2 size, float headerHeight, Rgb header) const override;
+    engine::SpriteRef Panel(engine::Vec2 size) const override;
+    engine::SpriteRef Button(Tone tone, engine::Vec2 size) const override;
+    engine::SpriteRef IconOf(Icon icon) const override;
+    engine::SpriteRef Badge() const override;
+    engine::SpriteRef BarTrack(engine::Vec2 size) const override;
+    engine::SpriteRef BarFill(engine::Vec2 size) const override;
+    engine::SpriteRef GlowFrame() const override;
+    engine::SpriteRef AdFrame(engine::Vec2 size) const override;
+    engine::SpriteRef AdScreen(char network, engine::Vec2 size) const override;
+    engine::SpriteRef CheckBox() const override;
+    std::vector<engine::SpriteRef> Drawn() const override;
+
+  private:
+    friend class Artwork;  // Draw fills in the pictures and their workers
+    engine::SpriteRef Cached(const std::string& key,
+                             const std::function<engine::SpriteRef()>& draw) const;
+    using Pending =
+        std::vector<std::future<std::vector<std::pair<std::size_t, engine::SpriteRef>>>>;
+    void Join(Pending& pending, std::vector<engine::SpriteRef>& into) const;
+
+    float scale_ = 1;
+    mutable Pending tilesPending_, butterfliesPending_;
+    mutable std::vector<engine::SpriteRef> tiles_, butterflies_;
+    // Scenes run on the main thread only, so the cache needs no lock.
+    mutable std::map<std::string, engine::SpriteRef> cache_;
+    mutable std::vector<engine::SpriteRef> order_;
+};
+
 std::shared_ptr<const Artwork> Artwork::Draw(float pixelsPerUnit, int butterflies) {
-    std::shared_ptr<Artwork> art(new Artwork());
+    auto art = std::make_shared<CairoArtwork>();
     art->scale_ = pixelsPerUnit > 0 ? pixelsPerUnit : 1;
     const std::size_t count = static_cast<std::size_t>(std::max(0, butterflies));
     art->tiles_.resize(count);
@@ -78,30 +127,30 @@ std::shared_ptr<const Artwork> Artwork::Draw(float pixelsPerUnit, int butterflie
     return art;
 }
 
-Artwork::~Artwork() {
+CairoArtwork::~CairoArtwork() {
     Join(butterfliesPending_, butterflies_);
     Join(tilesPending_, tiles_);
 }
 
-void Artwork::Join(Pending& pending, std::vector<engine::SpriteRef>& into) const {
+void CairoArtwork::Join(Pending& pending, std::vector<engine::SpriteRef>& into) const {
     // Scenes ask on the main thread only; the workers touch none of these.
     for (auto& batch : pending)
         for (auto& [index, sprite] : batch.get()) into[index] = std::move(sprite);
     pending.clear();
 }
 
-const std::vector<engine::SpriteRef>& Artwork::tiles() const {
+const std::vector<engine::SpriteRef>& CairoArtwork::tiles() const {
     Join(tilesPending_, tiles_);
     return tiles_;
 }
 
-const std::vector<engine::SpriteRef>& Artwork::butterflies() const {
+const std::vector<engine::SpriteRef>& CairoArtwork::butterflies() const {
     Join(butterfliesPending_, butterflies_);
     return butterflies_;
 }
 
-engine::SpriteRef Artwork::Cached(const std::string& key,
-                                  const std::function<engine::SpriteRef()>& draw) const {
+engine::SpriteRef CairoArtwork::Cached(const std::string& key,
+                                       const std::function<engine::SpriteRef()>& draw) const {
     if (auto it = cache_.find(key); it != cache_.end()) return it->second;
     engine::SpriteRef sprite = draw();
     cache_.emplace(key, sprite);
@@ -109,14 +158,14 @@ engine::SpriteRef Artwork::Cached(const std::string& key,
     return sprite;
 }
 
-std::vector<engine::SpriteRef> Artwork::Drawn() const {
+std::vector<engine::SpriteRef> CairoArtwork::Drawn() const {
     std::vector<engine::SpriteRef> all = tiles();
     all.insert(all.end(), butterflies().begin(), butterflies().end());
     all.insert(all.end(), order_.begin(), order_.end());
     return all;
 }
 
-engine::SpriteRef Artwork::BoardBackground(Scenery s, engine::Vec2 size) const {
+engine::SpriteRef CairoArtwork::BoardBackground(Scenery s, engine::Vec2 size) const {
     const std::string name = std::string("board-") + NameOf(s);
     return Cached(name + SizeKey(size, scale_ * kBackdropScale), [&] {
         return art::BoardBackground(s, Pixels(size.x, scale_ * kBackdropScale),
@@ -124,7 +173,7 @@ engine::SpriteRef Artwork::BoardBackground(Scenery s, engine::Vec2 size) const {
     });
 }
 
-engine::SpriteRef Artwork::ScreenBackground(Scenery s, engine::Vec2 size) const {
+engine::SpriteRef CairoArtwork::ScreenBackground(Scenery s, engine::Vec2 size) const {
     const std::string name = std::string("screen-") + NameOf(s);
     return Cached(name + SizeKey(size, scale_ * kBackdropScale), [&] {
         return art::ScreenBackground(s, Pixels(size.x, scale_ * kBackdropScale),
@@ -132,21 +181,21 @@ engine::SpriteRef Artwork::ScreenBackground(Scenery s, engine::Vec2 size) const 
     });
 }
 
-engine::SpriteRef Artwork::HomeBackground(engine::Vec2 size) const {
+engine::SpriteRef CairoArtwork::HomeBackground(engine::Vec2 size) const {
     return Cached("home" + SizeKey(size, scale_ * kBackdropScale), [&] {
         return art::HomeBackground(Pixels(size.x, scale_ * kBackdropScale),
                                    Pixels(size.y, scale_ * kBackdropScale), "home");
     });
 }
 
-engine::SpriteRef Artwork::Cover(engine::Vec2 size) const {
+engine::SpriteRef CairoArtwork::Cover(engine::Vec2 size) const {
     return Cached("cover" + SizeKey(size, scale_ * kBackdropScale), [&] {
         return art::Cover(Pixels(size.x, scale_ * kBackdropScale),
                           Pixels(size.y, scale_ * kBackdropScale), "cover");
     });
 }
 
-engine::SpriteRef Artwork::Card(engine::Vec2 size, float headerHeight, Rgb header) const {
+engine::SpriteRef CairoArtwork::Card(engine::Vec2 size, float headerHeight, Rgb header) const {
     const std::string key = "card" + SizeKey(size, scale_) + "-" +
                             std::to_string(Pixels(headerHeight, scale_)) + "-" +
                             std::to_string(std::lround(header.r * 255)) + "." +
@@ -158,53 +207,53 @@ engine::SpriteRef Artwork::Card(engine::Vec2 size, float headerHeight, Rgb heade
     });
 }
 
-engine::SpriteRef Artwork::Panel(engine::Vec2 size) const {
+engine::SpriteRef CairoArtwork::Panel(engine::Vec2 size) const {
     return Cached("panel" + SizeKey(size, scale_), [&] {
         return PanelSprite(Pixels(size.x, scale_), Pixels(size.y, scale_), Hex(0x1c1430), 0.45,
                            "panel");
     });
 }
 
-engine::SpriteRef Artwork::Button(Tone tone, engine::Vec2 size) const {
+engine::SpriteRef CairoArtwork::Button(Tone tone, engine::Vec2 size) const {
     const std::string name = std::string("button-") + NameOf(tone);
     return Cached(name + SizeKey(size, scale_), [&] {
         return ButtonSprite(tone, Pixels(size.x, scale_), Pixels(size.y, scale_), name);
     });
 }
 
-engine::SpriteRef Artwork::IconOf(Icon icon) const {
+engine::SpriteRef CairoArtwork::IconOf(Icon icon) const {
     const std::string name = std::string("icon-") + NameOf(icon);
     return Cached(name, [&] { return IconSprite(icon, kIconSize, name); });
 }
 
-engine::SpriteRef Artwork::Badge() const {
+engine::SpriteRef CairoArtwork::Badge() const {
     return Cached("badge", [] { return BadgeSprite(64, Hex(0xe94f64), "badge"); });
 }
 
-engine::SpriteRef Artwork::BarTrack(engine::Vec2 size) const {
+engine::SpriteRef CairoArtwork::BarTrack(engine::Vec2 size) const {
     return Cached("bar-track" + SizeKey(size, scale_), [&] {
         return BarTrackSprite(Pixels(size.x, scale_), Pixels(size.y, scale_), "bar-track");
     });
 }
 
-engine::SpriteRef Artwork::BarFill(engine::Vec2 size) const {
+engine::SpriteRef CairoArtwork::BarFill(engine::Vec2 size) const {
     return Cached("bar-fill" + SizeKey(size, scale_), [&] {
         return BarFillSprite(Pixels(size.x, scale_), Pixels(size.y, scale_), Hex(0xffc83d),
                              Hex(0x6fd36a), "bar-fill");
     });
 }
 
-engine::SpriteRef Artwork::GlowFrame() const {
+engine::SpriteRef CairoArtwork::GlowFrame() const {
     return Cached("glow", [] { return GlowFrameSprite(kPictureSize, "glow"); });
 }
 
-engine::SpriteRef Artwork::AdFrame(engine::Vec2 size) const {
+engine::SpriteRef CairoArtwork::AdFrame(engine::Vec2 size) const {
     return Cached("ad-frame" + SizeKey(size, scale_), [&] {
         return AdFrameSprite(Pixels(size.x, scale_), Pixels(size.y, scale_), "ad-frame");
     });
 }
 
-engine::SpriteRef Artwork::AdScreen(char network, engine::Vec2 size) const {
+engine::SpriteRef CairoArtwork::AdScreen(char network, engine::Vec2 size) const {
     const std::string name = std::string("ad-") + network;
     return Cached(name + SizeKey(size, scale_ * kBackdropScale), [&] {
         return AdScreenSprite(Pixels(size.x, scale_ * kBackdropScale),
@@ -212,7 +261,7 @@ engine::SpriteRef Artwork::AdScreen(char network, engine::Vec2 size) const {
     });
 }
 
-engine::SpriteRef Artwork::CheckBox() const {
+engine::SpriteRef CairoArtwork::CheckBox() const {
     return Cached("check-box", [] { return CheckBoxSprite(64, "check-box"); });
 }
 

@@ -1,20 +1,14 @@
 #pragma once
 // The game's artwork, drawn with Cairo once per run and shared by every scene: the butterfly
 // pictures and their tiles, backgrounds, cards, buttons, icons, bars and frames. Only the
-// desktop program makes one; headless, scenes get none and their pictures keep no pixels.
-#include <functional>
-#include <future>
-#include <map>
+// programs that show the game make one (they link the artwork library, flitter_art); headless,
+// scenes get none, their pictures keep no pixels, and Cairo is not even loaded.
 #include <memory>
-#include <string>
-#include <utility>
 #include <vector>
 
 #include "engine/Math.h"
 #include "engine/Ui.h"
-#include "scenes/art/Backgrounds.h"
-#include "scenes/art/Butterflies.h"
-#include "scenes/art/Panels.h"
+#include "scenes/art/Kinds.h"
 
 namespace art {
 
@@ -22,55 +16,39 @@ class Artwork {
   public:
     // Starts drawing the butterflies on worker threads and returns at once; the first look at
     // them waits for the rest. Sized pieces are drawn the first time a scene asks for them and
-    // kept for the rest of the run.
-    // Sized pieces are drawn at `pixelsPerUnit` screen pixels per reference unit: no sharper
-    // than the screen shows them, since the largest cost most of the start.
+    // kept for the rest of the run, at `pixelsPerUnit` screen pixels per reference unit: no
+    // sharper than the screen shows them, since the largest cost most of the start.
+    // Defined in the artwork library.
     static std::shared_ptr<const Artwork> Draw(float pixelsPerUnit = 1,
                                                int butterflies = kButterflies);
-    ~Artwork();
+    virtual ~Artwork() = default;
 
     // Named "1", "2", ...: a tile's picture (the butterfly on its card), and the butterfly alone
     // for its flight.
-    const std::vector<engine::SpriteRef>& tiles() const;
-    const std::vector<engine::SpriteRef>& butterflies() const;
+    virtual const std::vector<engine::SpriteRef>& tiles() const = 0;
+    virtual const std::vector<engine::SpriteRef>& butterflies() const = 0;
 
     // Sizes are in reference units (one pixel each at 1920 x 1080).
-    float pixelsPerUnit() const { return scale_; }
-    engine::SpriteRef BoardBackground(Scenery s, engine::Vec2 size) const;
-    engine::SpriteRef ScreenBackground(Scenery s, engine::Vec2 size) const;
-    engine::SpriteRef HomeBackground(engine::Vec2 size) const;
-    engine::SpriteRef Cover(engine::Vec2 size) const;
-    engine::SpriteRef Card(engine::Vec2 size, float headerHeight, Rgb header) const;
-    engine::SpriteRef Panel(engine::Vec2 size) const;
-    engine::SpriteRef Button(Tone tone, engine::Vec2 size) const;
-    engine::SpriteRef IconOf(Icon icon) const;
-    engine::SpriteRef Badge() const;
-    engine::SpriteRef BarTrack(engine::Vec2 size) const;
-    engine::SpriteRef BarFill(engine::Vec2 size) const;
-    engine::SpriteRef GlowFrame() const;
-    engine::SpriteRef AdFrame(engine::Vec2 size) const;
+    virtual float pixelsPerUnit() const = 0;
+    virtual engine::SpriteRef BoardBackground(Scenery s, engine::Vec2 size) const = 0;
+    virtual engine::SpriteRef ScreenBackground(Scenery s, engine::Vec2 size) const = 0;
+    virtual engine::SpriteRef HomeBackground(engine::Vec2 size) const = 0;
+    virtual engine::SpriteRef Cover(engine::Vec2 size) const = 0;
+    virtual engine::SpriteRef Card(engine::Vec2 size, float headerHeight, Rgb header) const = 0;
+    virtual engine::SpriteRef Panel(engine::Vec2 size) const = 0;
+    virtual engine::SpriteRef Button(Tone tone, engine::Vec2 size) const = 0;
+    virtual engine::SpriteRef IconOf(Icon icon) const = 0;
+    virtual engine::SpriteRef Badge() const = 0;
+    virtual engine::SpriteRef BarTrack(engine::Vec2 size) const = 0;
+    virtual engine::SpriteRef BarFill(engine::Vec2 size) const = 0;
+    virtual engine::SpriteRef GlowFrame() const = 0;
+    virtual engine::SpriteRef AdFrame(engine::Vec2 size) const = 0;
     // A full-screen "Test ad" of a sandbox network ('G', 'U', 'I').
-    engine::SpriteRef AdScreen(char network, engine::Vec2 size) const;
-    engine::SpriteRef CheckBox() const;
+    virtual engine::SpriteRef AdScreen(char network, engine::Vec2 size) const = 0;
+    virtual engine::SpriteRef CheckBox() const = 0;
 
     // Everything drawn so far, in the order it was drawn.
-    std::vector<engine::SpriteRef> Drawn() const;
-
-  private:
-    Artwork() = default;
-    engine::SpriteRef Cached(const std::string& key,
-                             const std::function<engine::SpriteRef()>& draw) const;
-
-    using Pending =
-        std::vector<std::future<std::vector<std::pair<std::size_t, engine::SpriteRef>>>>;
-    void Join(Pending& pending, std::vector<engine::SpriteRef>& into) const;
-
-    float scale_ = 1;
-    mutable Pending tilesPending_, butterfliesPending_;
-    mutable std::vector<engine::SpriteRef> tiles_, butterflies_;
-    // Scenes run on the main thread only, so the cache needs no lock.
-    mutable std::map<std::string, engine::SpriteRef> cache_;
-    mutable std::vector<engine::SpriteRef> order_;
+    virtual std::vector<engine::SpriteRef> Drawn() const = 0;
 };
 
 }  // namespace art

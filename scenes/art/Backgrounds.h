@@ -4,10 +4,9 @@
 #include <string>
 
 #include "engine/Ui.h"
+#include "scenes/art/Kinds.h"
 
 namespace art {
-
-enum class Scenery { Meadow, Sky, Dusk, Night };
 
 // Sizes are in pixels; the pictures are smooth enough to be drawn small and stretched.
 engine::SpriteRef BoardBackground(Scenery s, int width, int height, std::string name);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/Ui.h"
+#include "scenes/art/Kinds.h"
 
 namespace art {
 
@@ -15,7 +16,7 @@ enum class Pattern { Eyespots, Bands, Spots, Veins, SplitColours, EdgeDots };
 
 inline constexpr int kOutlines = 4;
 inline constexpr int kPatterns = 6;
-inline constexpr int kButterflies = kOutlines * kPatterns;
+static_assert(kOutlines * kPatterns == kButterflies);
 
 struct ButterflyDesign {
     Outline outline;

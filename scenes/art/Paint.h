@@ -10,18 +10,10 @@
 #include <vector>
 
 #include "engine/Ui.h"
+#include "scenes/art/Kinds.h"
 
 namespace art {
 
-struct Rgb {
-    double r = 0, g = 0, b = 0;
-};
-
-// 0xRRGGBB.
-constexpr Rgb Hex(std::uint32_t rgb) {
-    return {double((rgb >> 16) & 0xff) / 255.0, double((rgb >> 8) & 0xff) / 255.0,
-            double(rgb & 0xff) / 255.0};
-}
 Rgb Mix(Rgb a, Rgb b, double t);
 Rgb Lighter(Rgb c, double t);  // towards white
 Rgb Darker(Rgb c, double t);   // towards black

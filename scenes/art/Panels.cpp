@@ -216,20 +216,6 @@ void DrawIcon(cairo_t* cr, Icon icon) {
 
 }  // namespace
 
-Rgb ColourOf(Tone tone) {
-    switch (tone) {
-        case Tone::Primary:
-            return Hex(0x43a35a);
-        case Tone::Secondary:
-            return Hex(0xdc6b57);
-        case Tone::Plain:
-            return Hex(0x5c79b8);
-        case Tone::Gold:
-            return Hex(0xe9a323);
-    }
-    return Hex(0x808080);
-}
-
 const char* NameOf(Icon icon) {
     static constexpr const char* kNames[kIcons] = {
         "play", "star",  "pause", "gear",  "bulb",  "shuffle", "home", "retry",

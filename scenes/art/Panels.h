@@ -8,29 +8,6 @@
 
 namespace art {
 
-// Button colours: one primary action per card, the others secondary or plain.
-enum class Tone { Primary, Secondary, Plain, Gold };
-Rgb ColourOf(Tone tone);
-
-enum class Icon {
-    Play,
-    Star,
-    Pause,
-    Gear,
-    Bulb,
-    Shuffle,
-    Home,
-    Retry,
-    Next,
-    Music,
-    Sound,
-    Close,
-    Video,
-    Check,
-    Exit,
-    NoSignal,
-};
-inline constexpr int kIcons = static_cast<int>(Icon::NoSignal) + 1;
 const char* NameOf(Icon icon);
 
 // A popup card; `header` is the colour of its title band (the title's text sits on it).

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "scenes/art/Butterflies.h"
 #include "scenes/art/Paint.h"
 
 namespace {
