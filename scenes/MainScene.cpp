@@ -399,17 +399,19 @@ void BuildMain(engine::World& world, const SceneConfig& config) {
                                   {tone, icon, widgets::IconAt::Left, kCaptionSize});
     };
 
-    Popup complete = BuildPopup(world, canvas, "Level_Complete_Panel", "Well done!", art, gold);
+    // Taller than the other cards: the native ad sits in it under the buttons.
+    Popup complete =
+        BuildPopup(world, canvas, "Level_Complete_Panel", "Well done!", art, gold, {960, 780});
     engine::Text& stage1 =
-        Label(world, complete.content, "Stage1", "", {0, 110, 0}, 48, kInk, true);
-    engine::Text& score1 = Label(world, complete.content, "Score1", "", {0, 10, 0}, 48);
-    engine::Button& nextButton = button(complete.content, "Next_Btn", "Next", {0, -140, 0},
+        Label(world, complete.content, "Stage1", "", {0, 170, 0}, 48, kInk, true);
+    engine::Text& score1 = Label(world, complete.content, "Score1", "", {0, 70, 0}, 48);
+    engine::Button& nextButton = button(complete.content, "Next_Btn", "Next", {0, -100, 0},
                                         art::Tone::Primary, art::Icon::Next, {280, 120});
-    engine::Button& completeRetry = button(complete.content, "Retry_Btn", "Retry", {-300, -140, 0},
+    engine::Button& completeRetry = button(complete.content, "Retry_Btn", "Retry", {-300, -100, 0},
                                            art::Tone::Plain, art::Icon::Retry, {260, 120});
-    engine::Button& completeHome = button(complete.content, "Home_Btn", "Home", {300, -140, 0},
+    engine::Button& completeHome = button(complete.content, "Home_Btn", "Home", {300, -100, 0},
                                           art::Tone::Plain, art::Icon::Home, {260, 120});
-    BuildNativeAdArea(world, complete.content, -262);
+    BuildNativeAdArea(world, complete.content, -250);
 
     Popup over = BuildPopup(world, canvas, "Game_Over_Panel", "Time is up", art, bad);
     engine::Text& stage = Label(world, over.content, "Stage", "", {0, 110, 0}, 44, kInk, true);

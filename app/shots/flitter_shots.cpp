@@ -12,6 +12,7 @@
 
 #include "Scripts/DDOL_Manager.h"
 #include "Scripts/GameController.h"
+#include "Scripts/GamePlay.h"
 #include "Scripts/LoadingManager.h"
 #include "Scripts/Prefs_Keys.h"
 #include "app/core/GameApp.h"
@@ -111,6 +112,8 @@ struct Shots {
         run->world().RunFor(0.2);
         Save(*run, "removal-flight");
         run->world().RunFor(1.0);
+        // The texts the level's end writes on its two panels.
+        if (GamePlay* g = GamePlay::Inst) g->Set_Text_Cmplt(1);
         Popup(*run, c->Pause_Panel, "pause");
         Popup(*run, c->Setting_Panel, "settings");
         Popup(*run, c->Level_Complete_Panel, "level-complete");
