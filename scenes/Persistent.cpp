@@ -241,7 +241,16 @@ engine::GameObject& BuildPersistent(engine::World& world, const SceneConfig& con
             auto& manager = canvas.AddComponent<AdsManager>();
             engine::GameObject& overlay =
                 FullScreen(world, canvas, "Loader", {0.04f, 0.04f, 0.08f, 0.72f});
-            Label(world, overlay, "Text", "Loading ad...", {0, 0, 0}, 56, {1, 1, 1, 1}, true);
+            if (const art::Artwork* art = config.art.get()) {
+                // The striped ribbon of the sandbox ads, so the wait reads as an ad's.
+                widgets::Picture(world, overlay, "Ribbon", {0, 0, 0}, {760, 150},
+                                 art->AdFrame({760, 150}));
+                if (engine::Image* icon = widgets::Picture(world, overlay, "Icon", {-290, 0, 0},
+                                                           {90, 90}, art->IconOf(art::Icon::Video)))
+                    icon->color = widgets::ColorOf(art::ColourOf(art::Tone::Gold));
+            }
+            Label(world, overlay, "Text", "Loading ad...", {config.art ? 40.0f : 0.0f, 0, 0}, 56,
+                  {1, 1, 1, 1}, true);
             overlay.SetActive(false);
             manager.Loader = overlay.ref();
             if (services.ads.admob) manager.AdmobAdsPrefab = AdmobAdsTemplate(services.ads);

@@ -120,6 +120,12 @@ struct Shots {
         Popup(*run, c->Game_Over_Panel, "game-over");
         Popup(*run, c->WatchAdsForHint_Panel, "offer-hint");
         Popup(*run, c->WatchAdsForReset_Panel, "offer-shuffle");
+        if (engine::GameObject* loader = run->world().FindIncludingInactive("Loader")) {
+            loader->SetActive(true);
+            run->world().RunFrames(2);
+            Save(*run, "ad-loader");
+            loader->SetActive(false);
+        }
         if (DDOL_Manager* ddol = DDOL_Manager::Instance) {
             Popup(*run, ddol->Exit_Panel, "exit");
             if (ddol->Internet_Panel) {
