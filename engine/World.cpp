@@ -523,6 +523,33 @@ std::vector<World::PendingInvoke> World::PendingInvokes() const {
     return out;
 }
 
+std::optional<double> World::SecondsUntilDue() const {
+    if (tweens_.Count() > 0) return 0.0;
+    for (const PathFollower* f : followers_)
+        if (!f->gameObject().destroyed_ && f->isActiveAndEnabled()) return 0.0;
+    std::optional<double> soonest;
+    auto consider = [&](double seconds) {
+        seconds = std::max(seconds, 0.0);
+        if (!soonest || seconds < *soonest) soonest = seconds;
+    };
+    // Game seconds pass at the time scale; a stopped clock never reaches a game-time wait.
+    const double scale = clock_.timeScale;
+    for (const auto& seq : sequences_) {
+        if (seq->stopped || seq->ownerAlive.expired()) continue;
+        if (seq->child || seq->ready) continue;  // looked at when the loop next wakes
+        if (seq->realtime)
+            consider(seq->resumeAt - clock_.unscaledTime);
+        else if (seq->resumeAt <= 0)
+            consider(0);  // the next frame
+        else if (scale > 0)
+            consider((seq->resumeAt - clock_.time) / scale);
+    }
+    for (const auto& inv : invokes_)
+        if (!inv.cancelled && !inv.ownerAlive.expired() && scale > 0)
+            consider((inv.dueAt - clock_.time) / scale);
+    return soonest;
+}
+
 void World::RunDueInvokes() {
     std::uint64_t before = nextInvokeOrder_;
     for (;;) {

@@ -181,6 +181,10 @@ class World {
         double dueAt;
     };
     std::vector<PendingInvoke> PendingInvokes() const;
+    // Real seconds until the next timed wait or delayed call is due; 0 when something moves
+    // every frame (a tween, a path follower, a sequence waiting for the next frame); none when
+    // nothing waits on time. A desktop loop sleeps this long while the picture stands still.
+    std::optional<double> SecondsUntilDue() const;
 
     // The draw order: every object depth first, later siblings over earlier ones.
     void VisitInDrawOrder(const std::function<void(GameObject&)>& visit) const;

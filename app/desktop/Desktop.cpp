@@ -1,0 +1,245 @@
+#include "app/desktop/Desktop.h"
+
+#include <charconv>
+#include <fstream>
+#include <ostream>
+#include <sstream>
+
+#include "Scripts/Prefs_Keys.h"
+
+namespace desktop {
+
+namespace {
+
+template <class T>
+std::optional<T> Number(const std::string& text) {
+    T value{};
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (ec != std::errc() || ptr != end) return std::nullopt;
+    return value;
+}
+
+std::optional<std::pair<int, int>> Size(const std::string& text) {
+    auto x = text.find('x');
+    if (x == std::string::npos) return std::nullopt;
+    auto w = Number<int>(text.substr(0, x)), h = Number<int>(text.substr(x + 1));
+    if (!w || !h || *w < 320 || *h < 240 || *w > 16384 || *h > 16384) return std::nullopt;
+    return std::pair{*w, *h};
+}
+
+// Peak resident memory of this process, in kilobytes (0 when unknown).
+long PeakKilobytes() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("VmHWM:")) return std::strtol(line.c_str() + 6, nullptr, 10);
+    return 0;
+}
+
+}  // namespace
+
+std::string Usage() {
+    return R"(usage: flitter [options]
+  --size WxH           window size (default 1280x720); the window is resizable
+  --fullscreen         fill the screen
+  --screenshot FILE    save a PNG of the window, then quit
+  --after SECONDS      when to take it: seconds after the first frame (default 0)
+  --scene home|main    the first scene (default home)
+  --level N            the stored level to play
+  --data DIR           data folder (preference store, log, records)
+  --settings FILE      settings override file
+  --sandbox FILE       sandbox services' profile
+  --seed N             the game's random seed (default: from the clock)
+  --renderer NAME      SDL render driver (software, opengl, ...)
+  --no-vsync           present without waiting for the display
+  --mute               no sound device
+  --timing             print start-up figures on standard error
+Keys: arrows move the focus frame, Enter or Space press, Tab switches between the board and the
+buttons, Escape is the back key, F12 saves a screenshot (flitter-NNN.png).)";
+}
+
+Parsed ParseOptions(const std::vector<std::string>& args) {
+    Parsed parsed;
+    Options& o = parsed.options;
+    o.app.seed =
+        static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+    o.app.echoLog = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--help" || a == "-h") {
+            parsed.help = true;
+            continue;
+        }
+        if (a == "--fullscreen") {
+            o.window.fullscreen = true;
+            continue;
+        }
+        if (a == "--no-vsync") {
+            o.window.vsync = false;
+            continue;
+        }
+        if (a == "--mute") {
+            o.window.audio = false;
+            continue;
+        }
+        if (a == "--timing") {
+            o.timing = true;
+            continue;
+        }
+        if (a == "--log") {
+            o.app.echoLog = true;
+            continue;
+        }
+        static const std::vector<std::string> kTakesValue = {
+            "--size", "--screenshot", "--after",   "--scene", "--level",
+            "--data", "--settings",   "--sandbox", "--seed",  "--renderer"};
+        if (std::find(kTakesValue.begin(), kTakesValue.end(), a) == kTakesValue.end()) {
+            parsed.error = (a.starts_with('-') ? "unknown option " : "unknown argument ") + a;
+            return parsed;
+        }
+        if (i + 1 >= args.size()) {
+            parsed.error = a + " needs a value";
+            return parsed;
+        }
+        const std::string& v = args[++i];
+        if (a == "--size") {
+            if (auto s = Size(v))
+                std::tie(o.window.width, o.window.height) = *s;
+            else
+                parsed.error = "--size wants WxH (320x240 to 16384x16384), got " + v;
+        } else if (a == "--screenshot") {
+            if (v.empty())
+                parsed.error = "--screenshot wants a file";
+            else
+                o.screenshot = v;
+        } else if (a == "--after") {
+            auto s = Number<double>(v);
+            if (!s || *s < 0 || *s > 3600)
+                parsed.error = "--after wants seconds (0 to 3600), got " + v;
+            else
+                o.screenshotAfter = *s;
+        } else if (a == "--scene") {
+            if (v != "home" && v != "main")
+                parsed.error = "--scene wants home or main, got " + v;
+            else
+                o.app.firstScene = v;
+        } else if (a == "--level") {
+            auto n = Number<int>(v);
+            if (!n || *n < 1 || *n > 100000)
+                parsed.error = "--level wants a level from 1, got " + v;
+            else
+                o.level = *n;
+        } else if (a == "--data") {
+            if (v.empty())
+                parsed.error = "--data wants a folder";
+            else
+                o.app.dataFolder = v;
+        } else if (a == "--settings") {
+            o.app.settingsFile = v;
+        } else if (a == "--sandbox") {
+            o.app.sandboxProfile = v;
+        } else if (a == "--seed") {
+            if (auto n = Number<std::uint64_t>(v))
+                o.app.seed = *n;
+            else
+                parsed.error = "--seed wants a non-negative integer, got " + v;
+        } else if (a == "--renderer") {
+            o.window.renderer = v;
+        }
+        if (!parsed.error.empty()) return parsed;
+    }
+    return parsed;
+}
+
+Session::Session(const Options& options) {
+    // The settings name the font, so they are read before the window opens.
+    engine::SdlOptions window = options.window;
+    if (window.fontPath.empty())
+        window.fontPath = engine::Settings::Load(options.app.settingsFile).fontPath;
+    backend_ = std::make_unique<engine::SdlBackend>(window);
+    app_ = std::make_unique<app::GameApp>(*backend_, options.app);
+    app_->Start();
+    if (options.level) world().prefs().SetInt(Prefs_Keys::Current_Level, *options.level);
+}
+
+void Session::Frame() {
+    world().Step();
+    backend_->Rest(world().SecondsUntilDue());
+}
+
+void Session::RunFor(double gameSeconds) {
+    const double until = world().time().time + gameSeconds;
+    for (int guard = 0; world().time().time < until && !done() && guard < 100000; ++guard) Frame();
+}
+
+bool Session::done() const {
+    return backend_->quitRequested() || app_->world().application().quitRequested;
+}
+
+int Main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+         std::chrono::steady_clock::time_point started) {
+    Parsed parsed = ParseOptions(args);
+    if (parsed.help) {
+        out << Usage() << '\n';
+        return 0;
+    }
+    if (!parsed.error.empty()) {
+        err << "flitter: " << parsed.error << '\n' << Usage() << '\n';
+        return 2;
+    }
+    const Options& options = parsed.options;
+    std::unique_ptr<Session> session;
+    try {
+        session = std::make_unique<Session>(options);
+    } catch (const std::exception& e) {
+        err << "flitter: " << e.what() << '\n';
+        return 1;
+    }
+    using Clock = std::chrono::steady_clock;
+    auto ms = [](Clock::duration d) {
+        return std::chrono::duration<double, std::milli>(d).count();
+    };
+    std::optional<Clock::time_point> firstFrame;
+    bool screenshotAsked = false;
+    while (!session->done()) {
+        session->world().Step();
+        engine::SdlBackend& backend = session->backend();
+        if (!firstFrame && backend.framesPainted() > 0) {
+            firstFrame = Clock::now();
+            if (options.timing)
+                err << "flitter: first frame " << ms(*firstFrame - started) << " ms after start ("
+                    << backend.rendererName() << ", " << backend.Screen().width << "x"
+                    << backend.Screen().height << ")\n";
+        }
+        if (options.screenshot && firstFrame) {
+            if (screenshotAsked && backend.savedScreenshot()) break;
+            if (!screenshotAsked && Clock::now() - *firstFrame >=
+                                        std::chrono::duration<double>(options.screenshotAfter)) {
+                backend.RequestScreenshot(*options.screenshot);
+                screenshotAsked = true;
+                continue;  // the next frame paints and saves it
+            }
+        }
+        std::optional<double> due = session->world().SecondsUntilDue();
+        if (options.screenshot && firstFrame && !screenshotAsked) {
+            double left = options.screenshotAfter -
+                          std::chrono::duration<double>(Clock::now() - *firstFrame).count();
+            due = std::min(due.value_or(left), std::max(left, 0.0));
+        }
+        backend.Rest(due);
+    }
+    int code = 0;
+    if (options.screenshot) {
+        const auto& saved = session->backend().savedScreenshot();
+        if (saved && !saved->empty())
+            out << "flitter: saved " << saved->string() << '\n';
+        else
+            code = 1;
+    }
+    if (options.timing)
+        err << "flitter: peak memory " << PeakKilobytes() / 1024.0 << " MiB, "
+            << session->backend().framesPainted() << " frames painted\n";
+    return code;
+}
+
+}  // namespace desktop

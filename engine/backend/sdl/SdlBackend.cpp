@@ -1,0 +1,311 @@
+#include "engine/backend/sdl/SdlBackend.h"
+
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <thread>
+
+#include "engine/World.h"
+#include "engine/backend/sdl/SdlAudio.h"
+#include "engine/backend/sdl/SdlPainter.h"
+
+namespace engine {
+
+namespace {
+
+// While nothing moves the loop still looks in this often: components that poll in Update (a
+// predicate wait, the reachability) see the change within this time.
+constexpr double kIdlePollSeconds = 0.1;
+// Game time never jumps further than this after a stall, except to reach a wait slept through.
+constexpr double kMaxStepSeconds = 0.1;
+
+class SilentAudio : public AudioOutput {
+  public:
+    void PlayOnce(const AudioClip&, float) override {}
+    void StartLoop(const void*, const AudioClip&, float) override {}
+    void SetLoopVolume(const void*, float) override {}
+    void StopLoop(const void*) override {}
+};
+
+std::optional<KeyCode> KeyOf(SDL_Keycode key) {
+    switch (key) {
+        case SDLK_ESCAPE:
+        case SDLK_AC_BACK:  // a phone's back button
+            return KeyCode::Escape;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            return KeyCode::Return;
+        case SDLK_SPACE:
+            return KeyCode::Space;
+        case SDLK_TAB:
+            return KeyCode::Tab;
+        case SDLK_LEFT:
+            return KeyCode::Left;
+        case SDLK_RIGHT:
+            return KeyCode::Right;
+        case SDLK_UP:
+            return KeyCode::Up;
+        case SDLK_DOWN:
+            return KeyCode::Down;
+        default:
+            return std::nullopt;
+    }
+}
+
+std::filesystem::path NextScreenshotName() {
+    for (int i = 1;; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "flitter-%03d.png", i);
+        if (!std::filesystem::exists(name) || i >= 999) return name;
+    }
+}
+
+}  // namespace
+
+SdlBackend::SdlBackend(SdlOptions options) : options_(std::move(options)) {
+    if (!options_.renderer.empty()) SDL_SetHint(SDL_HINT_RENDER_DRIVER, options_.renderer.c_str());
+    // Touches arrive as fingers; the mouse events SDL would make of them too are not wanted.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+        throw SdlError(std::string("cannot start SDL video: ") + SDL_GetError());
+    if (TTF_Init() != 0) {
+        SDL_Quit();
+        throw SdlError(std::string("cannot start SDL_ttf: ") + TTF_GetError());
+    }
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    flags |= options_.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+    window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                               SDL_WINDOWPOS_CENTERED, options_.width, options_.height, flags);
+    if (!window_) {
+        std::string error = SDL_GetError();
+        TTF_Quit();
+        SDL_Quit();
+        throw SdlError("cannot open a window: " + error);
+    }
+    SDL_SetWindowMinimumSize(window_, 320, 240);
+    Uint32 rflags = options_.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
+    renderer_ = SDL_CreateRenderer(window_, -1, rflags);
+    if (!renderer_) {
+        std::string error = SDL_GetError();
+        SDL_DestroyWindow(window_);
+        TTF_Quit();
+        SDL_Quit();
+        throw SdlError("cannot make a renderer: " + error);
+    }
+    painter_ = std::make_unique<SdlPainter>(renderer_, options_.fontPath);
+    if (options_.audio) {
+        auto audio = std::make_unique<SdlAudio>();
+        if (audio->open()) {
+            sdlAudio_ = audio.get();
+            audio_ = std::move(audio);
+        }
+    }
+    if (!audio_) audio_ = std::make_unique<SilentAudio>();
+    UpdateScreenSize();
+}
+
+SdlBackend::~SdlBackend() {
+    audio_.reset();
+    painter_.reset();
+    SDL_DestroyRenderer(renderer_);
+    SDL_DestroyWindow(window_);
+    TTF_Quit();
+    SDL_Quit();
+}
+
+AudioOutput& SdlBackend::Audio() {
+    return *audio_;
+}
+
+bool SdlBackend::audioOpen() const {
+    return sdlAudio_ != nullptr;
+}
+
+std::string SdlBackend::rendererName() const {
+    SDL_RendererInfo info;
+    return SDL_GetRendererInfo(renderer_, &info) == 0 ? info.name : "";
+}
+
+double SdlBackend::NextFrameSeconds() {
+    auto now = std::chrono::steady_clock::now();
+    double step = started_ ? std::chrono::duration<double>(now - lastFrame_).count() : 0.0;
+    started_ = true;
+    lastFrame_ = now;
+    frameStart_ = now;
+    step = std::clamp(step, 0.0, stepCap_);
+    stepCap_ = kMaxStepSeconds;
+    return step;
+}
+
+void SdlBackend::UpdateScreenSize() {
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &w, &h) == 0 && w > 0 && h > 0) {
+        if (w != screen_.width || h != screen_.height) dirty_ = true;
+        screen_ = {w, h};
+    }
+}
+
+Vec2 SdlBackend::FromWindow(float x, float y) const {
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    float sx = ww > 0 ? float(screen_.width) / float(ww) : 1;
+    float sy = wh > 0 ? float(screen_.height) / float(wh) : 1;
+    return {x * sx, float(screen_.height) - y * sy};
+}
+
+void SdlBackend::SetPaused(bool paused, PlatformEvents& out) {
+    if (paused == paused_) return;
+    paused_ = paused;
+    out.pauseChanges.push_back(paused);
+    if (sdlAudio_) sdlAudio_->SetPaused(paused);
+}
+
+void SdlBackend::PollEvents(PlatformEvents& out) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT:
+                quit_ = true;
+                out.quitRequested = true;
+                break;
+            case SDL_WINDOWEVENT:
+                switch (e.window.event) {
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    case SDL_WINDOWEVENT_EXPOSED:
+                        dirty_ = true;
+                        break;
+                    case SDL_WINDOWEVENT_MINIMIZED:
+                        minimized_ = true;
+                        break;
+                    case SDL_WINDOWEVENT_RESTORED:
+                    case SDL_WINDOWEVENT_MAXIMIZED:
+                        minimized_ = false;
+                        dirty_ = true;
+                        break;
+                    case SDL_WINDOWEVENT_FOCUS_LOST:
+                        focusLost_ = true;
+                        break;
+                    case SDL_WINDOWEVENT_FOCUS_GAINED:
+                        focusLost_ = false;
+                        break;
+                    default:
+                        break;
+                }
+                SetPaused(minimized_ || focusLost_, out);
+                break;
+            case SDL_APP_WILLENTERBACKGROUND:
+                minimized_ = true;
+                SetPaused(true, out);
+                break;
+            case SDL_APP_DIDENTERFOREGROUND:
+                minimized_ = false;
+                SetPaused(focusLost_, out);
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+                    out.input.push_back(
+                        InputEvent::Press(FromWindow(float(e.button.x), float(e.button.y))));
+                break;
+            case SDL_FINGERDOWN:
+                out.input.push_back(InputEvent::Press({e.tfinger.x * float(screen_.width),
+                                                       (1 - e.tfinger.y) * float(screen_.height)}));
+                break;
+            case SDL_KEYDOWN:
+            case SDL_KEYUP: {
+                const bool down = e.type == SDL_KEYDOWN;
+                if (e.key.keysym.sym == SDLK_F12) {
+                    if (down && !e.key.repeat) RequestScreenshot(NextScreenshotName());
+                    break;
+                }
+                if (auto key = KeyOf(e.key.keysym.sym))
+                    out.input.push_back(InputEvent::Key(
+                        *key, down, (e.key.keysym.mod & KMOD_SHIFT) != 0, e.key.repeat != 0));
+                break;
+            }
+            default:
+                break;
+        }
+    }
+    UpdateScreenSize();
+}
+
+void SdlBackend::OpenUrl(const std::string& url) {
+    opened_.push_back(url);
+    if (options_.openUrls && SDL_OpenURL(url.c_str()) != 0)
+        std::fprintf(stderr, "flitter: cannot open %s: %s\n", url.c_str(), SDL_GetError());
+}
+
+void SdlBackend::RequestScreenshot(std::filesystem::path file) {
+    screenshotTo_ = std::move(file);
+}
+
+void SdlBackend::Render(World& world) {
+    BuildDrawList(world, next_);
+    const bool sameScreen =
+        next_.screen.width == shown_.screen.width && next_.screen.height == shown_.screen.height;
+    if (!dirty_ && !screenshotTo_ && sameScreen && next_.SameCommands(shown_)) {
+        painted_ = false;
+        return;
+    }
+    painter_->Paint(next_, {0.06f, 0.06f, 0.09f, 1});
+    if (screenshotTo_) {
+        saved_ = SavePng(*screenshotTo_) ? *screenshotTo_ : std::filesystem::path();
+        if (saved_->empty())
+            std::fprintf(stderr, "flitter: cannot save the screenshot %s: %s\n",
+                         screenshotTo_->c_str(), SDL_GetError());
+        screenshotTo_.reset();
+    }
+    SDL_RenderPresent(renderer_);
+    std::swap(shown_, next_);
+    painted_ = true;
+    dirty_ = false;
+    ++framesPainted_;
+}
+
+std::vector<std::uint32_t> SdlBackend::ReadPixels() const {
+    std::vector<std::uint32_t> pixels(std::size_t(screen_.width) * std::size_t(screen_.height));
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
+                             screen_.width * 4) != 0)
+        pixels.clear();
+    return pixels;
+}
+
+bool SdlBackend::SavePng(const std::filesystem::path& file) const {
+    std::vector<std::uint32_t> pixels = ReadPixels();
+    if (pixels.empty()) return false;
+    SurfacePtr surface(SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), screen_.width,
+                                                          screen_.height, 32, screen_.width * 4,
+                                                          SDL_PIXELFORMAT_ARGB8888));
+    if (!surface) return false;
+    std::error_code ec;
+    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+    return IMG_SavePNG(surface.get(), file.c_str()) == 0;
+}
+
+void SdlBackend::Rest(std::optional<double> idleSeconds) {
+    using namespace std::chrono;
+    if (painted_ || dirty_) {
+        // Something moves: hold the frame cap (vsync may already have waited in Present).
+        if (options_.frameCap > 0) {
+            auto due = frameStart_ + duration_cast<steady_clock::duration>(
+                                         duration<double>(1.0 / options_.frameCap));
+            auto now = steady_clock::now();
+            if (due > now) std::this_thread::sleep_for(due - now);
+        }
+        return;
+    }
+    double wait = std::clamp(idleSeconds.value_or(kIdlePollSeconds), 0.0, kIdlePollSeconds);
+    int ms = static_cast<int>(std::ceil(wait * 1000));
+    auto before = steady_clock::now();
+    if (ms > 0) SDL_WaitEventTimeout(nullptr, ms);
+    double slept = duration<double>(steady_clock::now() - before).count();
+    // The step after a rest may cover the rest, so game time reaches the wait it slept for.
+    stepCap_ = std::max(kMaxStepSeconds, slept + 0.02);
+}
+
+}  // namespace engine

@@ -1,0 +1,111 @@
+#pragma once
+// The desktop back end on SDL2: a window with a renderer, mouse, touch and keys as engine input,
+// minimise/restore and focus changes as app pause/resume, SDL2_mixer sound, and the draw list
+// painted only when it differs from the frame on screen.
+#include <SDL.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/Draw.h"
+#include "engine/backend/Backend.h"
+
+namespace engine {
+
+class SdlAudio;
+class SdlPainter;
+
+class SdlError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+struct SdlOptions {
+    int width = 1280;
+    int height = 720;
+    bool fullscreen = false;
+    bool hidden = false;  // no window shown (screen tests on the dummy driver)
+    bool vsync = true;
+    int frameCap = 60;               // frames a second at most while something moves
+    std::string renderer;            // SDL render driver name; "" = SDL's choice
+    std::filesystem::path fontPath;  // every text's font
+    bool audio = true;               // false: silent, the device is not opened
+    bool openUrls = true;            // false: addresses are only remembered
+    std::string title = "Flitter";
+};
+
+class SdlBackend : public Backend {
+  public:
+    // Throws SdlError when no window or renderer can be made.
+    explicit SdlBackend(SdlOptions options);
+    SdlBackend(const SdlBackend&) = delete;
+    SdlBackend& operator=(const SdlBackend&) = delete;
+    ~SdlBackend() override;
+
+    double NextFrameSeconds() override;
+    void PollEvents(PlatformEvents& out) override;
+    ScreenSize Screen() const override { return screen_; }
+    AudioOutput& Audio() override;
+    void OpenUrl(const std::string& url) override;
+    void Quit() override { quit_ = true; }
+    void Render(World& world) override;
+
+    // The loop's side: whether to stop, and how long to rest before the next frame.
+    bool quitRequested() const { return quit_; }
+    // True when the last Render painted something new.
+    bool painted() const { return painted_; }
+    // Rests until the next frame is due: the frame cap while something moves; while nothing
+    // does, until an event arrives or `idleSeconds` (the world's next due wait) pass.
+    void Rest(std::optional<double> idleSeconds);
+
+    // The next Render paints and saves its picture as a PNG here.
+    void RequestScreenshot(std::filesystem::path file);
+    // Where the last requested screenshot went, once written ("" if it failed).
+    const std::optional<std::filesystem::path>& savedScreenshot() const { return saved_; }
+    // Reads what the last Render painted, as 0xAARRGGBB rows top first.
+    std::vector<std::uint32_t> ReadPixels() const;
+
+    const DrawList& lastFrame() const { return shown_; }
+    std::uint64_t framesPainted() const { return framesPainted_; }
+    const std::vector<std::string>& openedUrls() const { return opened_; }
+    SDL_Window* window() const { return window_; }
+    SDL_Renderer* renderer() const { return renderer_; }
+    std::string rendererName() const;
+    bool audioOpen() const;
+
+  private:
+    void UpdateScreenSize();
+    Vec2 FromWindow(float x, float y) const;
+    void SetPaused(bool paused, PlatformEvents& out);
+    bool SavePng(const std::filesystem::path& file) const;
+
+    SdlOptions options_;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    std::unique_ptr<SdlPainter> painter_;
+    std::unique_ptr<AudioOutput> audio_;
+    SdlAudio* sdlAudio_ = nullptr;  // audio_ when the device opened
+    ScreenSize screen_;
+    DrawList shown_, next_;
+    bool dirty_ = true;  // the window needs painting whatever the list says
+    bool painted_ = false;
+    bool quit_ = false;
+    bool minimized_ = false;
+    bool focusLost_ = false;
+    bool paused_ = false;
+    std::uint64_t framesPainted_ = 0;
+    std::optional<std::filesystem::path> screenshotTo_;
+    std::optional<std::filesystem::path> saved_;
+    std::vector<std::string> opened_;
+    std::chrono::steady_clock::time_point lastFrame_{};
+    std::chrono::steady_clock::time_point frameStart_{};
+    bool started_ = false;
+    double stepCap_ = 0.1;
+};
+
+}  // namespace engine

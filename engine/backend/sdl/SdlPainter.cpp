@@ -1,0 +1,296 @@
+#include "engine/backend/sdl/SdlPainter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string_view>
+
+namespace engine {
+
+namespace {
+
+// Textures not drawn for this many frames are let go.
+constexpr std::uint64_t kKeepFrames = 120;
+
+Uint8 Byte(float v) {
+    return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
+
+SDL_Color ToSdl(Color c) {
+    return {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)};
+}
+
+bool ShortLabel(const std::string& name) {
+    return !name.empty() && name.size() <= 3;
+}
+
+}  // namespace
+
+Color FallbackColor(const std::string& spriteName) {
+    std::uint32_t h = 2166136261u;
+    for (unsigned char ch : spriteName) h = (h ^ ch) * 16777619u;
+    // Golden-ratio steps around the hue circle keep consecutive numbers apart.
+    float hue = std::fmod(float(h % 1000) / 1000.0f + 0.618034f * float(h % 7), 1.0f) * 6.0f;
+    float s = ShortLabel(spriteName) ? 0.55f : 0.25f, v = 0.92f;
+    float f = hue - std::floor(hue), p = v * (1 - s), q = v * (1 - s * f),
+          t = v * (1 - s * (1 - f));
+    switch (static_cast<int>(hue) % 6) {
+        case 0:
+            return {v, t, p, 1};
+        case 1:
+            return {q, v, p, 1};
+        case 2:
+            return {p, v, t, 1};
+        case 3:
+            return {p, q, v, 1};
+        case 4:
+            return {t, p, v, 1};
+        default:
+            return {v, p, q, 1};
+    }
+}
+
+SdlPainter::SdlPainter(SDL_Renderer* renderer, std::filesystem::path fontPath)
+    : renderer_(renderer), fontPath_(std::move(fontPath)) {
+    // DejaVuSans.ttf has DejaVuSans-Bold.ttf beside it.
+    std::filesystem::path bold = fontPath_;
+    bold.replace_filename(fontPath_.stem().string() + "-Bold" + fontPath_.extension().string());
+    boldPath_ = std::filesystem::exists(bold) ? bold : fontPath_;
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+}
+
+SdlPainter::~SdlPainter() = default;
+
+void SdlPainter::Paint(const DrawList& list, Color background) {
+    ++frame_;
+    screenHeight_ = float(list.screen.height);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_Color bg = ToSdl(background);
+    SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
+    SDL_RenderClear(renderer_);
+    for (const DrawCommand& c : list.commands) {
+        switch (c.kind) {
+            case DrawKind::Rect: {
+                SDL_Texture* texture = nullptr;
+                Color color = c.color;
+                if (c.sprite && !c.sprite->pixels.empty()) {
+                    texture = SpriteTextureFor(c.sprite);
+                } else if (c.sprite) {
+                    Color f = FallbackColor(c.sprite->name);
+                    color = {color.r * f.r, color.g * f.g, color.b * f.b, color.a};
+                }
+                FillQuad(c.quad, color, texture);
+                if (c.sprite && c.sprite->pixels.empty() && ShortLabel(c.sprite->name)) {
+                    // A picture without artwork shows its name, so pairs can still be found.
+                    DrawCommand label;
+                    label.kind = DrawKind::Text;
+                    label.quad = c.quad;
+                    label.text = c.sprite->name;
+                    label.fontSize = c.quad.Bounds().Size().y * 0.45f;
+                    label.bold = true;
+                    label.color = {0.12f, 0.10f, 0.16f, c.color.a};
+                    PaintText(label);
+                }
+                break;
+            }
+            case DrawKind::Text:
+                PaintText(c);
+                break;
+            case DrawKind::Line:
+                PaintLine(c);
+                break;
+            case DrawKind::Clip:
+                PaintClip(c);
+                break;
+        }
+    }
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    if (frame_ % 60 == 0) Sweep();
+}
+
+void SdlPainter::FillQuad(const Quad& quad, Color color, SDL_Texture* texture) {
+    if (color.a <= 0) return;
+    SDL_Color k = ToSdl(color);
+    if (quad.AxisAligned()) {
+        Rect r = quad.Bounds();
+        SDL_FRect dst{r.min.x, screenHeight_ - r.max.y, r.max.x - r.min.x, r.max.y - r.min.y};
+        if (texture) {
+            SDL_SetTextureColorMod(texture, k.r, k.g, k.b);
+            SDL_SetTextureAlphaMod(texture, k.a);
+            // A mirrored quad (negative scale) keeps its corners' order: flip to match.
+            int flip = SDL_FLIP_NONE;
+            if (quad.corners[0].x > quad.corners[1].x) flip |= SDL_FLIP_HORIZONTAL;
+            if (quad.corners[0].y > quad.corners[3].y) flip |= SDL_FLIP_VERTICAL;
+            SDL_RenderCopyExF(renderer_, texture, nullptr, &dst, 0, nullptr,
+                              static_cast<SDL_RendererFlip>(flip));
+        } else {
+            SDL_SetRenderDrawColor(renderer_, k.r, k.g, k.b, k.a);
+            SDL_RenderFillRectF(renderer_, &dst);
+        }
+        return;
+    }
+    // Rotated: two triangles, texture corners following the quad's own.
+    static constexpr SDL_FPoint kUv[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+    SDL_Vertex v[4];
+    for (int i = 0; i < 4; ++i) v[i] = {ToScreen(quad.corners[i]), k, kUv[i]};
+    static constexpr int kIdx[6] = {0, 1, 2, 0, 2, 3};
+    SDL_RenderGeometry(renderer_, texture, v, 4, kIdx, 6);
+}
+
+void SdlPainter::PaintText(const DrawCommand& c) {
+    int size = std::max(1, static_cast<int>(std::lround(c.fontSize)));
+    if (c.color.a <= 0 || c.text.empty() || size > 1000) return;
+    std::vector<std::string_view> lines;
+    std::string_view rest = c.text;
+    for (std::size_t at; (at = rest.find('\n')) != std::string_view::npos;
+         rest.remove_prefix(at + 1))
+        lines.push_back(rest.substr(0, at));
+    lines.push_back(rest);
+
+    TTF_Font* font = FontFor(size, c.bold);
+    if (!font) return;
+    const int lineSkip = TTF_FontLineSkip(font);
+    Rect box = c.quad.Bounds();
+    float top = (screenHeight_ - box.Center().y) - float(lineSkip) * float(lines.size()) * 0.5f;
+    SDL_Color k = ToSdl(c.color);
+    for (std::size_t i = 0; i < lines.size(); ++i, top += float(lineSkip)) {
+        if (lines[i].empty()) continue;
+        const TextTexture* t = TextTextureFor(std::string(lines[i]), size, c.bold);
+        if (!t) continue;
+        float x = box.min.x;
+        if (c.align == TextAlign::Center)
+            x = box.Center().x - float(t->width) * 0.5f;
+        else if (c.align == TextAlign::Right)
+            x = box.max.x - float(t->width);
+        SDL_FRect dst{std::round(x), std::round(top), float(t->width), float(t->height)};
+        SDL_SetTextureColorMod(t->texture.get(), k.r, k.g, k.b);
+        SDL_SetTextureAlphaMod(t->texture.get(), k.a);
+        SDL_RenderCopyF(renderer_, t->texture.get(), nullptr, &dst);
+    }
+}
+
+void SdlPainter::PaintLine(const DrawCommand& c) {
+    const std::size_t n = c.points.size();
+    if (n < 2 || c.color.a <= 0) return;
+    SDL_Color k = ToSdl(c.color);
+    vertices_.clear();
+    indices_.clear();
+    // Each segment is a quad, lengthened by half its width at both ends so corners close.
+    float total = 0;
+    for (std::size_t i = 1; i < n; ++i) {
+        Vec2 d = c.points[i] - c.points[i - 1];
+        total += std::sqrt(d.x * d.x + d.y * d.y);
+    }
+    float along = 0;
+    for (std::size_t i = 1; i < n; ++i) {
+        Vec2 a = c.points[i - 1], b = c.points[i];
+        Vec2 d = b - a;
+        float len = std::sqrt(d.x * d.x + d.y * d.y);
+        if (len <= 0) continue;
+        Vec2 u = d * (1.0f / len);
+        Vec2 nrm{-u.y, u.x};
+        float t0 = total > 0 ? along / total : 0, t1 = total > 0 ? (along + len) / total : 1;
+        along += len;
+        float w0 = (c.startWidth + (c.endWidth - c.startWidth) * t0) * 0.5f;
+        float w1 = (c.startWidth + (c.endWidth - c.startWidth) * t1) * 0.5f;
+        Vec2 a2 = a - u * w0, b2 = b + u * w1;
+        int base = static_cast<int>(vertices_.size());
+        for (Vec2 p : {a2 + nrm * w0, a2 - nrm * w0, b2 - nrm * w1, b2 + nrm * w1})
+            vertices_.push_back({ToScreen(p), k, {0, 0}});
+        for (int j : {0, 1, 2, 0, 2, 3}) indices_.push_back(base + j);
+    }
+    if (!vertices_.empty())
+        SDL_RenderGeometry(renderer_, nullptr, vertices_.data(), static_cast<int>(vertices_.size()),
+                           indices_.data(), static_cast<int>(indices_.size()));
+}
+
+void SdlPainter::PaintClip(const DrawCommand& c) {
+    if (!c.clipOn) {
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        return;
+    }
+    Rect r = c.quad.Bounds();
+    SDL_Rect clip{static_cast<int>(std::floor(r.min.x)),
+                  static_cast<int>(std::floor(screenHeight_ - r.max.y)),
+                  static_cast<int>(std::ceil(r.max.x - r.min.x)),
+                  static_cast<int>(std::ceil(r.max.y - r.min.y))};
+    // SDL takes an empty clip as none: keep a nothing-shows clip off the screen instead.
+    if (clip.w <= 0 || clip.h <= 0) clip = {-2, -2, 1, 1};
+    SDL_RenderSetClipRect(renderer_, &clip);
+}
+
+SDL_Texture* SdlPainter::SpriteTextureFor(const SpriteRef& sprite) {
+    auto it = sprites_.find(sprite.get());
+    // The same address may be a new sprite once the old one is gone.
+    if (it != sprites_.end() && it->second.sprite.lock() != sprite) {
+        sprites_.erase(it);
+        it = sprites_.end();
+    }
+    if (it == sprites_.end()) {
+        if (sprite->width <= 0 || sprite->height <= 0 ||
+            sprite->pixels.size() < std::size_t(sprite->width) * std::size_t(sprite->height))
+            return nullptr;
+        TexturePtr texture(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                             SDL_TEXTUREACCESS_STATIC, sprite->width,
+                                             sprite->height));
+        if (!texture) return nullptr;
+        SDL_UpdateTexture(texture.get(), nullptr, sprite->pixels.data(),
+                          sprite->width * static_cast<int>(sizeof(std::uint32_t)));
+        SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(texture.get(), SDL_ScaleModeLinear);
+        it = sprites_.emplace(sprite.get(), SpriteTexture{sprite, std::move(texture), 0}).first;
+    }
+    it->second.lastUsed = frame_;
+    return it->second.texture.get();
+}
+
+const SdlPainter::TextTexture* SdlPainter::TextTextureFor(const std::string& line, int pixelSize,
+                                                          bool bold) {
+    auto key = std::make_tuple(line, pixelSize, bold);
+    auto it = texts_.find(key);
+    if (it == texts_.end()) {
+        TTF_Font* font = FontFor(pixelSize, bold);
+        if (!font) return nullptr;
+        SurfacePtr surface(
+            TTF_RenderUTF8_Blended(font, line.c_str(), SDL_Color{255, 255, 255, 255}));
+        if (!surface) return nullptr;
+        TextTexture t;
+        t.texture.reset(SDL_CreateTextureFromSurface(renderer_, surface.get()));
+        if (!t.texture) return nullptr;
+        t.width = surface->w;
+        t.height = surface->h;
+        SDL_SetTextureBlendMode(t.texture.get(), SDL_BLENDMODE_BLEND);
+        it = texts_.emplace(std::move(key), std::move(t)).first;
+    }
+    it->second.lastUsed = frame_;
+    return &it->second;
+}
+
+TTF_Font* SdlPainter::FontFor(int pixelSize, bool bold) {
+    auto key = std::make_pair(pixelSize, bold);
+    auto it = fonts_.find(key);
+    if (it != fonts_.end()) return it->second.get();
+    if (fontFailed_) return nullptr;
+    // Animated sizes would open a face per size: start over rather than grow without bound.
+    if (fonts_.size() >= 32) fonts_.clear();
+    const std::filesystem::path& path = bold ? boldPath_ : fontPath_;
+    FontPtr font(TTF_OpenFont(path.c_str(), pixelSize));
+    if (!font) {
+        std::fprintf(stderr, "flitter: cannot open the font %s (%s); texts are not drawn\n",
+                     path.c_str(), TTF_GetError());
+        fontFailed_ = true;
+        return nullptr;
+    }
+    TTF_SetFontHinting(font.get(), TTF_HINTING_LIGHT);
+    return fonts_.emplace(key, std::move(font)).first->second.get();
+}
+
+void SdlPainter::Sweep() {
+    const std::uint64_t keepAfter = frame_ > kKeepFrames ? frame_ - kKeepFrames : 0;
+    std::erase_if(sprites_, [&](const auto& e) {
+        return e.second.lastUsed < keepAfter || e.second.sprite.expired();
+    });
+    std::erase_if(texts_, [&](const auto& e) { return e.second.lastUsed < keepAfter; });
+}
+
+}  // namespace engine
