@@ -32,8 +32,7 @@ Color FallbackColor(const std::string& spriteName) {
     // Golden-ratio steps around the hue circle keep consecutive numbers apart.
     float hue = std::fmod(float(h % 1000) / 1000.0f + 0.618034f * float(h % 7), 1.0f) * 6.0f;
     float s = ShortLabel(spriteName) ? 0.55f : 0.25f, v = 0.92f;
-    float f = hue - std::floor(hue), p = v * (1 - s), q = v * (1 - s * f),
-          t = v * (1 - s * (1 - f));
+    float f = hue - std::floor(hue), p = v * (1 - s), q = v * (1 - s * f), t = v * (1 - s * (1 - f));
     switch (static_cast<int>(hue) % 6) {
         case 0:
             return {v, t, p, 1};
@@ -71,15 +70,13 @@ void SdlPainter::Paint(const DrawList& list, Color background) {
     for (const DrawCommand& c : list.commands) {
         switch (c.kind) {
             case DrawKind::Rect: {
-                SDL_Texture* texture = nullptr;
                 Color color = c.color;
-                if (c.sprite && !c.sprite->pixels.empty()) {
-                    texture = SpriteTextureFor(c.sprite);
-                } else if (c.sprite) {
+                const bool textured = c.sprite && !c.sprite->pixels.empty();
+                if (c.sprite && !textured) {
                     Color f = FallbackColor(c.sprite->name);
                     color = {color.r * f.r, color.g * f.g, color.b * f.b, color.a};
                 }
-                FillQuad(c.quad, color, texture);
+                FillQuad(c.quad, color, textured ? c.sprite : nullptr);
                 if (c.sprite && c.sprite->pixels.empty() && ShortLabel(c.sprite->name)) {
                     // A picture without artwork shows its name, so pairs can still be found.
                     DrawCommand label;
@@ -108,28 +105,64 @@ void SdlPainter::Paint(const DrawList& list, Color background) {
     if (frame_ % 60 == 0) Sweep();
 }
 
-void SdlPainter::FillQuad(const Quad& quad, Color color, SDL_Texture* texture) {
+void SdlPainter::Fill(const SDL_FRect& dst, SDL_Color k) {
+    SDL_SetRenderDrawBlendMode(renderer_, k.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    if (dst.w * dst.h >= 65536) {
+        // Large fills run at memory speed.
+        SDL_SetRenderDrawColor(renderer_, k.r, k.g, k.b, k.a);
+        SDL_RenderFillRectF(renderer_, &dst);
+    } else {
+        // Small ones as two triangles: the software renderer's rectangle fill streams past the
+        // cache, which costs more than the pixels for a tile-sized rectangle.
+        SDL_Vertex v[4] = {{{dst.x, dst.y}, k, {0, 0}},
+                           {{dst.x + dst.w, dst.y}, k, {0, 0}},
+                           {{dst.x + dst.w, dst.y + dst.h}, k, {0, 0}},
+                           {{dst.x, dst.y + dst.h}, k, {0, 0}}};
+        static constexpr int kIdx[6] = {0, 1, 2, 0, 2, 3};
+        SDL_RenderGeometry(renderer_, nullptr, v, 4, kIdx, 6);
+    }
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+}
+
+void SdlPainter::FillQuad(const Quad& quad, Color color, const SpriteRef& textured) {
     if (color.a <= 0) return;
     SDL_Color k = ToSdl(color);
+    if (k.a == 0) return;
     if (quad.AxisAligned()) {
         Rect r = quad.Bounds();
         SDL_FRect dst{r.min.x, screenHeight_ - r.max.y, r.max.x - r.min.x, r.max.y - r.min.y};
+        if (!textured) {
+            Fill(dst, k);
+            return;
+        }
+        // Whole pixels, so the scaled copy lands unstretched.
+        SDL_FRect px{std::round(dst.x), std::round(dst.y), std::round(dst.x + dst.w),
+                     std::round(dst.y + dst.h)};
+        px.w -= px.x;
+        px.h -= px.y;
+        SDL_Texture* texture = ScaledTextureFor(textured, int(px.w), int(px.h));
         if (texture) {
-            SDL_SetTextureColorMod(texture, k.r, k.g, k.b);
-            SDL_SetTextureAlphaMod(texture, k.a);
-            // A mirrored quad (negative scale) keeps its corners' order: flip to match.
-            int flip = SDL_FLIP_NONE;
-            if (quad.corners[0].x > quad.corners[1].x) flip |= SDL_FLIP_HORIZONTAL;
-            if (quad.corners[0].y > quad.corners[3].y) flip |= SDL_FLIP_VERTICAL;
+            dst = px;
+        } else {
+            texture = SpriteTextureFor(textured);
+        }
+        if (!texture) return;
+        SDL_SetTextureColorMod(texture, k.r, k.g, k.b);
+        SDL_SetTextureAlphaMod(texture, k.a);
+        // A mirrored quad (negative scale) keeps its corners' order: flip to match.
+        int flip = SDL_FLIP_NONE;
+        if (quad.corners[0].x > quad.corners[1].x) flip |= SDL_FLIP_HORIZONTAL;
+        if (quad.corners[0].y > quad.corners[3].y) flip |= SDL_FLIP_VERTICAL;
+        if (flip == SDL_FLIP_NONE)
+            SDL_RenderCopyF(renderer_, texture, nullptr, &dst);
+        else
             SDL_RenderCopyExF(renderer_, texture, nullptr, &dst, 0, nullptr,
                               static_cast<SDL_RendererFlip>(flip));
-        } else {
-            SDL_SetRenderDrawColor(renderer_, k.r, k.g, k.b, k.a);
-            SDL_RenderFillRectF(renderer_, &dst);
-        }
         return;
     }
     // Rotated: two triangles, texture corners following the quad's own.
+    SDL_Texture* texture = textured ? SpriteTextureFor(textured) : nullptr;
+    if (textured && !texture) return;
     static constexpr SDL_FPoint kUv[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
     SDL_Vertex v[4];
     for (int i = 0; i < 4; ++i) v[i] = {ToScreen(quad.corners[i]), k, kUv[i]};
@@ -142,8 +175,7 @@ void SdlPainter::PaintText(const DrawCommand& c) {
     if (c.color.a <= 0 || c.text.empty() || size > 1000) return;
     std::vector<std::string_view> lines;
     std::string_view rest = c.text;
-    for (std::size_t at; (at = rest.find('\n')) != std::string_view::npos;
-         rest.remove_prefix(at + 1))
+    for (std::size_t at; (at = rest.find('\n')) != std::string_view::npos; rest.remove_prefix(at + 1))
         lines.push_back(rest.substr(0, at));
     lines.push_back(rest);
 
@@ -155,7 +187,8 @@ void SdlPainter::PaintText(const DrawCommand& c) {
     SDL_Color k = ToSdl(c.color);
     for (std::size_t i = 0; i < lines.size(); ++i, top += float(lineSkip)) {
         if (lines[i].empty()) continue;
-        const TextTexture* t = TextTextureFor(std::string(lines[i]), size, c.bold);
+        const TextTexture* t =
+            TextTextureFor(std::string(lines[i]), size, c.bold, {k.r, k.g, k.b, 255});
         if (!t) continue;
         float x = box.min.x;
         if (c.align == TextAlign::Center)
@@ -163,7 +196,6 @@ void SdlPainter::PaintText(const DrawCommand& c) {
         else if (c.align == TextAlign::Right)
             x = box.max.x - float(t->width);
         SDL_FRect dst{std::round(x), std::round(top), float(t->width), float(t->height)};
-        SDL_SetTextureColorMod(t->texture.get(), k.r, k.g, k.b);
         SDL_SetTextureAlphaMod(t->texture.get(), k.a);
         SDL_RenderCopyF(renderer_, t->texture.get(), nullptr, &dst);
     }
@@ -244,15 +276,51 @@ SDL_Texture* SdlPainter::SpriteTextureFor(const SpriteRef& sprite) {
     return it->second.texture.get();
 }
 
+SDL_Texture* SdlPainter::ScaledTextureFor(const SpriteRef& sprite, int width, int height) {
+    if (width <= 0 || height <= 0 || width > 4096 || height > 4096) return nullptr;
+    if (width == sprite->width && height == sprite->height) return SpriteTextureFor(sprite);
+    auto key = std::make_tuple(sprite.get(), width, height);
+    auto it = scaled_.find(key);
+    if (it != scaled_.end() && it->second.sprite.lock() != sprite) {
+        scaled_.erase(it);
+        it = scaled_.end();
+    }
+    if (it == scaled_.end()) {
+        // A size seen for the first time this frame is likely a step of an animation: stretch
+        // the original until the size holds.
+        auto [seen, first] = sizeSeen_.try_emplace(key, frame_);
+        if (first && sizeSeen_.size() > 4096) {
+            sizeSeen_.clear();
+            return nullptr;
+        }
+        if (seen->second == frame_) return nullptr;
+        if (sprite->pixels.size() < std::size_t(sprite->width) * std::size_t(sprite->height))
+            return nullptr;
+        SurfacePtr src(SDL_CreateRGBSurfaceWithFormatFrom(
+            const_cast<std::uint32_t*>(sprite->pixels.data()), sprite->width, sprite->height, 32,
+            sprite->width * 4, SDL_PIXELFORMAT_ARGB8888));
+        SurfacePtr dst(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888));
+        if (!src || !dst || SDL_SoftStretchLinear(src.get(), nullptr, dst.get(), nullptr) != 0)
+            return nullptr;
+        TexturePtr texture(SDL_CreateTextureFromSurface(renderer_, dst.get()));
+        if (!texture) return nullptr;
+        SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
+        it = scaled_.emplace(key, ScaledTexture{sprite, std::move(texture), 0}).first;
+    }
+    it->second.lastUsed = frame_;
+    return it->second.texture.get();
+}
+
 const SdlPainter::TextTexture* SdlPainter::TextTextureFor(const std::string& line, int pixelSize,
-                                                          bool bold) {
-    auto key = std::make_tuple(line, pixelSize, bold);
+                                                          bool bold, SDL_Color color) {
+    const std::uint32_t rgb = (std::uint32_t(color.r) << 16) | (std::uint32_t(color.g) << 8) |
+                              std::uint32_t(color.b);
+    auto key = std::make_tuple(line, pixelSize, bold, rgb);
     auto it = texts_.find(key);
     if (it == texts_.end()) {
         TTF_Font* font = FontFor(pixelSize, bold);
         if (!font) return nullptr;
-        SurfacePtr surface(
-            TTF_RenderUTF8_Blended(font, line.c_str(), SDL_Color{255, 255, 255, 255}));
+        SurfacePtr surface(TTF_RenderUTF8_Blended(font, line.c_str(), color));
         if (!surface) return nullptr;
         TextTexture t;
         t.texture.reset(SDL_CreateTextureFromSurface(renderer_, surface.get()));
@@ -290,7 +358,11 @@ void SdlPainter::Sweep() {
     std::erase_if(sprites_, [&](const auto& e) {
         return e.second.lastUsed < keepAfter || e.second.sprite.expired();
     });
+    std::erase_if(scaled_, [&](const auto& e) {
+        return e.second.lastUsed < keepAfter || e.second.sprite.expired();
+    });
     std::erase_if(texts_, [&](const auto& e) { return e.second.lastUsed < keepAfter; });
+    std::erase_if(sizeSeen_, [&](const auto& e) { return e.second < keepAfter; });
 }
 
 }  // namespace engine

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -38,10 +39,19 @@ class SdlPainter {
     // Clears to `background` and paints the list; the renderer's output is `list.screen`.
     void Paint(const DrawList& list, Color background = {0, 0, 0, 1});
 
-    std::size_t cachedTextures() const { return sprites_.size() + texts_.size(); }
+    std::size_t cachedTextures() const {
+        return sprites_.size() + scaled_.size() + texts_.size();
+    }
 
   private:
     struct SpriteTexture {
+        std::weak_ptr<const Sprite> sprite;
+        TexturePtr texture;
+        std::uint64_t lastUsed = 0;
+    };
+    // A sprite already scaled to the size it is drawn at: a software renderer copies it
+    // unscaled, several times faster than it stretches.
+    struct ScaledTexture {
         std::weak_ptr<const Sprite> sprite;
         TexturePtr texture;
         std::uint64_t lastUsed = 0;
@@ -52,12 +62,15 @@ class SdlPainter {
         std::uint64_t lastUsed = 0;
     };
 
-    void FillQuad(const Quad& quad, Color color, SDL_Texture* texture);
+    void FillQuad(const Quad& quad, Color color, const SpriteRef& textured);
     void PaintText(const DrawCommand& c);
     void PaintLine(const DrawCommand& c);
     void PaintClip(const DrawCommand& c);
     SDL_Texture* SpriteTextureFor(const SpriteRef& sprite);
-    const TextTexture* TextTextureFor(const std::string& line, int pixelSize, bool bold);
+    SDL_Texture* ScaledTextureFor(const SpriteRef& sprite, int width, int height);
+    const TextTexture* TextTextureFor(const std::string& line, int pixelSize, bool bold,
+                                      SDL_Color color);
+    void Fill(const SDL_FRect& dst, SDL_Color color);
     TTF_Font* FontFor(int pixelSize, bool bold);
     void Sweep();
 
@@ -69,7 +82,10 @@ class SdlPainter {
     float screenHeight_ = 0;
     std::uint64_t frame_ = 0;
     std::unordered_map<const Sprite*, SpriteTexture> sprites_;
-    std::map<std::tuple<std::string, int, bool>, TextTexture> texts_;
+    std::map<std::tuple<const Sprite*, int, int>, ScaledTexture> scaled_;
+    std::map<std::tuple<const Sprite*, int, int>, std::uint64_t> sizeSeen_;  // first frame drawn
+    // Texts are made in their colour: a colour-modulated copy is the software renderer's slow path.
+    std::map<std::tuple<std::string, int, bool, std::uint32_t>, TextTexture> texts_;
     std::map<std::pair<int, bool>, FontPtr> fonts_;
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;

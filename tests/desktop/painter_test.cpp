@@ -1,0 +1,141 @@
+// The SDL painter against hand-made draw lists on the software renderer: what lands on which
+// pixels for fills, textured sprites (stretched, then from the scaled copy), clips, lines and text.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "engine/Settings.h"
+#include "engine/backend/sdl/SdlPainter.h"
+
+namespace {
+
+constexpr int kW = 200, kH = 100;
+
+class PainterTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        ASSERT_EQ(TTF_Init(), 0);
+        window_ = SDL_CreateWindow("t", 0, 0, kW, kH, SDL_WINDOW_HIDDEN);
+        ASSERT_NE(window_, nullptr);
+        renderer_ = SDL_CreateRenderer(window_, -1, 0);
+        ASSERT_NE(renderer_, nullptr);
+        painter_ = std::make_unique<engine::SdlPainter>(renderer_,
+                                                        engine::Settings::Load().fontPath);
+        list_.screen = {kW, kH};
+    }
+    void TearDown() override {
+        painter_.reset();
+        if (renderer_) SDL_DestroyRenderer(renderer_);
+        if (window_) SDL_DestroyWindow(window_);
+        TTF_Quit();
+        SDL_Quit();
+    }
+
+    static engine::Quad Box(float x0, float y0, float x1, float y1) {
+        return {{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}};
+    }
+    engine::DrawCommand& Add(engine::DrawKind kind, engine::Color color) {
+        engine::DrawCommand& c = list_.commands.emplace_back();
+        c.kind = kind;
+        c.color = color;
+        return c;
+    }
+    // Paints and reads back; pixel (x, y) with y counted from the bottom, as the engine does.
+    void Paint() {
+        painter_->Paint(list_, {1, 1, 1, 1});
+        pixels_.assign(std::size_t(kW) * kH, 0);
+        ASSERT_EQ(SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888,
+                                       pixels_.data(), kW * 4),
+                  0);
+    }
+    std::uint32_t At(int x, int y) const {
+        return pixels_[std::size_t(kH - 1 - y) * kW + std::size_t(x)] & 0xffffff;
+    }
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    std::unique_ptr<engine::SdlPainter> painter_;
+    engine::DrawList list_;
+    std::vector<std::uint32_t> pixels_;
+};
+
+TEST_F(PainterTest, FillsAndTranslucencyLandOnTheirPixels) {
+    Add(engine::DrawKind::Rect, {1, 0, 0, 1}).quad = Box(10, 10, 40, 40);    // small, opaque
+    Add(engine::DrawKind::Rect, {0, 0, 0, 0.5f}).quad = Box(0, 50, 200, 100);  // large, half
+    Paint();
+    EXPECT_EQ(At(11, 11), 0xff0000u);
+    EXPECT_EQ(At(39, 39), 0xff0000u);
+    EXPECT_EQ(At(41, 20), 0xffffffu) << "nothing past the right edge";
+    EXPECT_EQ(At(20, 41), 0xffffffu) << "nothing above: y counts from the bottom";
+    std::uint32_t half = At(100, 75);
+    EXPECT_NEAR(double(half & 0xff), 127.5, 2.0);
+    EXPECT_EQ(half >> 16, half & 0xff) << "grey";
+}
+
+TEST_F(PainterTest, SpritePixelsShowStretchedAndFromTheScaledCopy) {
+    auto sprite = std::make_shared<engine::Sprite>();
+    sprite->name = "7";
+    sprite->width = sprite->height = 64;
+    // Left half blue, right half clear.
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) sprite->pixels.push_back(x < 32 ? 0xff0000ffu : 0x00000000u);
+    engine::DrawCommand& c = Add(engine::DrawKind::Rect, {1, 1, 1, 1});
+    c.quad = Box(100, 20, 132, 52);
+    c.sprite = sprite;
+    // The first frame stretches the original; from the second the size has held and a copy
+    // scaled once is drawn. Both show the same picture.
+    for (int frame = 0; frame < 3; ++frame) {
+        Paint();
+        EXPECT_EQ(At(104, 36), 0x0000ffu) << "frame " << frame;
+        EXPECT_EQ(At(128, 36), 0xffffffu) << "clear pixels show what is beneath, frame " << frame;
+        EXPECT_EQ(At(98, 36), 0xffffffu) << "frame " << frame;
+    }
+    // A sprite without pixels gets a plain colour of its own, the same every time.
+    engine::DrawCommand& plain = Add(engine::DrawKind::Rect, {1, 1, 1, 1});
+    plain.quad = Box(10, 10, 50, 50);
+    auto empty = std::make_shared<engine::Sprite>();
+    empty->name = "seven_ten";
+    plain.sprite = empty;
+    Paint();
+    engine::Color f = engine::FallbackColor("seven_ten");
+    std::uint32_t want = (std::uint32_t(std::lround(f.r * 255)) << 16) |
+                         (std::uint32_t(std::lround(f.g * 255)) << 8) |
+                         std::uint32_t(std::lround(f.b * 255));
+    EXPECT_EQ(At(12, 12), want);
+}
+
+TEST_F(PainterTest, ClipsLinesAndTextStayWhereTheyAre) {
+    engine::DrawCommand& clip = Add(engine::DrawKind::Clip, {});
+    clip.clipOn = true;
+    clip.quad = Box(0, 0, 100, 100);
+    Add(engine::DrawKind::Rect, {0, 1, 0, 1}).quad = Box(50, 0, 150, 30);  // half clipped away
+    Add(engine::DrawKind::Clip, {}).clipOn = false;
+    engine::DrawCommand& line = Add(engine::DrawKind::Line, {0, 0, 1, 1});
+    line.points = {{20, 60}, {180, 60}};
+    line.startWidth = line.endWidth = 6;
+    engine::DrawCommand& text = Add(engine::DrawKind::Text, {0, 0, 0, 1});
+    text.quad = Box(110, 70, 190, 95);
+    text.text = "Hi";
+    text.fontSize = 20;
+    Paint();
+    EXPECT_EQ(At(60, 15), 0x00ff00u);
+    EXPECT_EQ(At(120, 15), 0xffffffu) << "clipped";
+    EXPECT_EQ(At(100, 60), 0x0000ffu);
+    EXPECT_EQ(At(100, 62), 0x0000ffu) << "six pixels wide";
+    EXPECT_EQ(At(100, 66), 0xffffffu);
+    int inked = 0, stray = 0;
+    for (int y = 60; y < 100; ++y)
+        for (int x = 100; x < kW; ++x) {
+            bool ink = At(x, y) != 0xffffffu && y > 64;
+            bool inBox = x >= 110 && x < 190 && y >= 70 && y < 95;
+            if (ink) ++(inBox ? inked : stray);
+        }
+    EXPECT_GT(inked, 20) << "the text shows";
+    EXPECT_EQ(stray, 0) << "centred in its box";
+}
+
+}  // namespace
