@@ -46,10 +46,14 @@ class Session {
     engine::World& world() { return app_->world(); }
     engine::SdlBackend& backend() { return *backend_; }
     app::GameApp& app() { return *app_; }
+    // How long the window and the app took to make, in milliseconds.
+    double windowMs() const { return windowMs_; }
+    double appMs() const { return appMs_; }
 
   private:
     std::unique_ptr<engine::SdlBackend> backend_;
     std::unique_ptr<app::GameApp> app_;
+    double windowMs_ = 0, appMs_ = 0;
 };
 
 // The program: runs until the window closes, the game quits, or a screenshot asked for on the

@@ -66,7 +66,11 @@ std::filesystem::path NextScreenshotName() {
 }  // namespace
 
 SdlBackend::SdlBackend(SdlOptions options) : options_(std::move(options)) {
-    if (!options_.renderer.empty()) SDL_SetHint(SDL_HINT_RENDER_DRIVER, options_.renderer.c_str());
+    if (!options_.renderer.empty())
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, options_.renderer.c_str());
+    // The software renderer paints into the window's own surface; otherwise SDL would make that
+    // surface through OpenGL and load the whole GL driver for it.
+    if (options_.renderer == "software") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // Touches arrive as fingers; the mouse events SDL would make of them too are not wanted.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
@@ -167,7 +171,13 @@ void SdlBackend::SetPaused(bool paused, PlatformEvents& out) {
 
 void SdlBackend::PollEvents(PlatformEvents& out) {
     SDL_Event e;
-    while (SDL_PollEvent(&e)) {
+    for (;;) {
+        if (waited_) {
+            e = *waited_;
+            waited_.reset();
+        } else if (!SDL_PollEvent(&e)) {
+            break;
+        }
         switch (e.type) {
             case SDL_QUIT:
                 quit_ = true;
@@ -223,8 +233,9 @@ void SdlBackend::PollEvents(PlatformEvents& out) {
                     break;
                 }
                 if (auto key = KeyOf(e.key.keysym.sym))
-                    out.input.push_back(InputEvent::Key(
-                        *key, down, (e.key.keysym.mod & KMOD_SHIFT) != 0, e.key.repeat != 0));
+                    out.input.push_back(InputEvent::Key(*key, down,
+                                                        (e.key.keysym.mod & KMOD_SHIFT) != 0,
+                                                        e.key.repeat != 0));
                 break;
             }
             default:
@@ -289,8 +300,10 @@ bool SdlBackend::SavePng(const std::filesystem::path& file) const {
 
 void SdlBackend::Rest(std::optional<double> idleSeconds) {
     using namespace std::chrono;
-    if (painted_ || dirty_) {
-        // Something moves: hold the frame cap (vsync may already have waited in Present).
+    const bool everyFrame = idleSeconds && *idleSeconds <= 0;
+    if (painted_ || dirty_ || everyFrame) {
+        // Something moves, or steps every frame unseen: hold the frame cap (vsync may already
+        // have waited in Present).
         if (options_.frameCap > 0) {
             auto due = frameStart_ + duration_cast<steady_clock::duration>(
                                          duration<double>(1.0 / options_.frameCap));
@@ -302,7 +315,10 @@ void SdlBackend::Rest(std::optional<double> idleSeconds) {
     double wait = std::clamp(idleSeconds.value_or(kIdlePollSeconds), 0.0, kIdlePollSeconds);
     int ms = static_cast<int>(std::ceil(wait * 1000));
     auto before = steady_clock::now();
-    if (ms > 0) SDL_WaitEventTimeout(nullptr, ms);
+    // Waiting with an event to fill blocks on the display's connection; waiting without one
+    // polls every millisecond. The event taken is handed on first at the next poll.
+    SDL_Event event;
+    if (ms > 0 && SDL_WaitEventTimeout(&event, ms) == 1) waited_ = event;
     double slept = duration<double>(steady_clock::now() - before).count();
     // The step after a rest may cover the rest, so game time reaches the wait it slept for.
     stepCap_ = std::max(kMaxStepSeconds, slept + 0.02);

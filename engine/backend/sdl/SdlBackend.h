@@ -31,11 +31,13 @@ struct SdlOptions {
     bool fullscreen = false;
     bool hidden = false;  // no window shown (screen tests on the dummy driver)
     bool vsync = true;
-    int frameCap = 60;               // frames a second at most while something moves
-    std::string renderer;            // SDL render driver name; "" = SDL's choice
-    std::filesystem::path fontPath;  // every text's font
-    bool audio = true;               // false: silent, the device is not opened
-    bool openUrls = true;            // false: addresses are only remembered
+    int frameCap = 60;                   // frames a second at most while something moves
+    // SDL render driver name; "" = SDL's choice. The board's few hundred commands paint in a
+    // few milliseconds in software, which spares the GL driver's start-up and memory.
+    std::string renderer = "software";
+    std::filesystem::path fontPath;      // every text's font
+    bool audio = true;                   // false: silent, the device is not opened
+    bool openUrls = true;                // false: addresses are only remembered
     std::string title = "Flitter";
 };
 
@@ -99,6 +101,7 @@ class SdlBackend : public Backend {
     bool focusLost_ = false;
     bool paused_ = false;
     std::uint64_t framesPainted_ = 0;
+    std::optional<SDL_Event> waited_;  // taken off the queue while resting
     std::optional<std::filesystem::path> screenshotTo_;
     std::optional<std::filesystem::path> saved_;
     std::vector<std::string> opened_;
