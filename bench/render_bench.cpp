@@ -90,8 +90,7 @@ void PaintFrames(benchmark::State& state, bool present, bool textured = false) {
     Board& b = Shared();
     if (textured) GiveTilesPixels();
     engine::SdlBackend& backend = b.session->backend();
-    engine::SdlPainter painter(backend.renderer(),
-                               b.session->app().settings().fontPath);
+    engine::SdlPainter painter(backend.renderer(), b.session->app().settings().fontPath);
     engine::DrawList list;
     for (auto _ : state) {
         engine::BuildDrawList(b.session->world(), list);

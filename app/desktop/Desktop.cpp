@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "Scripts/Prefs_Keys.h"
+#include "scenes/art/Artwork.h"
 
 namespace desktop {
 
@@ -61,8 +62,8 @@ buttons, Escape is the back key, F12 saves a screenshot (flitter-NNN.png).)";
 Parsed ParseOptions(const std::vector<std::string>& args) {
     Parsed parsed;
     Options& o = parsed.options;
-    o.app.seed = static_cast<std::uint64_t>(
-        std::chrono::system_clock::now().time_since_epoch().count());
+    o.app.seed =
+        static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
     o.app.echoLog = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -91,7 +92,7 @@ Parsed ParseOptions(const std::vector<std::string>& args) {
             continue;
         }
         static const std::vector<std::string> kTakesValue = {
-            "--size", "--screenshot", "--after",  "--scene", "--level",
+            "--size", "--screenshot", "--after",   "--scene", "--level",
             "--data", "--settings",   "--sandbox", "--seed",  "--renderer"};
         if (std::find(kTakesValue.begin(), kTakesValue.end(), a) == kTakesValue.end()) {
             parsed.error = (a.starts_with('-') ? "unknown option " : "unknown argument ") + a;
@@ -160,7 +161,9 @@ Session::Session(const Options& options) {
     auto t0 = Clock::now();
     backend_ = std::make_unique<engine::SdlBackend>(window);
     auto t1 = Clock::now();
-    app_ = std::make_unique<app::GameApp>(*backend_, options.app);
+    app::GameAppOptions appOptions = options.app;
+    if (!appOptions.artwork) appOptions.artwork = art::Artwork::Draw();
+    app_ = std::make_unique<app::GameApp>(*backend_, appOptions);
     app_->Start();
     auto t2 = Clock::now();
     windowMs_ = std::chrono::duration<double, std::milli>(t1 - t0).count();
@@ -175,8 +178,7 @@ void Session::Frame() {
 
 void Session::RunFor(double gameSeconds) {
     const double until = world().time().time + gameSeconds;
-    for (int guard = 0; world().time().time < until && !done() && guard < 100000; ++guard)
-        Frame();
+    for (int guard = 0; world().time().time < until && !done() && guard < 100000; ++guard) Frame();
 }
 
 bool Session::done() const {
@@ -216,14 +218,13 @@ int Main(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
             if (options.timing)
                 err << "flitter: first frame " << ms(*firstFrame - started) << " ms after start ("
                     << backend.rendererName() << ", " << backend.Screen().width << "x"
-                    << backend.Screen().height << "; window " << session->windowMs()
-                    << " ms, app " << session->appMs() << " ms)\n";
+                    << backend.Screen().height << "; window " << session->windowMs() << " ms, app "
+                    << session->appMs() << " ms)\n";
         }
         if (options.screenshot && firstFrame) {
             if (screenshotAsked && backend.savedScreenshot()) break;
-            if (!screenshotAsked &&
-                Clock::now() - *firstFrame >=
-                    std::chrono::duration<double>(options.screenshotAfter)) {
+            if (!screenshotAsked && Clock::now() - *firstFrame >=
+                                        std::chrono::duration<double>(options.screenshotAfter)) {
                 backend.RequestScreenshot(*options.screenshot);
                 screenshotAsked = true;
                 continue;  // the next frame paints and saves it
@@ -231,9 +232,8 @@ int Main(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
         }
         std::optional<double> due = session->world().SecondsUntilDue();
         if (options.screenshot && firstFrame && !screenshotAsked) {
-            double left = options.screenshotAfter - std::chrono::duration<double>(
-                                                        Clock::now() - *firstFrame)
-                                                        .count();
+            double left = options.screenshotAfter -
+                          std::chrono::duration<double>(Clock::now() - *firstFrame).count();
             due = std::min(due.value_or(left), std::max(left, 0.0));
         }
         backend.Rest(due);

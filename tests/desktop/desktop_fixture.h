@@ -51,7 +51,7 @@ inline double Luma(std::uint32_t argb) {
 }
 
 class DesktopTest : public ::testing::Test {
-  protected:
+  public:
     void Start(const std::string& scene = "home", std::optional<int> level = std::nullopt,
                int width = 1280, int height = 720) {
         setenv("SDL_VIDEODRIVER", VideoDriver().c_str(), 1);
@@ -181,6 +181,8 @@ class DesktopTest : public ::testing::Test {
     }
 
     std::unique_ptr<desktop::Session> session;
+
+  protected:
     std::filesystem::path data_;
 };
 

@@ -23,8 +23,8 @@ class PainterTest : public ::testing::Test {
         ASSERT_NE(window_, nullptr);
         renderer_ = SDL_CreateRenderer(window_, -1, 0);
         ASSERT_NE(renderer_, nullptr);
-        painter_ = std::make_unique<engine::SdlPainter>(renderer_,
-                                                        engine::Settings::Load().fontPath);
+        painter_ =
+            std::make_unique<engine::SdlPainter>(renderer_, engine::Settings::Load().fontPath);
         list_.screen = {kW, kH};
     }
     void TearDown() override {
@@ -48,8 +48,8 @@ class PainterTest : public ::testing::Test {
     void Paint() {
         painter_->Paint(list_, {1, 1, 1, 1});
         pixels_.assign(std::size_t(kW) * kH, 0);
-        ASSERT_EQ(SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888,
-                                       pixels_.data(), kW * 4),
+        ASSERT_EQ(SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels_.data(),
+                                       kW * 4),
                   0);
     }
     std::uint32_t At(int x, int y) const {
@@ -64,7 +64,7 @@ class PainterTest : public ::testing::Test {
 };
 
 TEST_F(PainterTest, FillsAndTranslucencyLandOnTheirPixels) {
-    Add(engine::DrawKind::Rect, {1, 0, 0, 1}).quad = Box(10, 10, 40, 40);    // small, opaque
+    Add(engine::DrawKind::Rect, {1, 0, 0, 1}).quad = Box(10, 10, 40, 40);      // small, opaque
     Add(engine::DrawKind::Rect, {0, 0, 0, 0.5f}).quad = Box(0, 50, 200, 100);  // large, half
     Paint();
     EXPECT_EQ(At(11, 11), 0xff0000u);

@@ -23,36 +23,43 @@ std::filesystem::path Keep(const std::string& name) {
 bool OpaqueOver(const engine::DrawList& list, const engine::GameObject& tile, engine::Vec2 p) {
     bool past = false;
     for (const engine::DrawCommand& c : list.commands) {
-        if (c.source == &tile) past = true;
+        if (c.source == &tile)
+            past = true;
         else if (past && c.kind == engine::DrawKind::Rect && c.color.a > 0.9f && c.quad.Contains(p))
             return true;
     }
     return false;
 }
 
-TEST_F(DesktopTest, HomeScreenShowsAndStopsPaintingWhenStill) {
+// Presses a control the way a player does: a click where the frame on screen shows it.
+bool ClickControl(DesktopTest& t, const std::string& name);
+
+TEST_F(DesktopTest, HomeScreenShowsAfterTheFirstRunAndStopsPaintingWhenStill) {
     Start("home");
-    Run(3.0);
+    // The loading bar, then on a first run the privacy screen: tick the box, then Agree.
+    Run(11.5);
+    ASSERT_TRUE(ClickControl(*this, "toggle"));
+    Run(0.3);
+    ASSERT_TRUE(ClickControl(*this, "Agree"));
+    Run(1.0);
     Pixels home = Screenshot(Keep("home.png"));
     auto [share, colours] = home.Spread();
-    EXPECT_LT(share, 0.995) << "one colour fills the window";
-    EXPECT_GE(colours, 8u) << "text and controls show";
+    EXPECT_LT(share, 0.5) << "a picture, not a blank window";
+    EXPECT_GE(colours, 64u);
 
-    // Every control the player can press now shows on the screen, apart from what is behind it.
+    // Play shows where the frame puts it, and is what a press there reaches.
     const engine::DrawList& frame = backend().lastFrame();
-    int shown = 0;
-    for (const engine::DrawnControl& c : frame.controls) {
-        if (!c.drawn) continue;
-        engine::Rect r = c.quad.Bounds();
-        if (r.max.x <= 0 || r.max.y <= 0 || r.min.x >= home.width || r.min.y >= home.height)
-            continue;
-        ++shown;
-        EXPECT_NE(home.At(r.Center()) & 0xffffff, home.At({1, 1}) & 0xffffff)
-            << c.object->name() << " does not show";
-    }
-    EXPECT_GT(shown, 0);
+    const engine::DrawnControl* play = nullptr;
+    for (const engine::DrawnControl& c : frame.controls)
+        if (c.object->name() == "PlayBtn" && c.drawn) play = &c;
+    ASSERT_NE(play, nullptr) << "no Play button on the home screen";
+    engine::Rect r = play->quad.Bounds();
+    EXPECT_GE(r.min.x, 0);
+    EXPECT_LE(r.max.x, float(home.width));
+    EXPECT_EQ(engine::ControlAbove(frame.TopmostAt(r.Center())), play->control);
 
-    // Nothing moves: frames go by and nothing is painted again.
+    // Once the buttons have settled nothing moves: frames go by and nothing is painted again.
+    Run(2.0);
     const std::uint64_t painted = backend().framesPainted();
     for (int i = 0; i < 10; ++i) session->Frame();
     EXPECT_EQ(backend().framesPainted(), painted);
@@ -60,24 +67,34 @@ TEST_F(DesktopTest, HomeScreenShowsAndStopsPaintingWhenStill) {
     EXPECT_TRUE(std::filesystem::exists(*backend().savedScreenshot()));
 }
 
+void ShowPictures(engine::GameObject& o, bool on) {
+    if (auto* image = o.GetComponent<engine::Image>()) image->SetEnabled(on);
+    for (engine::Transform* child : o.transform().children()) ShowPictures(child->gameObject(), on);
+}
+
+// Turns every picture of the board's tiles off or on again.
+void ShowTiles(bool on) {
+    for (int r = 0; r < 7; ++r)
+        for (int c = 0; c < 10; ++c)
+            if (engine::GameObject* tile = driver::FindTile(r, c)) ShowPictures(*tile, on);
+}
+
 TEST_F(DesktopTest, BoardTilesShowWhereTheLayoutPutsThemAndAPanelDimsThem) {
     Start("main", 5);
     Run(1.5);
     ASSERT_TRUE(driver::BoardLaidOut()) << driver::kNoBoard;
     Pixels board = Screenshot(Keep("board-7x10.png"));
-    EXPECT_LT(board.Spread().first, 0.9);
+    EXPECT_LT(board.Spread().first, 0.5);
 
+    // The same frame without the tiles' pictures: every difference lies inside a tile's
+    // rectangle as the layout gives it, and every tile makes one.
+    ShowTiles(false);
+    Pixels bare = Screenshot();
+    ShowTiles(true);
     driver::PictureGrid grid = Grid();
     ASSERT_EQ(grid.size(), 7u);
     ASSERT_EQ(grid[0].size(), 10u);
-    // Beside each tile (in the gap to the next) the board's own background shows; inside the
-    // tile, its card or picture does.
-    engine::GameObject* first = driver::FindTile(0, 0);
-    ASSERT_NE(first, nullptr);
-    const engine::Rect r0 = first->transform().WorldRect();
-    const engine::Vec2 gap{r0.max.x + 3, r0.Center().y};
-    const std::uint32_t background = board.At(gap);
-    std::map<std::string, std::uint32_t> seen;
+    std::vector<engine::Rect> rects;
     for (int r = 0; r < 7; ++r)
         for (int c = 0; c < 10; ++c) {
             engine::GameObject* tile = driver::FindTile(r, c);
@@ -87,16 +104,39 @@ TEST_F(DesktopTest, BoardTilesShowWhereTheLayoutPutsThemAndAPanelDimsThem) {
             EXPECT_GE(rect.min.y, 0);
             EXPECT_LE(rect.max.x, float(board.width));
             EXPECT_LE(rect.max.y, float(board.height));
-            // A corner of the picture, clear of any label in its middle.
-            engine::Vec2 inside = rect.min + rect.Size() * 0.15f;
-            std::uint32_t pixel = board.At(inside);
-            EXPECT_NE(pixel, background) << "tile " << r << "," << c << " does not show";
-            EXPECT_EQ(board.At({rect.max.x + 3, rect.Center().y}), background)
-                << "something is drawn right of tile " << r << "," << c;
-            // Equal pictures look equal.
+            rects.push_back(rect);
+            EXPECT_NE(board.At(rect.Center()), bare.At(rect.Center()))
+                << "tile " << r << "," << c << " does not show";
+        }
+    int stray = 0;
+    for (int y = 0; y < board.height; ++y)
+        for (int x = 0; x < board.width; ++x) {
+            engine::Vec2 p{float(x) + 0.5f, float(y) + 0.5f};
+            if (board.At(p) == bare.At(p)) continue;
+            // A tile's shadow may reach a few pixels past its rectangle.
+            bool near = false;
+            for (const engine::Rect& t : rects)
+                near =
+                    near ||
+                    engine::Rect{t.min - engine::Vec2{6, 6}, t.max + engine::Vec2{6, 6}}.Contains(
+                        p);
+            stray += near ? 0 : 1;
+        }
+    EXPECT_EQ(stray, 0) << "pixels a tile drew away from every tile";
+    // Equal pictures look alike (a pixel more or less of size shifts the sampling a little).
+    auto alike = [](std::uint32_t a, std::uint32_t b) {
+        for (int shift : {0, 8, 16})
+            if (std::abs(int((a >> shift) & 0xff) - int((b >> shift) & 0xff)) > 48) return false;
+        return true;
+    };
+    std::map<std::string, std::uint32_t> seen;
+    for (int r = 0; r < 7; ++r)
+        for (int c = 0; c < 10; ++c) {
+            std::uint32_t pixel = board.At(rects[std::size_t(r * 10 + c)].Center());
             auto [it, fresh] = seen.emplace(grid[r][c], pixel);
             if (!fresh) {
-                EXPECT_EQ(it->second, pixel) << "picture " << grid[r][c];
+                EXPECT_TRUE(alike(it->second, pixel))
+                    << "picture " << grid[r][c] << " at " << r << "," << c;
             }
         }
 
@@ -114,7 +154,7 @@ TEST_F(DesktopTest, BoardTilesShowWhereTheLayoutPutsThemAndAPanelDimsThem) {
         for (int c = 0; c < 10; ++c) {
             engine::GameObject* tile = driver::FindTile(r, c);
             engine::Rect rect = tile->transform().WorldRect();
-            engine::Vec2 inside = rect.min + rect.Size() * 0.15f;
+            engine::Vec2 inside = rect.min + rect.Size() * 0.3f;
             if (OpaqueOver(shown, *tile, inside)) continue;
             ++dimmed;
             EXPECT_LT(Luma(paused.At(inside)), 0.7 * Luma(board.At(inside)))
@@ -178,8 +218,9 @@ TEST_F(DesktopTest, BackKeyIsHeldWhileDownAndTheWindowPausesTheApp) {
         Uint8 event;
         bool paused;
     };
-    for (Case c : {Case{SDL_WINDOWEVENT_MINIMIZED, true}, Case{SDL_WINDOWEVENT_RESTORED, false},
-                   Case{SDL_WINDOWEVENT_FOCUS_LOST, true}, Case{SDL_WINDOWEVENT_FOCUS_GAINED, false}}) {
+    for (Case c :
+         {Case{SDL_WINDOWEVENT_MINIMIZED, true}, Case{SDL_WINDOWEVENT_RESTORED, false},
+          Case{SDL_WINDOWEVENT_FOCUS_LOST, true}, Case{SDL_WINDOWEVENT_FOCUS_GAINED, false}}) {
         WindowEvent(c.event);
         EXPECT_EQ(world().application().isPaused, c.paused) << int(c.event);
     }
@@ -190,6 +231,16 @@ TEST_F(DesktopTest, BackKeyIsHeldWhileDownAndTheWindowPausesTheApp) {
     EXPECT_TRUE(world().application().isPaused);
     WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
     EXPECT_FALSE(world().application().isPaused);
+}
+
+bool ClickControl(DesktopTest& t, const std::string& name) {
+    for (const engine::DrawnControl& c : t.backend().lastFrame().controls)
+        if (c.object->name() == name && c.drawn) {
+            t.Click(c.quad.Center());
+            t.session->Frame();
+            return true;
+        }
+    return false;
 }
 
 }  // namespace

@@ -66,8 +66,7 @@ std::filesystem::path NextScreenshotName() {
 }  // namespace
 
 SdlBackend::SdlBackend(SdlOptions options) : options_(std::move(options)) {
-    if (!options_.renderer.empty())
-        SDL_SetHint(SDL_HINT_RENDER_DRIVER, options_.renderer.c_str());
+    if (!options_.renderer.empty()) SDL_SetHint(SDL_HINT_RENDER_DRIVER, options_.renderer.c_str());
     // The software renderer paints into the window's own surface; otherwise SDL would make that
     // surface through OpenGL and load the whole GL driver for it.
     if (options_.renderer == "software") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -233,9 +232,8 @@ void SdlBackend::PollEvents(PlatformEvents& out) {
                     break;
                 }
                 if (auto key = KeyOf(e.key.keysym.sym))
-                    out.input.push_back(InputEvent::Key(*key, down,
-                                                        (e.key.keysym.mod & KMOD_SHIFT) != 0,
-                                                        e.key.repeat != 0));
+                    out.input.push_back(InputEvent::Key(
+                        *key, down, (e.key.keysym.mod & KMOD_SHIFT) != 0, e.key.repeat != 0));
                 break;
             }
             default:

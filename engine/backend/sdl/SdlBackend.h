@@ -31,13 +31,13 @@ struct SdlOptions {
     bool fullscreen = false;
     bool hidden = false;  // no window shown (screen tests on the dummy driver)
     bool vsync = true;
-    int frameCap = 60;                   // frames a second at most while something moves
+    int frameCap = 60;  // frames a second at most while something moves
     // SDL render driver name; "" = SDL's choice. The board's few hundred commands paint in a
     // few milliseconds in software, which spares the GL driver's start-up and memory.
     std::string renderer = "software";
-    std::filesystem::path fontPath;      // every text's font
-    bool audio = true;                   // false: silent, the device is not opened
-    bool openUrls = true;                // false: addresses are only remembered
+    std::filesystem::path fontPath;  // every text's font
+    bool audio = true;               // false: silent, the device is not opened
+    bool openUrls = true;            // false: addresses are only remembered
     std::string title = "Flitter";
 };
 

@@ -32,7 +32,8 @@ Color FallbackColor(const std::string& spriteName) {
     // Golden-ratio steps around the hue circle keep consecutive numbers apart.
     float hue = std::fmod(float(h % 1000) / 1000.0f + 0.618034f * float(h % 7), 1.0f) * 6.0f;
     float s = ShortLabel(spriteName) ? 0.55f : 0.25f, v = 0.92f;
-    float f = hue - std::floor(hue), p = v * (1 - s), q = v * (1 - s * f), t = v * (1 - s * (1 - f));
+    float f = hue - std::floor(hue), p = v * (1 - s), q = v * (1 - s * f),
+          t = v * (1 - s * (1 - f));
     switch (static_cast<int>(hue) % 6) {
         case 0:
             return {v, t, p, 1};
@@ -175,7 +176,8 @@ void SdlPainter::PaintText(const DrawCommand& c) {
     if (c.color.a <= 0 || c.text.empty() || size > 1000) return;
     std::vector<std::string_view> lines;
     std::string_view rest = c.text;
-    for (std::size_t at; (at = rest.find('\n')) != std::string_view::npos; rest.remove_prefix(at + 1))
+    for (std::size_t at; (at = rest.find('\n')) != std::string_view::npos;
+         rest.remove_prefix(at + 1))
         lines.push_back(rest.substr(0, at));
     lines.push_back(rest);
 
@@ -299,7 +301,8 @@ SDL_Texture* SdlPainter::ScaledTextureFor(const SpriteRef& sprite, int width, in
         SurfacePtr src(SDL_CreateRGBSurfaceWithFormatFrom(
             const_cast<std::uint32_t*>(sprite->pixels.data()), sprite->width, sprite->height, 32,
             sprite->width * 4, SDL_PIXELFORMAT_ARGB8888));
-        SurfacePtr dst(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888));
+        SurfacePtr dst(
+            SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888));
         if (!src || !dst || SDL_SoftStretchLinear(src.get(), nullptr, dst.get(), nullptr) != 0)
             return nullptr;
         TexturePtr texture(SDL_CreateTextureFromSurface(renderer_, dst.get()));
@@ -313,8 +316,8 @@ SDL_Texture* SdlPainter::ScaledTextureFor(const SpriteRef& sprite, int width, in
 
 const SdlPainter::TextTexture* SdlPainter::TextTextureFor(const std::string& line, int pixelSize,
                                                           bool bold, SDL_Color color) {
-    const std::uint32_t rgb = (std::uint32_t(color.r) << 16) | (std::uint32_t(color.g) << 8) |
-                              std::uint32_t(color.b);
+    const std::uint32_t rgb =
+        (std::uint32_t(color.r) << 16) | (std::uint32_t(color.g) << 8) | std::uint32_t(color.b);
     auto key = std::make_tuple(line, pixelSize, bold, rgb);
     auto it = texts_.find(key);
     if (it == texts_.end()) {

@@ -39,9 +39,7 @@ class SdlPainter {
     // Clears to `background` and paints the list; the renderer's output is `list.screen`.
     void Paint(const DrawList& list, Color background = {0, 0, 0, 1});
 
-    std::size_t cachedTextures() const {
-        return sprites_.size() + scaled_.size() + texts_.size();
-    }
+    std::size_t cachedTextures() const { return sprites_.size() + scaled_.size() + texts_.size(); }
 
   private:
     struct SpriteTexture {
