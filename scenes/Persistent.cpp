@@ -123,6 +123,17 @@ std::shared_ptr<const ShellClips> SynthesizeShellClips() {
     return clips;
 }
 
+std::shared_ptr<const ShellClips> SilentShellClips() {
+    auto clips = std::make_shared<ShellClips>();
+    for (const auto& [slot, name] : kShellClipNames) {
+        auto clip = std::make_shared<engine::AudioClip>();
+        clip->name = name;
+        clip->sampleRate = kRate;
+        clips.get()->*slot = std::move(clip);
+    }
+    return clips;
+}
+
 namespace {
 
 using widgets::Child;

@@ -3,6 +3,7 @@
 // panel and exit confirmation, the music and sound-effects players, and the analytics
 // component. The "home" scene builds them each time it loads; a later copy removes itself.
 #include <memory>
+#include <utility>
 
 #include "Ads_Manager/AdServices.h"
 #include "engine/Audio.h"
@@ -28,8 +29,20 @@ struct ShellClips {
     engine::ClipRef gameover;
 };
 
+inline constexpr std::pair<engine::ClipRef ShellClips::*, const char*> kShellClipNames[] = {
+    {&ShellClips::music, "music"},
+    {&ShellClips::Btnclick, "Btnclick"},
+    {&ShellClips::Butterfly_Flying, "Butterfly_Flying"},
+    {&ShellClips::popup_Open, "popup_Open"},
+    {&ShellClips::wrongMatch, "wrongMatch"},
+    {&ShellClips::winsound, "winsound"},
+    {&ShellClips::gameover, "gameover"}};
+
 // Synthesised at start-up; the same every time.
 std::shared_ptr<const ShellClips> SynthesizeShellClips();
+// The same clips by name without samples, for a back end that plays no sound: making the
+// samples is most of a headless start.
+std::shared_ptr<const ShellClips> SilentShellClips();
 
 // The outside services the persistent objects talk to. Any may be null (nothing is sent).
 struct PersistentServices {

@@ -53,7 +53,7 @@ GameApp::GameApp(engine::Backend& backend, const GameAppOptions& options)
         ReadDefaultAdsConfig(settings_.adDefaultConfig, world_->log());
     sceneConfig_.pushAppId = settings_.pushAppId;
     sceneConfig_.storeHost = settings_.storeHost;
-    sceneConfig_.shellClips = SynthesizeShellClips();
+    sceneConfig_.shellClips = options.audioSamples ? SynthesizeShellClips() : SilentShellClips();
     sceneConfig_.art = options.artwork;
 
     RegisterHomeScene(*world_, sceneConfig_, services_);

@@ -39,6 +39,8 @@ struct GameAppOptions {
     std::shared_ptr<services::WallClock> wallClock;
     // Drawn by the programs that show the game; the headless driver leaves it null.
     std::shared_ptr<const art::Artwork> artwork;
+    // False for a back end that plays no sound: the clips keep their names, without samples.
+    bool audioSamples = true;
 };
 
 class GameApp {

@@ -19,15 +19,10 @@ using nlohmann::json;
 
 namespace {
 
-PictureGrid Snapshot() {
-    PictureGrid grid;
-    auto board = BoardJson();
-    if (!board) return grid;
-    for (const auto& line : (*board)["tiles"]) {
-        grid.emplace_back();
-        for (const auto& cell : line) grid.back().push_back(cell.get<std::string>());
-    }
-    return grid;
+// Whether both cells of a pair show nothing now (or the board has gone).
+bool PairGone(Cell a, Cell b) {
+    if (!BoardLaidOut()) return true;
+    return PictureOf(*FindTile(a.row, a.col)).empty() && PictureOf(*FindTile(b.row, b.col)).empty();
 }
 
 bool PanelShown(const engine::Ref<engine::GameObject>& panel) {
@@ -118,7 +113,7 @@ json Driver::BotLevel() {
              LeavePanel(DDOL_Manager::Instance->Exit_Panel, "Exit_No_Btn")))
             continue;
 
-        PictureGrid grid = Snapshot();
+        PictureGrid grid = BoardPictures();
         if (grid.empty()) break;
         if (auto pair = FindJoinablePair(grid, refused, TappableTiles(w))) {
             blockedSince = -1;
@@ -128,8 +123,7 @@ json Driver::BotLevel() {
             // Wait for the pair to leave the board; a pair that stays was not taken.
             bool cleared = false;
             for (int i = 0; i < 240 && !cleared; ++i) {
-                PictureGrid now = Snapshot();
-                cleared = now.empty() || (now[a.row][a.col].empty() && now[b.row][b.col].empty());
+                cleared = PairGone(a, b);
                 if (!cleared) w.Step();
             }
             if (cleared) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string_view>
+#include <unordered_map>
 
 namespace driver {
 
@@ -47,13 +49,22 @@ std::optional<std::pair<Cell, Cell>> FindJoinablePair(
     const std::function<bool(Cell)>& canTap) {
     const int rows = static_cast<int>(g.size());
     const int cols = rows ? static_cast<int>(g[0].size()) : 0;
+    // Only equal pictures join, so each cell is tried against the later cells of its picture:
+    // the same pairs in the same reading order as trying every pair of cells.
+    std::unordered_map<std::string_view, std::vector<int>> byPicture;
     for (int i = 0; i < rows * cols; ++i)
-        for (int j = i + 1; j < rows * cols; ++j) {
-            Cell a{i / cols, i % cols}, b{j / cols, j % cols};
+        if (const std::string& p = g[i / cols][i % cols]; !p.empty()) byPicture[p].push_back(i);
+    for (int i = 0; i < rows * cols; ++i) {
+        const std::string& picture = g[i / cols][i % cols];
+        if (picture.empty()) continue;
+        const std::vector<int>& same = byPicture.find(picture)->second;
+        for (auto it = std::upper_bound(same.begin(), same.end(), i); it != same.end(); ++it) {
+            Cell a{i / cols, i % cols}, b{*it / cols, *it % cols};
             if (std::find(refused.begin(), refused.end(), std::pair{a, b}) != refused.end())
                 continue;
             if (Joinable(g, a, b) && (!canTap || (canTap(a) && canTap(b)))) return std::pair{a, b};
         }
+    }
     return std::nullopt;
 }
 

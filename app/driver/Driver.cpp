@@ -232,6 +232,7 @@ Driver::Driver(DriverOptions options)
     appOptions.sandboxProfile = options_.sandbox;
     appOptions.firstScene = options_.scene;
     appOptions.echoLog = options_.echoLog;
+    appOptions.audioSamples = false;  // the headless back end records which clip plays, no sound
     app_ = std::make_unique<app::GameApp>(backend_, appOptions);
     app_->Start();
 }
@@ -302,8 +303,13 @@ std::string Driver::Tap(const std::vector<std::string>& args) {
     const engine::Vec2 centre = tile->transform().WorldRect().Center();
     if (!OnScreen(world(), centre))
         return Error("tile " + args[0] + " " + args[1] + " is off the screen");
-    const bool reaches = ControlAt(world(), centre) == ControlOf(*tile);
-    engine::GameObject* hit = world().HitTest(centre);
+    // One look at what lies under the centre answers both whether the press reaches the tile
+    // and what covers it.
+    const engine::PressResult under = world().ControlUnder(centre);
+    engine::Component* reached = under.button;
+    if (!reached) reached = under.toggle;
+    const bool reaches = reached == ControlOf(*tile);
+    engine::GameObject* hit = under.hit;
     PressPoint(centre);
     if (!reaches) return "ok (covered by " + (hit ? hit->name() : std::string("nothing")) + ")";
     return "ok";

@@ -36,12 +36,12 @@ json NameOf(const engine::Ref<engine::GameObject>& object) {
     return object ? json(object->name()) : json(nullptr);
 }
 
+}  // namespace
+
 std::string PictureOf(const engine::GameObject& tile) {
     auto* image = tile.GetComponent<engine::Image>();
     return image && image->sprite ? image->sprite->name : std::string();
 }
-
-}  // namespace
 
 json VectorJson(engine::Vec3 v) {
     return json::array({v.x, v.y, v.z});
@@ -102,18 +102,25 @@ bool BoardLaidOut() {
     return true;
 }
 
+std::vector<std::vector<std::string>> BoardPictures() {
+    std::vector<std::vector<std::string>> pictures;
+    if (!BoardLaidOut()) return pictures;
+    const GamePlay& board = *GamePlay::Inst;
+    const int rows = GamePlay::Rows(board.band()), columns = GamePlay::Columns(board.band());
+    pictures.resize(static_cast<std::size_t>(rows));
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c) pictures[r].push_back(PictureOf(*board.squares[r][c]));
+    return pictures;
+}
+
 std::optional<json> BoardJson() {
     GamePlay* board = GamePlay::Inst;
     if (!BoardLaidOut()) return std::nullopt;
     int rows = GamePlay::Rows(board->band()), columns = GamePlay::Columns(board->band());
-    json tiles = json::array();
-    for (int r = 0; r < rows; ++r) {
-        json line = json::array();
-        for (int c = 0; c < columns; ++c) line.push_back(PictureOf(*board->squares[r][c]));
-        tiles.push_back(std::move(line));
-    }
-    return json{
-        {"band", BandName(board->band())}, {"rows", rows}, {"columns", columns}, {"tiles", tiles}};
+    return json{{"band", BandName(board->band())},
+                {"rows", rows},
+                {"columns", columns},
+                {"tiles", BoardPictures()}};
 }
 
 std::string SetTilePicture(int row, int column, const std::string& picture) {

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/Ui.h"
 #include "engine/World.h"
@@ -33,6 +34,10 @@ inline constexpr const char* kNoBoard =
 bool BoardLaidOut();
 // The tile at (row, column) of the current board, or null.
 engine::GameObject* FindTile(int row, int column);
+// The name of the picture a tile shows, or "" for an empty cell.
+std::string PictureOf(const engine::GameObject& tile);
+// The pictures row by row ("" for an empty cell); empty unless the board is laid out.
+std::vector<std::vector<std::string>> BoardPictures();
 // {"band": "5x8", "rows": R, "columns": C, "tiles": [[picture name or "", ...], ...]}; none
 // unless the board is laid out.
 std::optional<nlohmann::json> BoardJson();

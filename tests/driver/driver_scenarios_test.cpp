@@ -596,3 +596,25 @@ TEST(DriverScenario, PressSwitchesACheckBoxAPlayerCanReach) {
     EXPECT_TRUE(toggle.isOn());
 }
 }  // namespace
+
+#include "Scripts/MusicBase.h"
+#include "Scripts/SoundBase.h"
+
+namespace {
+// The headless back end plays no sound: its run makes no samples, and the players still hand
+// over clips by name.
+TEST(DriverScenario, TheHeadlessRunNamesItsClipsWithoutSamples) {
+    driver::Driver d(Options("main"));
+    d.Execute("frames 2");
+    ASSERT_NE(MusicBase::Instance, nullptr);
+    ASSERT_NE(SoundBase::Instance, nullptr);
+    const engine::ClipRef& music = MusicBase::Instance->Player()->clip;
+    ASSERT_TRUE(music);
+    EXPECT_EQ(music->name, "music");
+    EXPECT_TRUE(music->samples.empty());
+    ASSERT_TRUE(SoundBase::Instance->Btnclick);
+    EXPECT_TRUE(SoundBase::Instance->Btnclick->samples.empty());
+    json s = Json(d, "state");
+    EXPECT_EQ(s["audio"]["musicPlaying"], true);
+}
+}  // namespace

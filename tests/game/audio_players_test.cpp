@@ -172,3 +172,25 @@ TEST_F(AudioFixture, ALaterCopyRemovesItsOwnObjectAndTheFirstKeepsPlaying) {
 }
 
 }  // namespace
+
+#include "scenes/Persistent.h"
+
+namespace {
+
+// Silent clips stand in for the synthesised ones one for one: same slot, same name, no samples.
+TEST(ShellClipSets, SilentClipsNameEverySynthesisedOne) {
+    const auto sounding = SynthesizeShellClips();
+    const auto silent = SilentShellClips();
+    for (const auto& [slot, name] : kShellClipNames) {
+        const engine::ClipRef& made = (*sounding).*slot;
+        const engine::ClipRef& quiet = (*silent).*slot;
+        ASSERT_TRUE(made && quiet) << name;
+        EXPECT_EQ(made->name, name);
+        EXPECT_EQ(quiet->name, name);
+        EXPECT_FALSE(made->samples.empty()) << name;
+        EXPECT_TRUE(quiet->samples.empty()) << name;
+        EXPECT_EQ(quiet->sampleRate, made->sampleRate) << name;
+    }
+}
+
+}  // namespace
