@@ -214,6 +214,7 @@ void Component::SetEnabled(bool enabled) {
     bool was = isActiveAndEnabled();
     enabled_ = enabled;
     bool now = isActiveAndEnabled();
+    if (was != now) owner_->world().startsMayBeReady_ = true;
     if (!awoken_ || was == now) return;
     if (now) {
         enabledCalled_ = true;

@@ -88,6 +88,7 @@ GameObject& World::Instantiate(const Prefab& prefab, std::string name, Vec3 loca
 }
 
 void World::Register(Component& component) {
+    startsMayBeReady_ = true;
     components_.push_back(&component);
     updaters_.push_back(&component);
     if (auto* f = dynamic_cast<PathFollower*>(&component)) followers_.push_back(f);
@@ -117,6 +118,7 @@ void World::ActivateBatch(std::vector<Component*>& batch) {
 }
 
 void World::OnActiveChanged(GameObject& object, bool nowActive) {
+    startsMayBeReady_ = true;
     for (auto& owned : object.components_) {
         Component* c = owned.get();
         if (c->pendingAwake_) continue;
@@ -348,7 +350,8 @@ void World::DeliverInput(const InputEvent& e) {
     }
 }
 
-void World::StartAndUpdate() {
+void World::StartReady() {
+    startsMayBeReady_ = false;
     std::vector<Component*> starting;
     starting.swap(pendingStart_);
     for (Component* c : starting) {
@@ -360,6 +363,10 @@ void World::StartAndUpdate() {
         c->started_ = true;
         c->Start();
     }
+}
+
+void World::StartAndUpdate() {
+    if (startsMayBeReady_) StartReady();
     bool dropped = false;
     std::size_t n = updaters_.size();
     for (std::size_t i = 0; i < n; ++i) {

@@ -234,6 +234,7 @@ class World {
     void DeliverEvents();
     void DeliverInput(const InputEvent& event);
     void StartAndUpdate();
+    void StartReady();
     void FlushDestroyed();
     void DestroyNow(GameObject& object);
     void PerformSceneLoad(const std::string& name);
@@ -256,6 +257,10 @@ class World {
     std::vector<Component*> components_;                // creation order
     std::vector<Component*> updaters_;  // those with an Update of their own, creation order
     std::vector<Component*> pendingStart_;
+    // Whether a waiting component may have become ready to start since the last pass: one was
+    // added, or an object's activity or a component's switch changed. Until then the waiting
+    // list is not walked.
+    bool startsMayBeReady_ = false;
     std::vector<PathFollower*> followers_;
     std::vector<CanvasScaler*> scalers_;
     std::vector<Component*>* batch_ = nullptr;  // while a scene or template is built

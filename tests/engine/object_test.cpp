@@ -254,3 +254,49 @@ TEST_F(Fixture, UpdatePassKeepsEveryComponentThatUpdatesInOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+// Waiting components start on the first frame they are ready, however they got there: their
+// object or an ancestor switched on, the component itself switched on, or either done from an
+// Update after that frame's starts ran (they then start the next frame). Frames in between,
+// with nothing changing, start nothing.
+TEST_F(Fixture, WaitingComponentsStartOnceTheyAreReady) {
+    std::vector<std::string> started;
+    struct Starter : Component {
+        std::vector<std::string>* log;
+        std::string name;
+        Starter(std::vector<std::string>* l, std::string n) : log(l), name(std::move(n)) {}
+        void Start() override { log->push_back(name); }
+    };
+    struct Switcher : Component {
+        Component* target = nullptr;
+        void Update() override {
+            if (target) target->SetEnabled(true);
+            target = nullptr;
+        }
+    };
+    GameObject& root = world.CreateObject("root");
+    GameObject& child = world.CreateObject("child", &root.transform());
+    child.AddComponent<Starter>(&started, "child");
+    root.SetActive(false);
+    Starter& off = world.CreateObject("off").AddComponent<Starter>(&started, "off");
+    off.SetEnabled(false);
+    Starter& late = world.CreateObject("late").AddComponent<Starter>(&started, "late");
+    late.SetEnabled(false);
+    Switcher& switcher = world.CreateObject("switcher").AddComponent<Switcher>();
+
+    world.RunFrames(3);
+    EXPECT_TRUE(started.empty());
+    root.SetActive(true);
+    off.SetEnabled(true);
+    switcher.target = &late;
+    world.Step();
+    EXPECT_EQ(started, (std::vector<std::string>{"child", "off"}));
+    world.Step();
+    EXPECT_EQ(started, (std::vector<std::string>{"child", "off", "late"}));
+    world.RunFrames(2);
+    EXPECT_EQ(started.size(), 3u);
+}
+
+}  // namespace
