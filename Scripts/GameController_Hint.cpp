@@ -62,12 +62,15 @@ bool AnyTileInPlay(const GamePlay& board) {
 }  // namespace
 
 // The full search compares every cell with every later one: each picture is looked up once,
-// and pictures are told apart by a small number per name instead of the name itself.
+// pictures are told apart by a small number per name instead of the name itself, and each cell
+// knows the next cell in reading order with its picture, so that only those are compared.
 struct GameController::Search_Board {
+    static constexpr int kCells = GamePlay::kMaxRows * GamePlay::kMaxColumns;
     int rows = 0;
     int columns = 0;
     const GamePlay* board = nullptr;
-    std::array<int, GamePlay::kMaxRows * GamePlay::kMaxColumns> pictures{};  // 0: no picture
+    std::array<int, kCells> pictures{};  // 0: no picture
+    std::array<int, kCells> nextSame{};  // Index of the next cell with the picture; -1: none
 
     Search_Board(const GamePlay& b, int r, int c)
         : rows(std::clamp(r, 0, GamePlay::kMaxRows)),
@@ -78,11 +81,24 @@ struct GameController::Search_Board {
             for (int j = 0; j < columns; ++j) {
                 const engine::Sprite* picture = PictureOf(tile(i, j));
                 if (!picture) continue;
-                auto known = std::find_if(
-                    seen.begin(), seen.end(),
-                    [picture](const engine::Sprite* s) { return SamePicture(s, picture); });
+                // The pictures seen so far have distinct names, so the same sprite can only
+                // match its own entry: look for it first, by address.
+                auto known = std::find(seen.begin(), seen.end(), picture);
+                if (known == seen.end())
+                    known = std::find_if(
+                        seen.begin(), seen.end(),
+                        [picture](const engine::Sprite* s) { return SamePicture(s, picture); });
                 if (known == seen.end()) known = seen.insert(seen.end(), picture);
                 pictures[Index(i, j)] = static_cast<int>(known - seen.begin()) + 1;
+            }
+        std::vector<int> later(seen.size() + 1, -1);  // by picture: the nearest cell after
+        for (int i = rows - 1; i >= 0; --i)
+            for (int j = columns - 1; j >= 0; --j) {
+                const std::size_t at = Index(i, j);
+                if (!pictures[at]) continue;
+                int& next = later[static_cast<std::size_t>(pictures[at])];
+                nextSame[at] = next;
+                next = static_cast<int>(at);
             }
     }
     static std::size_t Index(int r, int c) {
@@ -247,9 +263,11 @@ void GameController::All_Possible(int r, int c, const Search_Board& board) {
         Second_Clicked_Object = board.tile(i, j);
         MainLogic();
     };
-    for (int j = c + 1; j < board.columns; ++j) test(r, j);
-    for (int i = r + 1; i < board.rows; ++i)
-        for (int j = 0; j < board.columns; ++j) test(i, j);
+    // The later cells in reading order (the rest of this row, then the rows below) with the
+    // same picture.
+    for (int at = board.nextSame[Search_Board::Index(r, c)]; at >= 0;
+         at = board.nextSame[static_cast<std::size_t>(at)])
+        test(at / GamePlay::kMaxColumns, at % GamePlay::kMaxColumns);
 }
 
 void GameController::Shuffle_For_Hint() {

@@ -84,7 +84,8 @@ Pair_Route GameController::Decide_Pair() {
     const auto* firstPicture = first ? PictureOf(*first) : nullptr;
     const auto* secondPicture = second ? PictureOf(*second) : nullptr;
     // An empty cell never matches, not even another empty cell.
-    if (!firstPicture || !secondPicture || firstPicture->name != secondPicture->name)
+    if (!firstPicture || !secondPicture ||
+        (firstPicture != secondPicture && firstPicture->name != secondPicture->name))
         return Pair_Route::None(Kind::Different_Pictures);
 
     F = first->name();
