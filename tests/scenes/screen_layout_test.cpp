@@ -6,11 +6,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "Ads_Manager/AdsManager.h"
 #include "Scripts/DDOL_Manager.h"
 #include "Scripts/GameController.h"
 #include "Scripts/LoadingManager.h"
@@ -131,6 +133,14 @@ TEST_P(ScreenLayout, EveryTileAndButtonOfTheGameScreenIsOnTheScreenAndUncovered)
 TEST_P(ScreenLayout, EveryPopupShowsAllItsButtonsOnTheScreen) {
     for (Shape shape : kShapes) {
         auto run = Start(shape, "main", 10);
+        // The level-complete card holds the native ad only once the ad configuration is in: its
+        // download runs in wall time, so wait for it rather than for a number of frames.
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!(AdsManager::Instance && AdsManager::Instance->adsConfig) &&
+               std::chrono::steady_clock::now() < limit)
+            run->world().RunFrames(1);
+        ASSERT_TRUE(AdsManager::Instance && AdsManager::Instance->adsConfig) << NameOf(shape);
+        run->world().RunFor(1.0);  // the networks' start-up
         GameController* c = GameController::instance;
         DDOL_Manager* ddol = DDOL_Manager::Instance;
         ASSERT_TRUE(c && ddol);
