@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "Scripts/Prefs_Keys.h"
+#include "app/desktop/AdOverlay.h"
 #include "scenes/art/Artwork.h"
 
 namespace desktop {
@@ -163,6 +164,11 @@ Session::Session(const Options& options) {
     auto t1 = Clock::now();
     app::GameAppOptions appOptions = options.app;
     if (!appOptions.artwork) appOptions.artwork = art::Artwork::Draw();
+    // The sandbox networks' ads show in the window, and the player closes them.
+    if (!appOptions.adPresenter)
+        appOptions.adPresenter = [artwork = appOptions.artwork](engine::World& world) {
+            return std::make_shared<AdOverlay>(world, artwork);
+        };
     app_ = std::make_unique<app::GameApp>(*backend_, appOptions);
     app_->Start();
     auto t2 = Clock::now();

@@ -233,6 +233,42 @@ TEST_F(DesktopTest, BackKeyIsHeldWhileDownAndTheWindowPausesTheApp) {
     EXPECT_FALSE(world().application().isPaused);
 }
 
+TEST_F(DesktopTest, ASandboxAdCoversTheWindowUntilThePlayerClosesIt) {
+    Start("main", 5);
+    Run(1.5);
+    Pixels before = Screenshot();
+    services::FullScreenAd ad;
+    ad.id = 99;
+    ad.network = 'G';
+    ad.format = services::AdFormat::Rewarded;
+    ad.adUnit = "ca-app-pub-3940256099942544/5224354917";
+    ad.closeAfter = 3;
+    std::vector<services::AdEnd> ends;
+    session->app().sandbox().presenter().ShowFullScreen(
+        ad, [&](services::AdEnd e) { ends.push_back(e); });
+    session->app().sandbox().presenter().ShowBanner('U', "banner-unit");
+    Run(0.5);
+    Pixels shown = Screenshot(Keep("ad-rewarded.png"));
+    // The board is hidden under the ad.
+    int covered = 0;
+    for (int r = 0; r < 7; ++r)
+        for (int c = 0; c < 10; ++c) {
+            engine::Vec2 at = CentreOf(*driver::FindTile(r, c));
+            covered += shown.At(at) != before.At(at) ? 1 : 0;
+        }
+    EXPECT_GE(covered, 65);
+    // Closed at once, a rewarded ad was skipped: it pays nothing.
+    ASSERT_TRUE(ClickControl(*this, "Ad_Close"));
+    Run(0.3);
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_EQ(ends[0], services::AdEnd::Skipped);
+    // The banner stays, a strip at the bottom of the window.
+    Pixels after = Screenshot(Keep("ad-banner.png"));
+    const engine::Vec2 strip{float(after.width) / 2, 10};
+    EXPECT_NE(after.At(strip), before.At(strip));
+    EXPECT_EQ(after.At({20, 360}), before.At({20, 360})) << "the rest of the window is the game";
+}
+
 bool ClickControl(DesktopTest& t, const std::string& name) {
     for (const engine::DrawnControl& c : t.backend().lastFrame().controls)
         if (c.object->name() == name && c.drawn) {
