@@ -117,10 +117,10 @@ void AdOverlay::Present() {
         if (backdrop.sprite) backdrop.color = {1, 1, 1, 1};
     }
     Caption(world_, screen, "Ad_Title", "Test ad", {0, 160, 0}, {1400, 160}, 110, true);
-    caption_ = Caption(world_, screen, "Ad_Network",
-                       NetworkName(ad.network) + " " + FormatName(ad.format), {0, 20, 0},
-                       {1400, 90}, 56, false)
-                   .refAs<engine::Text>();
+    caption_ =
+        Caption(world_, screen, "Ad_Network", NetworkName(ad.network) + " " + FormatName(ad.format),
+                {0, 20, 0}, {1400, 90}, 56, false)
+            .refAs<engine::Text>();
     Caption(world_, screen, "Ad_Unit", ad.adUnit, {0, -60, 0}, {1600, 60}, 30, false);
 
     engine::GameObject& close = Box(world_, screen, "Ad_Close", {0, -260, 0}, {520, 120});
@@ -135,8 +135,8 @@ void AdOverlay::Present() {
     close.AddComponent<engine::Button>().AddListener([self] {
         if (auto o = self.lock()) (*o)->Close();
     });
-    closeLabel_ = Caption(world_, close, "Label", "", {0, 0, 0}, {520, 120}, 44, true)
-                      .refAs<engine::Text>();
+    closeLabel_ =
+        Caption(world_, close, "Label", "", {0, 0, 0}, {520, 120}, 44, true).refAs<engine::Text>();
     screen_ = screen.ref();
     Tick();
 }
@@ -199,8 +199,8 @@ void AdOverlay::LayOutBanners() {
                 face.sprite = sprite;
                 face.color = {1, 1, 1, 1};
             }
-        Caption(world_, strip, "Label", "Test ad - " + NetworkName(network) + " banner",
-                {0, 0, 0}, {320, 50}, 20, true);
+        Caption(world_, strip, "Label", "Test ad - " + NetworkName(network) + " banner", {0, 0, 0},
+                {320, 50}, 20, true);
         strips_[network] = strip.ref();
         y += 54;
     }
@@ -210,10 +210,10 @@ nlohmann::json AdOverlay::State() const {
     nlohmann::json s;
     s["fullScreen"] = nullptr;
     if (current_)
-        s["fullScreen"] = {{"network", std::string(1, current_->ad.network)},
-                           {"format", services::ToString(current_->ad.format)},
-                           {"secondsLeft", std::max(0.0, current_->ad.closeAfter -
-                                                             (Now() - current_->shownAt))}};
+        s["fullScreen"] = {
+            {"network", std::string(1, current_->ad.network)},
+            {"format", services::ToString(current_->ad.format)},
+            {"secondsLeft", std::max(0.0, current_->ad.closeAfter - (Now() - current_->shownAt))}};
     s["waiting"] = waiting_.size();
     nlohmann::json banners = nlohmann::json::array();
     for (const auto& [network, unit] : banners_) banners.push_back(std::string(1, network));

@@ -53,10 +53,11 @@ TEST(AdOverlay, ClosingBeforeTheCountdownEndsSkipsAndAfterItCompletes) {
         services::AdEnd want;
         const char* label;  // the close button's caption when pressed
     };
-    for (Case c : {Case{services::AdFormat::Rewarded, 1.0, services::AdEnd::Skipped, "Reward in 2 s"},
-                   Case{services::AdFormat::Rewarded, 3.2, services::AdEnd::Completed, "Collect reward"},
-                   Case{services::AdFormat::Interstitial, 3.2, services::AdEnd::Completed, "Close"},
-                   Case{services::AdFormat::AppOpen, 0.5, services::AdEnd::Skipped, "Close (3)"}}) {
+    for (Case c :
+         {Case{services::AdFormat::Rewarded, 1.0, services::AdEnd::Skipped, "Reward in 2 s"},
+          Case{services::AdFormat::Rewarded, 3.2, services::AdEnd::Completed, "Collect reward"},
+          Case{services::AdFormat::Interstitial, 3.2, services::AdEnd::Completed, "Close"},
+          Case{services::AdFormat::AppOpen, 0.5, services::AdEnd::Skipped, "Close (3)"}}) {
         Fixture f;
         std::vector<services::AdEnd> ends;
         f.overlay.ShowFullScreen(Ad(c.format, 3.0), [&](services::AdEnd e) { ends.push_back(e); });

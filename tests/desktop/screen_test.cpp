@@ -34,14 +34,39 @@ bool OpaqueOver(const engine::DrawList& list, const engine::GameObject& tile, en
 // Presses a control the way a player does: a click where the frame on screen shows it.
 bool ClickControl(DesktopTest& t, const std::string& name);
 
+// Whether the frame on screen shows the control and a press on its middle reaches it.
+bool Reachable(DesktopTest& t, const std::string& name) {
+    const engine::DrawList& frame = t.backend().lastFrame();
+    for (const engine::DrawnControl& c : frame.controls)
+        if (c.object->name() == name && c.drawn)
+            return engine::ControlAbove(frame.TopmostAt(c.quad.Center())) == c.control;
+    return false;  // the check is on the middle: Play is a button, pressed anywhere on it
+}
+
 TEST_F(DesktopTest, HomeScreenShowsAfterTheFirstRunAndStopsPaintingWhenStill) {
     Start("home");
     // The loading bar, then on a first run the privacy screen: tick the box, then Agree.
-    Run(11.5);
-    ASSERT_TRUE(ClickControl(*this, "toggle"));
-    Run(0.3);
-    ASSERT_TRUE(ClickControl(*this, "Agree"));
-    Run(1.0);
+    // A sandbox ad that shows meanwhile is closed, as a player would.
+    auto step = [&] {
+        Run(0.1);
+        if (Reachable(*this, "Ad_Close")) ClickControl(*this, "Ad_Close");
+    };
+    Run(9.0);
+    bool ticked = false;
+    for (int i = 0; i < 100 && !ticked; ++i) {
+        step();
+        ticked = ClickControl(*this, "toggle");
+    }
+    ASSERT_TRUE(ticked) << "no privacy screen";
+    bool agreed = false;
+    for (int i = 0; i < 30 && !agreed; ++i) {
+        step();
+        agreed = ClickControl(*this, "Agree");
+    }
+    ASSERT_TRUE(agreed);
+    // The home panel fades in; under load that takes more frames.
+    for (int i = 0; i < 50 && !Reachable(*this, "PlayBtn"); ++i) step();
+    Run(0.5);
     Pixels home = Screenshot(Keep("home.png"));
     auto [share, colours] = home.Spread();
     EXPECT_LT(share, 0.5) << "a picture, not a blank window";
@@ -270,12 +295,21 @@ TEST_F(DesktopTest, ASandboxAdCoversTheWindowUntilThePlayerClosesIt) {
 }
 
 bool ClickControl(DesktopTest& t, const std::string& name) {
-    for (const engine::DrawnControl& c : t.backend().lastFrame().controls)
-        if (c.object->name() == name && c.drawn) {
-            t.Click(c.quad.Center());
+    const engine::DrawList& frame = t.backend().lastFrame();
+    for (const engine::DrawnControl& c : frame.controls) {
+        if (c.object->name() != name || !c.drawn) continue;
+        // Its middle, or else the first point of its rectangle where a press reaches it.
+        engine::Rect r = c.quad.Bounds();
+        for (int i = 0; i < 81; ++i) {
+            int k = (i + 40) % 81;
+            engine::Vec2 p{r.min.x + r.Size().x * (0.1f + 0.1f * float(k % 9)),
+                           r.min.y + r.Size().y * (0.1f + 0.1f * float(k / 9))};
+            if (engine::ControlAbove(frame.TopmostAt(p)) != c.control) continue;
+            t.Click(p);
             t.session->Frame();
             return true;
         }
+    }
     return false;
 }
 
