@@ -1,6 +1,8 @@
 #include "app/desktop/Desktop.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <fstream>
 #include <ostream>
 #include <sstream>
@@ -163,7 +165,14 @@ Session::Session(const Options& options) {
     backend_ = std::make_unique<engine::SdlBackend>(window);
     auto t1 = Clock::now();
     app::GameAppOptions appOptions = options.app;
-    if (!appOptions.artwork) appOptions.artwork = art::Artwork::Draw();
+    if (!appOptions.artwork) {
+        // Drawn at the window's own density (as the canvases scale the 1920 x 1080 reference),
+        // so a smaller window spends less time and memory on it.
+        const engine::ScreenSize screen = backend_->Screen();
+        const float density =
+            std::sqrt(float(screen.width) / 1920.0f * float(screen.height) / 1080.0f);
+        appOptions.artwork = art::Artwork::Draw(std::clamp(density, 0.25f, 4.0f));
+    }
     // The sandbox networks' ads show in the window, and the player closes them.
     if (!appOptions.adPresenter)
         appOptions.adPresenter = [artwork = appOptions.artwork](engine::World& world) {
