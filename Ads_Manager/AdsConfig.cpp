@@ -1,8 +1,6 @@
 #include "Ads_Manager/AdsConfig.h"
 
-#include <fstream>
-#include <system_error>
-
+#include "engine/Files.h"
 #include "engine/Log.h"
 
 void FromJson(const nlohmann::json& j, AdmobConfig& c, engine::JsonErrors& e) {
@@ -77,18 +75,10 @@ void SwitchAllNetworksOff(AdsConfig& config) {
 
 std::string ReadDefaultAdsConfig(const std::filesystem::path& file, engine::Log& log) {
     // A configuration document is a few hundred bytes; anything near this is not one.
-    constexpr std::uintmax_t kMaxBytes = 1 << 20;
-    std::error_code ec;
-    const bool regular = std::filesystem::is_regular_file(file, ec);
-    const std::uintmax_t size = regular ? std::filesystem::file_size(file, ec) : 0;
-    std::string text;
-    if (regular && !ec && size <= kMaxBytes) {
-        std::ifstream in(file, std::ios::binary);
-        text.resize(static_cast<std::size_t>(size));
-        if (!in.read(text.data(), static_cast<std::streamsize>(size))) text.clear();
-    }
-    if (text.empty())
-        log.Error("Cannot read the built-in ad configuration " + file.string() +
-                  (regular && size > kMaxBytes ? " (larger than 1 MiB)" : ""));
-    return text;
+    constexpr std::size_t kMaxBytes = 1 << 20;
+    engine::SmallFile read = engine::ReadSmallRegularFile(file, kMaxBytes);
+    if (read.ok() && read.text.empty()) read.error = "is empty";
+    if (!read.ok())
+        log.Error("Cannot read the built-in ad configuration " + file.string() + ": " + read.error);
+    return read.ok() ? std::move(read.text) : std::string();
 }

@@ -147,6 +147,12 @@ void ReadMember(const nlohmann::json& obj, std::string_view key, std::vector<std
 }
 
 std::optional<nlohmann::json> ParseJson(std::string_view text, std::string* error) {
+    // The parser stops at a NUL byte as if the text ended there: whatever follows would be
+    // silently ignored, so a NUL anywhere makes the document malformed.
+    if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos) {
+        if (error) *error = "a NUL byte at offset " + std::to_string(nul);
+        return std::nullopt;
+    }
     try {
         return nlohmann::json::parse(text.begin(), text.end());
     } catch (const nlohmann::json::exception& e) {

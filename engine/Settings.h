@@ -1,28 +1,21 @@
 #pragma once
-// Deployment settings: one JSON object of camelCase keys.
+// A small typed loader for settings files: one JSON object whose keys a table maps onto the
+// members of a plain struct. Unknown keys, wrong JSON types and invalid values are errors that
+// name the file and the key; every problem of a file is reported at once. Files are read
+// capped and only when regular; anything after the JSON object makes the file malformed.
 //
-//   packageId        the app's package identifier, reverse-domain ("com.flitter.butterfly");
-//                    the store details page's `id`
-//   version          the app's version string, compared exactly with the ad document's version
-//   dataFolder       preference store, logs and service records; "" = DefaultDataFolder()
-//   adConfigUrl      http(s) address of the remote ad configuration document
-//   adDefaultConfig  file holding the built-in ad configuration document
-//   pushAppId        the push service's application id, a UUID (8-4-4-4-12 hex digits)
-//   storeHost        base address of the app store, "https://host[:port]" with nothing after
-//   sandboxProfile   file of the sandbox services' profile; "" = their built-in behaviour
-//   fontPath         the TrueType font of every text
-//
-// Where values come from, each layer replacing the keys it gives:
-//   1. built-in defaults (kept equal to the shipped file; a test holds them together),
-//   2. the shipped file: config/settings.json beside the executable when present, else in
-//      FLITTER_CONFIG_DIR (the source tree's config/, set by the build),
-//   3. an override file named by the caller, which may give any subset of the keys.
-// A relative path is taken against the folder of the file that gave it (built-in ones against
-// the shipped file's folder). Unknown keys, wrong JSON types and invalid values are errors.
+// A text or path key may carry a check; a path given relatively is taken against the folder
+// of the file that gave it. Layers are applied in turn, each replacing the keys it gives.
+#include <cstddef>
 #include <filesystem>
-#include <optional>
+#include <nlohmann/json.hpp>
+#include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <type_traits>
+#include <variant>
+#include <vector>
 
 namespace engine {
 
@@ -31,26 +24,97 @@ class SettingsError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-struct Settings {
-    std::string packageId;
-    std::string version;
-    std::filesystem::path dataFolder;
-    std::string adConfigUrl;
-    std::filesystem::path adDefaultConfig;
-    std::string pushAppId;
-    std::string storeHost;
-    std::filesystem::path sandboxProfile;
-    std::filesystem::path fontPath;
+inline constexpr std::size_t kMaxSettingsBytes = 64 * 1024;
 
-    // Built-in defaults, then the shipped file, then overrideFile. Throws SettingsError naming
-    // the file and the key for anything it cannot take.
-    static Settings Load(std::optional<std::filesystem::path> overrideFile = std::nullopt);
-    // The built-in defaults alone.
-    static Settings Defaults();
-    // Where the shipped file is looked for (it may be missing).
-    static std::filesystem::path ShippedFile();
+// What a valid value looks like ("a UUID of 36 characters"), or nullptr when the value is fine.
+using SettingCheck = const char* (*)(std::string_view value);
 
-    bool operator==(const Settings&) const = default;
+template <class T>
+struct SettingKey {
+    using Field = std::variant<std::string T::*, std::filesystem::path T::*, int T::*, bool T::*>;
+    std::string_view name;
+    Field field;
+    SettingCheck check = nullptr;  // text and path keys only
+    // A relative path that does not exist beside its file is looked for in the shipped
+    // folder instead (settings copied elsewhere keep finding the shipped documents).
+    bool shippedFallback = false;
 };
+
+// One layer: its name in messages, its JSON text and the folder its relative paths start from.
+struct SettingsSource {
+    std::string name;
+    std::string text;
+    std::filesystem::path folder;
+};
+
+// A settings file as a layer; throws SettingsError when it cannot be read.
+SettingsSource ReadSettingsFile(const std::filesystem::path& file);
+
+// The folder of the shipped configuration: config/ beside the executable when it holds
+// `marker`, else the source tree's config/ that the build names.
+std::filesystem::path ShippedConfigFolder(std::string_view marker = "settings.json");
+
+namespace detail {
+// The layer's object, or SettingsError for text that is not exactly one JSON object.
+nlohmann::json ParseSettingsObject(const SettingsSource& source);
+std::string DescribeJsonType(const nlohmann::json& value);
+bool AsInt(const nlohmann::json& value, int& out);
+[[noreturn]] void ThrowSettingsProblems(const SettingsSource& source,
+                                        const std::vector<std::string>& problems);
+std::filesystem::path ResolveSettingPath(const std::string& value, const SettingsSource& source,
+                                         bool shippedFallback, std::string_view key,
+                                         std::vector<std::string>* warnings);
+}  // namespace detail
+
+// Applies one layer onto `target`. Warnings (a path found only in the shipped folder) are
+// appended to *warnings when given.
+template <class T>
+void ApplySettings(T& target, std::span<const SettingKey<T>> keys, const SettingsSource& source,
+                   std::vector<std::string>* warnings = nullptr) {
+    const nlohmann::json document = detail::ParseSettingsObject(source);
+    std::vector<std::string> problems;
+    for (const auto& [name, value] : document.items()) {
+        const SettingKey<T>* key = nullptr;
+        for (const SettingKey<T>& k : keys)
+            if (k.name == name) key = &k;
+        if (!key) {
+            problems.push_back("unknown key '" + name + "'");
+            continue;
+        }
+        auto wrongType = [&](const char* expected) {
+            problems.push_back("key '" + name + "' should be " + expected + ", got " +
+                               detail::DescribeJsonType(value));
+        };
+        std::visit(
+            [&](auto member) {
+                using V = std::remove_reference_t<decltype(target.*member)>;
+                if constexpr (std::is_same_v<V, bool>) {
+                    if (!value.is_boolean()) return wrongType("true or false");
+                    target.*member = value.template get<bool>();
+                } else if constexpr (std::is_same_v<V, int>) {
+                    int number = 0;
+                    if (!detail::AsInt(value, number)) return wrongType("a 32-bit integer");
+                    target.*member = number;
+                } else {
+                    if (!value.is_string()) return wrongType("a string");
+                    const auto& text = value.template get_ref<const std::string&>();
+                    if (const char* expected = key->check ? key->check(text) : nullptr) {
+                        problems.push_back(
+                            "key '" + name + "' should be " + expected + ", got " +
+                            nlohmann::json(text).dump(-1, ' ', false,
+                                                      nlohmann::json::error_handler_t::replace));
+                        return;
+                    }
+                    if constexpr (std::is_same_v<V, std::filesystem::path>)
+                        target.*member = detail::ResolveSettingPath(
+                            text, source, key->shippedFallback, key->name, warnings);
+                    else
+                        target.*member = text;
+                }
+            },
+            key->field);
+    }
+    if (!problems.empty()) detail::ThrowSettingsProblems(source, problems);
+}
 
 }  // namespace engine

@@ -6,7 +6,7 @@
 namespace app {
 
 GameApp::GameApp(engine::Backend& backend, const GameAppOptions& options)
-    : settings_(engine::Settings::Load(options.settingsFile)),
+    : settings_(Settings::Load(options.settingsFile, &settingsWarnings_)),
       dataFolder_(options.dataFolder.empty() ? settings_.dataFolder : options.dataFolder),
       firstScene_(options.firstScene) {
     if (options.sandboxProfile) settings_.sandboxProfile = *options.sandboxProfile;
@@ -32,6 +32,7 @@ GameApp::GameApp(engine::Backend& backend, const GameAppOptions& options)
     sandbox_ = std::make_shared<services::SandboxHost>(
         world_->due(), world_->time(), world_->log(), options.seed, std::move(profile),
         options.adPresenter ? options.adPresenter(*world_) : nullptr);
+    for (const std::string& warning : settingsWarnings_) world_->log().Warning(warning);
 
     analytics_ =
         std::make_shared<services::SandboxAnalyticsService>(dataFolder_ / "analytics.jsonl");

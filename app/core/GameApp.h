@@ -8,8 +8,9 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <vector>
 
-#include "engine/Settings.h"
+#include "app/core/Settings.h"
 #include "engine/World.h"
 #include "scenes/Persistent.h"
 #include "scenes/Scenes.h"
@@ -45,7 +46,7 @@ struct GameAppOptions {
 
 class GameApp {
   public:
-    // Throws engine::SettingsError when the settings or the sandbox profile cannot be taken;
+    // Throws SettingsError when the settings or the sandbox profile cannot be taken;
     // then nothing has been written to the data folder.
     GameApp(engine::Backend& backend, const GameAppOptions& options);
     ~GameApp();
@@ -55,7 +56,7 @@ class GameApp {
     void Start();
 
     engine::World& world() { return *world_; }
-    const engine::Settings& settings() const { return settings_; }
+    const Settings& settings() const { return settings_; }
     const std::filesystem::path& dataFolder() const { return dataFolder_; }
     services::SandboxAnalyticsService& analytics() { return *analytics_; }
     services::SandboxPushService& push() { return *push_; }
@@ -70,7 +71,8 @@ class GameApp {
     nlohmann::json TakeAnalyticsEvents();
 
   private:
-    engine::Settings settings_;
+    std::vector<std::string> settingsWarnings_;  // before settings_: Load fills it
+    Settings settings_;
     std::filesystem::path dataFolder_;
     std::string firstScene_;
     std::shared_ptr<services::SandboxAnalyticsService> analytics_;

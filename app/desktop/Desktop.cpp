@@ -159,7 +159,7 @@ Session::Session(const Options& options) {
     // The settings name the font, so they are read before the window opens.
     engine::SdlOptions window = options.window;
     if (window.fontPath.empty())
-        window.fontPath = engine::Settings::Load(options.app.settingsFile).fontPath;
+        window.fontPath = app::Settings::Load(options.app.settingsFile).fontPath;
     using Clock = std::chrono::steady_clock;
     auto t0 = Clock::now();
     backend_ = std::make_unique<engine::SdlBackend>(window);

@@ -78,6 +78,26 @@ std::filesystem::path MakeTempFolder() {
     throw std::runtime_error("cannot make a temporary data folder in " + base.string());
 }
 
+// Reads up to the next line feed, keeping at most kMaxCommandLineBytes: an endless line (a
+// device given as the script) ends the run instead of filling the memory.
+enum class LineRead { Line, End, TooLong };
+LineRead ReadCommandLine(std::istream& in, std::string& line) {
+    line.clear();
+    std::istream::sentry ok(in, true);
+    if (!ok) return LineRead::End;
+    std::streambuf& buffer = *in.rdbuf();
+    for (;;) {
+        const int c = buffer.sbumpc();
+        if (c == std::char_traits<char>::eof()) {
+            in.setstate(std::ios::eofbit);
+            return line.empty() ? LineRead::End : LineRead::Line;
+        }
+        if (c == '\n') return LineRead::Line;
+        if (line.size() == kMaxCommandLineBytes) return LineRead::TooLong;
+        line.push_back(static_cast<char>(c));
+    }
+}
+
 // Hard limits so one command cannot run away with the machine.
 constexpr long kMaxFrames = 10'000'000;
 constexpr double kMaxWaitSeconds = 24 * 3600;
@@ -196,7 +216,7 @@ int Main(const std::vector<std::string>& args, std::istream& in, std::ostream& o
     }
     try {
         Driver d(parsed.options);
-        return d.Run(parsed.options.script ? script : in, out);
+        return d.Run(parsed.options.script ? script : in, out, err);
     } catch (const engine::SettingsError& e) {
         err << "flitter-run: " << e.what() << '\n';
         return 2;
@@ -239,9 +259,16 @@ Driver::Driver(DriverOptions options)
 
 Driver::~Driver() = default;
 
-int Driver::Run(std::istream& in, std::ostream& out) {
+int Driver::Run(std::istream& in, std::ostream& out, std::ostream& err) {
     std::string line;
-    while (!finished_ && std::getline(in, line)) {
+    for (long number = 1; !finished_; ++number) {
+        const LineRead read = ReadCommandLine(in, line);
+        if (read == LineRead::End) break;
+        if (read == LineRead::TooLong) {
+            err << "flitter-run: command line " << number << " is longer than "
+                << kMaxCommandLineBytes << " bytes\n";
+            return 2;
+        }
         std::string reply = Execute(line);
         if (!reply.empty()) out << reply << '\n' << std::flush;
     }

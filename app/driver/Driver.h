@@ -16,6 +16,9 @@
 
 namespace driver {
 
+// The longest command line taken (a `board load` document included).
+inline constexpr std::size_t kMaxCommandLineBytes = 1 << 20;
+
 struct DriverOptions {
     std::uint64_t seed = 1;
     std::optional<std::filesystem::path> dataFolder;  // default: a new temporary folder
@@ -65,8 +68,9 @@ class Driver {
     // Runs one command; returns its output (one or more lines, without the last newline).
     std::string Execute(std::string_view line);
     bool finished() const { return finished_; }
-    // Reads commands until end of input or quit; returns the exit status.
-    int Run(std::istream& in, std::ostream& out);
+    // Reads commands until end of input or quit; returns the exit status (2 for a command
+    // line past kMaxCommandLineBytes, told on `err`).
+    int Run(std::istream& in, std::ostream& out, std::ostream& err);
 
     engine::World& world() { return app_->world(); }
     engine::HeadlessBackend& backend() { return backend_; }

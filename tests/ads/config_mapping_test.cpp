@@ -2,6 +2,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "Ads_Manager/StartingAds.h"
 #include "ads/AdsTestSupport.h"
 #include "engine/Log.h"
@@ -129,6 +131,8 @@ TEST(AdsConfigMapping, DocumentsTheAdLayerCannotRunOnAreRejected) {
         {noSequence.dump(), "section 'AdsSequence' is missing"},
         {nullSection.dump(), "section 'unityConfig' is not an object"},
         {textSection.dump(), "section 'admobConfig' is not an object"},
+        // A complete document with bytes after a NUL is malformed, not applied.
+        {adstest::BaseDoc().dump() + std::string("\0garbage", 8), "NUL byte"},
     };
     for (const Case& c : cases) {
         const AdsConfigParse parsed = ParseAdsConfig(c.document);
@@ -140,9 +144,9 @@ TEST(AdsConfigMapping, DocumentsTheAdLayerCannotRunOnAreRejected) {
 TEST(AdsConfigMapping, ShippedDefaultIsCompleteAndStartsInTestMode) {
     engine::Log log;
     log.SetEcho(false);
-    const engine::Settings settings = engine::Settings::Load();
-    const std::string text = ReadDefaultAdsConfig(settings.adDefaultConfig, log);
-    ASSERT_FALSE(text.empty()) << settings.adDefaultConfig;
+    const std::filesystem::path shipped = engine::ShippedConfigFolder() / "ads_default.json";
+    const std::string text = ReadDefaultAdsConfig(shipped, log);
+    ASSERT_FALSE(text.empty()) << shipped;
     const AdsConfigParse parsed = ParseAdsConfig(text);
     ASSERT_TRUE(parsed.config) << parsed.failure;
     EXPECT_THAT(parsed.warnings, IsEmpty());
@@ -161,10 +165,13 @@ TEST(AdsConfigMapping, ShippedDefaultIsCompleteAndStartsInTestMode) {
           &c.admobConfig.Admob_ID_Native})
         EXPECT_THAT(*id, ::testing::StartsWith("ca-app-pub-3940256099942544/"));
     EXPECT_EQ(c.admobConfig.Admob_ID_Interstitial, "ca-app-pub-3940256099942544/1033173712");
-    EXPECT_NE(c.AdsSequence.CurrentVersion, settings.version);  // a shipped build keeps its ads
+    const std::string shippedVersion =
+        nlohmann::json::parse(std::ifstream(engine::ShippedConfigFolder() / "settings.json"))
+            .at("version");
+    EXPECT_NE(c.AdsSequence.CurrentVersion, shippedVersion);  // a shipped build keeps its ads
 
     EXPECT_EQ(ReadDefaultAdsConfig("/nonexistent/ads.json", log), "");
-    EXPECT_EQ(ReadDefaultAdsConfig(settings.adDefaultConfig.parent_path(), log), "");
+    EXPECT_EQ(ReadDefaultAdsConfig(shipped.parent_path(), log), "");
     EXPECT_TRUE(log.Contains("Cannot read the built-in ad configuration"));
 }
 

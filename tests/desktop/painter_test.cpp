@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "engine/Settings.h"
+#include "app/core/Settings.h"
 #include "engine/backend/sdl/SdlPainter.h"
 
 namespace {
@@ -24,7 +24,7 @@ class PainterTest : public ::testing::Test {
         renderer_ = SDL_CreateRenderer(window_, -1, 0);
         ASSERT_NE(renderer_, nullptr);
         painter_ =
-            std::make_unique<engine::SdlPainter>(renderer_, engine::Settings::Load().fontPath);
+            std::make_unique<engine::SdlPainter>(renderer_, app::Settings::Load().fontPath);
         list_.screen = {kW, kH};
     }
     void TearDown() override {

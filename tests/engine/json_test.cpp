@@ -198,6 +198,9 @@ TEST(Json, ParseReportsBadTextWithoutThrowing) {
         EXPECT_FALSE(error.empty());
     }
     EXPECT_FALSE(engine::ParseJson("[", nullptr).has_value());  // no error sink is fine too
+    // The parser alone would stop at the NUL and take the object before it.
+    EXPECT_FALSE(engine::ParseJson(std::string("{\"a\": 1}\0garbage", 16), &error).has_value());
+    EXPECT_NE(error.find("NUL byte at offset 8"), std::string::npos) << error;
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include <string>
 #include <system_error>
 
-#include "engine/Settings.h"
+#include "app/core/Settings.h"
 #include "tools/fuzz/FuzzCheck.h"
 
 namespace {
@@ -39,16 +39,16 @@ void WriteFile(const fs::path& file, const void* data, std::size_t size) {
     if (!out) fuzz::Fail("cannot write the fuzz input file", file.string());
 }
 
-std::optional<engine::Settings> Load(const fs::path& file, std::string* error = nullptr) {
+std::optional<app::Settings> Load(const fs::path& file, std::string* error = nullptr) {
     try {
-        return engine::Settings::Load(file);
-    } catch (const engine::SettingsError& e) {
+        return app::Settings::Load(file);
+    } catch (const app::SettingsError& e) {
         if (error) *error = e.what();
         return std::nullopt;
     }
 }
 
-nlohmann::json Written(const engine::Settings& s) {
+nlohmann::json Written(const app::Settings& s) {
     return {{"packageId", s.packageId},
             {"version", s.version},
             {"dataFolder", s.dataFolder.string()},
@@ -65,7 +65,7 @@ nlohmann::json Written(const engine::Settings& s) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const fs::path input = WorkFolder() / "input.json";
     WriteFile(input, data, size);
-    const std::optional<engine::Settings> loaded = Load(input);
+    const std::optional<app::Settings> loaded = Load(input);
     if (!loaded) return 0;
 
     const std::string_view text(reinterpret_cast<const char*>(data), size);
@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const fs::path again = WorkFolder() / "again.json";
     WriteFile(again, dumped.data(), dumped.size());
     std::string error;
-    const std::optional<engine::Settings> reloaded = Load(again, &error);
+    const std::optional<app::Settings> reloaded = Load(again, &error);
     fuzz::Check(reloaded.has_value(), "taken settings, written back, are refused", error);
     fuzz::Check(*reloaded == *loaded, "taken settings, written back, load differently", dumped);
     return 0;

@@ -1,4 +1,4 @@
-#include "engine/Settings.h"
+#include "app/core/Settings.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -10,8 +10,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using engine::Settings;
-using engine::SettingsError;
+using app::Settings;
+using app::SettingsError;
 
 class SettingsTest : public ::testing::Test {
   protected:

@@ -1,0 +1,84 @@
+#include "engine/Files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace engine {
+
+namespace {
+
+class Fd {
+  public:
+    explicit Fd(int fd) : fd_(fd) {}
+    ~Fd() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+
+  private:
+    int fd_;
+};
+
+std::string Failure(std::string_view what) {
+    return std::string(what) + ": " + std::strerror(errno);
+}
+
+}  // namespace
+
+SmallFile ReadSmallRegularFile(const std::filesystem::path& path, std::size_t cap) {
+    SmallFile out;
+    // Non-blocking, so opening a FIFO returns at once; the type check below then refuses it.
+    const Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (fd.get() < 0) {
+        out.error = Failure("cannot be read");
+        return out;
+    }
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0) {
+        out.error = Failure("cannot be read");
+        return out;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        out.error = "is not a regular file";
+        return out;
+    }
+    const std::string tooLarge = "is larger than " + std::to_string(cap) + " bytes";
+    if (static_cast<std::size_t>(info.st_size) > cap) {
+        out.error = tooLarge;
+        return out;
+    }
+    // The size may change while we read: read until the end, but never past the cap.
+    out.text.resize(static_cast<std::size_t>(info.st_size) + 1);
+    std::size_t used = 0;
+    for (;;) {
+        if (used == out.text.size()) {
+            if (used > cap) break;
+            out.text.resize(std::min(cap + 1, used * 2 + 1));
+        }
+        const ssize_t n = ::read(fd.get(), out.text.data() + used, out.text.size() - used);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            out.text.clear();
+            out.error = Failure("cannot be read");
+            return out;
+        }
+        if (n == 0) break;
+        used += static_cast<std::size_t>(n);
+    }
+    if (used > cap) {
+        out.text.clear();
+        out.error = tooLarge;
+        return out;
+    }
+    out.text.resize(used);
+    return out;
+}
+
+}  // namespace engine

@@ -1,0 +1,20 @@
+#pragma once
+// Reading small files named from outside (settings, profiles, documents). Only regular files
+// are read, and no more than a cap: a device or a FIFO given by mistake can neither fill the
+// memory nor block the start.
+#include <cstddef>
+#include <filesystem>
+#include <string>
+
+namespace engine {
+
+struct SmallFile {
+    std::string text;
+    // Empty on success; else why, fit to follow the path in a message ("is not a regular file").
+    std::string error;
+    bool ok() const { return error.empty(); }
+};
+
+SmallFile ReadSmallRegularFile(const std::filesystem::path& path, std::size_t cap);
+
+}  // namespace engine
