@@ -2,6 +2,8 @@
 
 #include <iostream>
 
+#include "engine/Text.h"
+
 namespace engine {
 
 const char* ToString(LogLevel level) {
@@ -16,14 +18,16 @@ const char* ToString(LogLevel level) {
     return "info";
 }
 
-void Log::Write(LogLevel level, std::string_view text) {
+void Log::Write(LogLevel level, std::string_view raw) {
+    // Lines often carry outside text: escaped, each stays one readable line.
+    std::string text = ShowSafely(raw);
     if (echo_) std::cerr << '[' << ToString(level) << "] " << text << '\n';
     if (file_.is_open()) {
         file_ << '[' << ToString(level) << "] " << text << '\n';
         file_.flush();
     }
     if (captured_.size() >= kMaxCaptured) captured_.erase(captured_.begin());
-    captured_.push_back({level, std::string(text)});
+    captured_.push_back({level, std::move(text)});
 }
 
 void Log::OpenFile(const std::filesystem::path& path) {

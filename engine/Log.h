@@ -1,6 +1,8 @@
 #pragma once
 // Log output: information, warning and error lines, to standard error and a log file,
-// with an optional in-memory capture that tests and the headless driver read back.
+// with an optional in-memory capture that tests and the headless driver read back. Every line
+// is written through ShowSafely: bytes that are not UTF-8 and control characters appear as
+// escapes, so outside text can neither break a reader nor forge a line.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>

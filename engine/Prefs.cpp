@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "engine/Log.h"
+#include "engine/Text.h"
 
 namespace engine {
 namespace {
@@ -320,6 +321,11 @@ bool PreferenceStore::Write(sqlite3_stmt* stmt, std::string_view what, std::stri
 }
 
 bool PreferenceStore::SetInt(std::string_view key, int value) {
+    // Keys are text: bytes that are not UTF-8 would make every later reader of the store fail.
+    if (!IsValidUtf8(key)) {
+        log_.Error("preference store: a key that is not UTF-8 was refused: " + std::string(key));
+        return false;
+    }
     if (const auto found = values_.find(key); found != values_.end())
         found->second = value;
     else

@@ -32,8 +32,8 @@ class PreferenceStore {
     PreferenceStore& operator=(const PreferenceStore&) = delete;
 
     int GetInt(std::string_view key) const;  // absent reads 0
-    // The value is kept for this run either way; false when it should have reached the file
-    // and did not (the failure is logged).
+    // False when it should have reached the file and did not (the failure is logged); the
+    // value is kept for this run then. A key that is not UTF-8 is refused (false, not kept).
     bool SetInt(std::string_view key, int value);
     bool HasKey(std::string_view key) const;
     bool DeleteKey(std::string_view key);

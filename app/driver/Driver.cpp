@@ -14,6 +14,7 @@
 #include "app/driver/BotRoutes.h"
 #include "app/driver/GameView.h"
 #include "engine/Settings.h"
+#include "engine/Text.h"
 #include "engine/Ui.h"
 
 namespace driver {
@@ -61,6 +62,11 @@ std::optional<engine::ScreenSize> ParseScreen(std::string_view text) {
     auto h = ParseNumber<int>(text.substr(x + 1));
     if (!w || !h || *w < 64 || *h < 64 || *w > 16384 || *h > 16384) return std::nullopt;
     return engine::ScreenSize{*w, *h};
+}
+
+// Keys written by an older build may hold bytes that are not UTF-8: shown replaced.
+std::string Dump(const json& value) {
+    return value.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
 std::string Error(std::string_view what) {
@@ -276,6 +282,12 @@ int Driver::Run(std::istream& in, std::ostream& out, std::ostream& err) {
 }
 
 std::string Driver::Execute(std::string_view line) {
+    // Answers echo outside bytes (an unknown command, a key): shown safely, every answer is
+    // UTF-8 without control characters, one line per line feed.
+    return engine::ShowSafely(Dispatch(line), true);
+}
+
+std::string Driver::Dispatch(std::string_view line) {
     auto words = SplitWords(line);
     if (words.empty() || words[0].starts_with('#')) return "";
     const std::string& verb = words[0];
@@ -377,7 +389,7 @@ std::string Driver::Press(const std::vector<std::string>& args) {
 
 std::string Driver::Buttons(const std::vector<std::string>& args) {
     if (!args.empty()) return Error("usage: buttons");
-    return PressableButtons(world()).dump();
+    return Dump(PressableButtons(world()));
 }
 
 std::string Driver::Back(const std::vector<std::string>& args) {
@@ -428,14 +440,15 @@ std::string Driver::Prefs(const std::vector<std::string>& args) {
     if (args.size() == 3 && args[0] == "set") {
         auto v = ParseNumber<int>(args[2]);
         if (!v) return Error("prefs set wants a 32-bit integer value, got " + args[2]);
-        prefs.SetInt(args[1], *v);
+        if (!engine::IsValidUtf8(args[1])) return Error("prefs set wants a UTF-8 key");
+        if (!prefs.SetInt(args[1], *v)) return Error("the value was not saved (see the log)");
         prefs.Save();
         return "ok";
     }
     if (args.size() == 1 && args[0] == "dump") {
         json out = json::object();
         for (const auto& [key, value] : prefs.All()) out[key] = value;
-        return out.dump();
+        return Dump(out);
     }
     return Error("usage: prefs get KEY | prefs set KEY VALUE | prefs dump");
 }
@@ -444,7 +457,7 @@ std::string Driver::Board(const std::vector<std::string>& args) {
     if (args.empty()) {
         auto board = BoardJson();
         if (!board) return Error(kNoBoard);
-        return board->dump();
+        return Dump(*board);
     }
     if (args[0] == "set") {
         auto r = args.size() == 4 ? ParseNumber<int>(args[1]) : std::nullopt;
@@ -467,7 +480,7 @@ std::string Driver::Board(const std::vector<std::string>& args) {
 
 std::string Driver::State(const std::vector<std::string>& args) {
     if (!args.empty()) return Error("usage: state");
-    return StateJson(world(), backend_).dump();
+    return Dump(StateJson(world(), backend_));
 }
 
 std::string Driver::Log(const std::vector<std::string>& args) {
@@ -475,12 +488,12 @@ std::string Driver::Log(const std::vector<std::string>& args) {
     json lines = json::array();
     for (const auto& line : world().log().Take())
         lines.push_back({{"level", engine::ToString(line.level)}, {"text", line.text}});
-    return json{{"lines", lines}}.dump();
+    return Dump(json{{"lines", lines}});
 }
 
 std::string Driver::Events(const std::vector<std::string>& args) {
     if (!args.empty()) return Error("usage: events");
-    return json{{"events", app_->TakeAnalyticsEvents()}}.dump();
+    return Dump(json{{"events", app_->TakeAnalyticsEvents()}});
 }
 
 std::string Driver::Scene(const std::vector<std::string>& args) {

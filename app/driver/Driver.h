@@ -79,6 +79,7 @@ class Driver {
 
   private:
     struct Command;
+    std::string Dispatch(std::string_view line);
     std::string Frames(const std::vector<std::string>& args);
     std::string Wait(const std::vector<std::string>& args);
     std::string Tap(const std::vector<std::string>& args);

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -55,6 +56,99 @@ RunResult Main(std::vector<std::string> args, const std::string& input) {
     std::ostringstream out, err;
     const int status = driver::Main(args, in, out, err);
     return {status, out.str(), err.str()};
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+bool ValidUtf8(const std::string& text) {
+    try {
+        (void)json(text).dump();
+        return true;
+    } catch (const json::exception&) {
+        return false;
+    }
+}
+
+TEST(OutsideInput, UndecodableBytesNeverEndTheRun) {
+    Scratch s;
+    const std::string data = (s.path / "data").string();
+    const std::string settings = OfflineSettings(s).string();
+    const RunResult r = Main({"--scene", "main", "--settings", settings, "--data", data},
+                             "prefs set \xff 1\nprefs set ok\xc3\xa9 2\nprefs set \xc3 3\n"
+                             "prefs dump\nprefs get \xff\nquit\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    const auto lines = Lines(r.out);
+    ASSERT_EQ(lines.size(), 6u) << r.out;
+    EXPECT_EQ(lines[0].rfind("error: ", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[1], "ok");
+    EXPECT_EQ(lines[2].rfind("error: ", 0), 0u) << lines[2];
+    const json dump = json::parse(lines[3], nullptr, false);
+    ASSERT_FALSE(dump.is_discarded()) << lines[3];
+    EXPECT_EQ(dump.value("ok\xc3\xa9", -1), 2);
+    EXPECT_EQ(dump.size(), 8u + 1u) << lines[3];  // the first-run keys and the one taken
+    EXPECT_EQ(lines[4], "0");
+    for (const auto& line : lines) EXPECT_TRUE(ValidUtf8(line)) << line;
+
+    // A store that already holds such a key (written by an older build) still answers.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((fs::path(data) / "prefs.sqlite").c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, "INSERT INTO prefs VALUES(CAST(x'41ff0a42' AS TEXT), 5)", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    const RunResult again = Main({"--scene", "main", "--settings", settings, "--data", data},
+                                 "prefs dump\nstate\nquit\n");
+    EXPECT_EQ(again.status, 0) << again.err;
+    const auto answers = Lines(again.out);
+    ASSERT_EQ(answers.size(), 3u) << again.out;
+    const json oldDump = json::parse(answers[0], nullptr, false);
+    ASSERT_FALSE(oldDump.is_discarded()) << answers[0];
+    EXPECT_EQ(oldDump.value("A\xef\xbf\xbd\nB", -1), 5) << answers[0];  // shown replaced
+    EXPECT_FALSE(json::parse(answers[1], nullptr, false).is_discarded()) << answers[1];
+    EXPECT_EQ(answers[2], "ok");
+}
+
+TEST(OutsideInput, LogLinesShowAnyBytesSafelyAndCannotBeForged) {
+    Scratch s;
+    // The data folder's name itself holds bytes that are no UTF-8; it is named in log lines.
+    const fs::path data = s.path / "data\xfe\xff";
+    driver::DriverOptions o;
+    o.scene = "main";
+    o.settings = OfflineSettings(s);
+    o.dataFolder = data;
+    driver::Driver d(o);
+    d.world().log().Warning("document \xff\xfe inside\n[error] forged line\r\x1b[2J\x7f");
+    d.world().log().Error(std::string("nul \0 inside", 12));
+    const std::string answer = d.Execute("log");
+    const json log = json::parse(answer, nullptr, false);
+    ASSERT_FALSE(log.is_discarded()) << answer;
+    std::vector<std::string> texts;
+    for (const auto& line : log["lines"]) {
+        const std::string text = line["text"];
+        for (const char c : text)
+            EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20 || c == 0x7f) << text;
+        texts.push_back(text);
+    }
+    auto logged = [&](const std::string& text) {
+        return std::find(texts.begin(), texts.end(), text) != texts.end();
+    };
+    EXPECT_TRUE(logged("document \\xff\\xfe inside\\n[error] forged line\\r\\x1b[2J\\x7f"))
+        << answer;
+    EXPECT_TRUE(logged("nul \\0 inside")) << answer;
+
+    std::ifstream file(data / "flitter.log", std::ios::binary);
+    ASSERT_TRUE(file) << "no log file";
+    std::string text{std::istreambuf_iterator<char>(file), {}};
+    EXPECT_TRUE(ValidUtf8(text));
+    for (const auto& line : Lines(text))
+        EXPECT_TRUE(line.rfind("[info] ", 0) == 0 || line.rfind("[warning] ", 0) == 0 ||
+                    line.rfind("[error] ", 0) == 0)
+            << line;
 }
 
 // The bot's patience is game time: a fine frame step does not make it give up on a level.
