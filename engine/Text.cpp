@@ -37,7 +37,8 @@ std::size_t SequenceAt(std::string_view text, std::size_t i, std::uint32_t& code
 void AppendHex(std::string& out, const char* prefix, std::uint32_t value, int digits) {
     static constexpr char kDigits[] = "0123456789abcdef";
     out += prefix;
-    for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) out += kDigits[(value >> shift) & 0xF];
+    for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4)
+        out += kDigits[(value >> shift) & 0xF];
 }
 
 }  // namespace
@@ -67,11 +68,20 @@ std::string ShowSafely(std::string_view text, bool keepLineFeeds) {
             out += '\n';
         } else if (code < 0x20 || code == 0x7F) {
             switch (code) {
-                case '\n': out += "\\n"; break;
-                case '\r': out += "\\r"; break;
-                case '\t': out += "\\t"; break;
-                case 0: out += "\\0"; break;
-                default: AppendHex(out, "\\x", code, 2);
+                case '\n':
+                    out += "\\n";
+                    break;
+                case '\r':
+                    out += "\\r";
+                    break;
+                case '\t':
+                    out += "\\t";
+                    break;
+                case 0:
+                    out += "\\0";
+                    break;
+                default:
+                    AppendHex(out, "\\x", code, 2);
             }
         } else if (code >= 0x80 && code <= 0x9F) {
             AppendHex(out, "\\u", code, 4);

@@ -42,6 +42,18 @@ std::function<bool(Cell)> TappableTiles(engine::World& world) {
     };
 }
 
+// Steps until done() or `seconds` of clock time have gone: a limit in time, not in frames,
+// holds at any frame step.
+template <class Done>
+bool StepUntil(engine::World& world, double seconds, Done done) {
+    const double end = world.time().unscaledTime + seconds;
+    while (!done()) {
+        if (world.time().unscaledTime >= end) return false;
+        world.Step();
+    }
+    return true;
+}
+
 }  // namespace
 
 bool Driver::PressIfPressable(const std::string& name) {
@@ -51,7 +63,7 @@ bool Driver::PressIfPressable(const std::string& name) {
 bool Driver::LeavePanel(const engine::Ref<engine::GameObject>& panel,
                         const std::string& closeButton) {
     if (!PanelShown(panel) || !PressIfPressable(closeButton)) return false;
-    for (int i = 0; i < 600 && PanelShown(panel); ++i) world().Step();
+    StepUntil(world(), 10.0, [&] { return !PanelShown(panel); });
     return true;
 }
 
@@ -121,11 +133,7 @@ json Driver::BotLevel() {
             Execute("tap " + std::to_string(a.row) + " " + std::to_string(a.col));
             Execute("tap " + std::to_string(b.row) + " " + std::to_string(b.col));
             // Wait for the pair to leave the board; a pair that stays was not taken.
-            bool cleared = false;
-            for (int i = 0; i < 240 && !cleared; ++i) {
-                cleared = PairGone(a, b);
-                if (!cleared) w.Step();
-            }
+            const bool cleared = StepUntil(w, 4.0, [&] { return PairGone(a, b); });
             if (cleared) {
                 ++pairs;
                 refused.clear();
@@ -168,10 +176,9 @@ json Driver::BotLevel() {
     if (line.contains("next") && line["next"] != "none") {
         // The next game screen is a new board object; wait for it (the scene loads after 1.5 s).
         const std::uint64_t old = GamePlay::Inst ? GamePlay::Inst->gameObject().id() : 0;
-        for (int i = 0; i < 600 && (!GamePlay::Inst || GamePlay::Inst->gameObject().id() == old);
-             ++i)
-            w.Step();
-        if (!GamePlay::Inst || GamePlay::Inst->gameObject().id() == old) line["next"] = "none";
+        if (!StepUntil(w, 10.0,
+                       [&] { return GamePlay::Inst && GamePlay::Inst->gameObject().id() != old; }))
+            line["next"] = "none";
     }
     return line;
 }

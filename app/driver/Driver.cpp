@@ -106,6 +106,10 @@ LineRead ReadCommandLine(std::istream& in, std::string& line) {
 
 // Hard limits so one command cannot run away with the machine.
 constexpr long kMaxFrames = 10'000'000;
+// A finer step makes a second of game time cost ever more frames; a coarser one skips past
+// the game's own timings.
+constexpr double kMinFrameStep = 1e-4;
+constexpr double kMaxFrameStep = 1.0;
 constexpr double kMaxWaitSeconds = 24 * 3600;
 
 }  // namespace
@@ -178,8 +182,8 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
                 o.screen = *s;
         } else if (a == "--dt") {
             auto s = ParseSeconds(*v);
-            if (!s || *s <= 0 || *s > 1)
-                parsed.error = "--dt wants seconds in (0, 1], got " + *v;
+            if (!s || *s < kMinFrameStep || *s > kMaxFrameStep)
+                parsed.error = "--dt wants seconds from 0.0001 to 1, got " + *v;
             else
                 o.dt = *s;
         } else if (a == "--sandbox") {
@@ -322,6 +326,10 @@ std::string Driver::Frames(const std::vector<std::string>& args) {
 std::string Driver::Wait(const std::vector<std::string>& args) {
     auto s = args.size() == 1 ? ParseSeconds(args[0]) : std::nullopt;
     if (!s || *s > kMaxWaitSeconds) return Error("usage: wait SECONDS (0..86400)");
+    // At a fine frame step a long wait is more frames than one command may run.
+    if (*s / options_.dt > static_cast<double>(kMaxFrames))
+        return Error("wait " + args[0] + " is more than " + std::to_string(kMaxFrames) +
+                     " frames at this frame step");
     // Game seconds; a stopped clock (a paused game) still lets real time pass.
     world().RunFor(*s);
     return "ok";

@@ -151,7 +151,48 @@ TEST(OutsideInput, LogLinesShowAnyBytesSafelyAndCannotBeForged) {
             << line;
 }
 
+TEST(OutsideInput, FrameStepAndWaitsAreBounded) {
+    struct Case {
+        const char* dt;
+        bool taken;
+    };
+    for (const Case& c :
+         {Case{"1e-300", false}, Case{"0.00001", false}, Case{"1.5", false}, Case{"nan", false},
+          Case{"inf", false}, Case{"0.0001", true}, Case{"1", true}, Case{"0.05", true}}) {
+        const auto parsed = driver::ParseOptions({"--dt", c.dt});
+        EXPECT_EQ(parsed.error.empty(), c.taken) << c.dt << ": " << parsed.error;
+    }
+    Scratch s;
+    driver::DriverOptions o;
+    o.scene = "main";
+    o.settings = OfflineSettings(s);
+    o.dataFolder = s.path / "data";
+    o.dt = 1e-4;
+    driver::Driver d(o);
+    // More frames than one command may run: refused at once instead of running for hours.
+    EXPECT_EQ(d.Execute("wait 86400").rfind("error: ", 0), 0u);
+    const double before = d.world().time().time;
+    EXPECT_EQ(d.Execute("wait 0.001"), "ok");
+    EXPECT_NEAR(d.world().time().time - before, 0.001, 1e-4 + 1e-9);
+}
+
 // The bot's patience is game time: a fine frame step does not make it give up on a level.
+TEST(OutsideInput, TheBotPlaysAtAFineFrameStep) {
+    Scratch s;
+    driver::DriverOptions o;
+    o.scene = "main";
+    o.seed = 7;
+    o.settings = OfflineSettings(s);
+    o.dataFolder = s.path / "data";
+    o.dt = 0.002;
+    driver::Driver d(o);
+    const json line = json::parse(d.Execute("bot play 1"), nullptr, false);
+    ASSERT_FALSE(line.is_discarded());
+    EXPECT_EQ(line["result"], "won") << line;
+    EXPECT_EQ(line["misses"], 0) << line;
+    EXPECT_EQ(line["next"], "Next_Btn") << line;
+}
+
 TEST(OutsideInput, SettingsFilesAreReadCappedRegularAndWhole) {
     Scratch s;
     const fs::path fifo = s.path / "fifo.json";

@@ -12,14 +12,15 @@ TEST(Text, AnyBytesAreShownAsValidUtf8OnOneLine) {
     };
     const Case cases[] = {
         {"plain text", "plain text", true},
-        {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\xa6\x8b", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\xa6\x8b", true},
+        {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\xa6\x8b", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\xa6\x8b",
+         true},
         {"\xff\xfe", "\\xff\\xfe"},
-        {"\xc3", "\\xc3"},                          // cut short at the end
-        {"\xc3(", "\\xc3("},                        // cut short inside
-        {"\xc0\xaf", "\\xc0\\xaf"},                 // overlong '/'
-        {"\xed\xa0\x80", "\\xed\\xa0\\x80"},        // a surrogate
+        {"\xc3", "\\xc3"},                             // cut short at the end
+        {"\xc3(", "\\xc3("},                           // cut short inside
+        {"\xc0\xaf", "\\xc0\\xaf"},                    // overlong '/'
+        {"\xed\xa0\x80", "\\xed\\xa0\\x80"},           // a surrogate
         {"\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},  // past U+10FFFF
-        {"\x80x", "\\x80x"},                        // a stray continuation byte
+        {"\x80x", "\\x80x"},                           // a stray continuation byte
         {"a\nb\r\tc", "a\\nb\\r\\tc", true},
         {std::string("nul\0", 4), "nul\\0", true},
         {"\x1b[2J\x7f", "\\x1b[2J\\x7f", true},
