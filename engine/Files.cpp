@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <system_error>
 
 namespace engine {
 
@@ -79,6 +80,22 @@ SmallFile ReadSmallRegularFile(const std::filesystem::path& path, std::size_t ca
     }
     out.text.resize(used);
     return out;
+}
+
+bool CreatePrivateFolders(const std::filesystem::path& folder, std::error_code* error) {
+    std::error_code ec;
+    if (folder.empty() || std::filesystem::is_directory(folder, ec)) return true;
+    if (folder.has_parent_path() && folder.parent_path() != folder &&
+        !CreatePrivateFolders(folder.parent_path(), error))
+        return false;
+    if (::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST) return true;
+    if (error) *error = std::error_code(errno, std::generic_category());
+    return false;
+}
+
+void CreatePrivateFile(const std::filesystem::path& file) {
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
+    if (fd >= 0) ::close(fd);
 }
 
 }  // namespace engine

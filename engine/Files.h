@@ -17,4 +17,10 @@ struct SmallFile {
 
 SmallFile ReadSmallRegularFile(const std::filesystem::path& path, std::size_t cap);
 
+// The player's data is theirs alone: folders this makes are 700, files 600. Folders and files
+// that already exist are left as they are. False (with *error) when a folder cannot be made.
+bool CreatePrivateFolders(const std::filesystem::path& folder, std::error_code* error = nullptr);
+// Makes `file` empty with mode 600 when it does not exist yet; fine when it does.
+void CreatePrivateFile(const std::filesystem::path& file);
+
 }  // namespace engine

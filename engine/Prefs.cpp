@@ -2,10 +2,12 @@
 
 #include <sqlite3.h>
 
+#include <cctype>
 #include <cstdint>
 #include <ctime>
 #include <system_error>
 
+#include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/Text.h"
 
@@ -16,6 +18,7 @@ namespace {
 constexpr int kApplicationId = 0x466C7472;  // "Fltr"
 constexpr int kSchemaVersion = 1;
 constexpr int kBusyTimeoutMs = 5000;
+constexpr int kOpenBusyTimeoutMs = 15000;
 constexpr const char* kCreateTable =
     "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL"
     " CHECK (typeof(value) = 'integer' AND value BETWEEN -2147483648 AND 2147483647)) WITHOUT "
@@ -87,17 +90,97 @@ PreferenceStore::PreferenceStore(const std::filesystem::path& file, Log& log)
         persistent_ = true;
         return;
     }
+    if (result == OpenResult::ReadOnly) {
+        // Its values stay readable for this run; the connection is not needed any more.
+        ResetStatements();
+        db_.reset();
+        log_.Error("preference store " + file_.string() + " " + why +
+                   ": its progress is shown, but progress cannot be saved in this run");
+        return;
+    }
     log_.Error("preference store " + file_.string() + " cannot be used (" + why +
-               "); values are kept in memory for this run only");
+               "); values are kept in memory for this run only: progress cannot be saved");
     OpenMemory();
 }
 
 PreferenceStore::~PreferenceStore() = default;
 
+namespace {
+
+// Runs one fixed statement and hands each row's first column to onRow.
+template <class OnRow>
+int Run(sqlite3* db, const char* sql, OnRow onRow) {
+    sqlite3_stmt* raw = nullptr;
+    int code = sqlite3_prepare_v2(db, sql, -1, &raw, nullptr);
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> stmt(raw, sqlite3_finalize);
+    if (code != SQLITE_OK) return code;
+    while ((code = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+        const unsigned char* text = sqlite3_column_text(stmt.get(), 0);
+        onRow(text ? reinterpret_cast<const char*>(text) : "", sqlite3_column_int64(stmt.get(), 0));
+    }
+    return code == SQLITE_DONE ? SQLITE_OK : code;
+}
+
+int Run(sqlite3* db, const char* sql) {
+    return Run(db, sql, [](const char*, sqlite3_int64) {});
+}
+
+// What marks a file as ours, read inside the caller's transaction.
+struct Identity {
+    sqlite3_int64 applicationId = 0, schemaVersion = 0, objects = 0;
+    bool Fresh() const { return applicationId == 0 && schemaVersion == 0 && objects == 0; }
+    bool Ours() const { return applicationId == kApplicationId && schemaVersion >= 1; }
+    bool Newer() const { return Ours() && schemaVersion > kSchemaVersion; }
+    std::string Describe() const {
+        return "application id " + std::to_string(applicationId) + ", schema version " +
+               std::to_string(schemaVersion);
+    }
+};
+
+int ReadIdentity(sqlite3* db, Identity& id) {
+    int code = Run(db, "PRAGMA application_id",
+                   [&](const char*, sqlite3_int64 v) { id.applicationId = v; });
+    if (code == SQLITE_OK)
+        code = Run(db, "PRAGMA user_version",
+                   [&](const char*, sqlite3_int64 v) { id.schemaVersion = v; });
+    if (code == SQLITE_OK)
+        code = Run(db, "SELECT count(*) FROM sqlite_master",
+                   [&](const char*, sqlite3_int64 v) { id.objects = v; });
+    return code;
+}
+
+bool CannotWrite(int code) {
+    const int primary = code & 0xff;
+    return primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN || primary == SQLITE_PERM ||
+           primary == SQLITE_IOERR;
+}
+
+// A path as an SQLite file: URI, so that read-only parameters can follow it.
+std::string FileUri(const std::filesystem::path& file, const char* parameters) {
+    std::string uri = "file:";
+    for (const char c : file.string()) {
+        const auto b = static_cast<unsigned char>(c);
+        if (std::isalnum(b) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+            uri += c;
+        } else {
+            static constexpr char kHex[] = "0123456789ABCDEF";
+            uri += '%';
+            uri += kHex[b >> 4];
+            uri += kHex[b & 0xF];
+        }
+    }
+    return uri + "?" + parameters;
+}
+
+}  // namespace
+
 PreferenceStore::OpenResult PreferenceStore::OpenFile(std::string& why) {
     ResetStatements();
+    db_.reset();
     std::error_code ec;
-    if (file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path(), ec);
+    if (file_.has_parent_path()) CreatePrivateFolders(file_.parent_path());
+    // Made by us first, so the store and its journals (which copy its mode) are the user's alone.
+    CreatePrivateFile(file_);
 
     sqlite3* raw = nullptr;
     const int openCode =
@@ -106,100 +189,132 @@ PreferenceStore::OpenResult PreferenceStore::OpenFile(std::string& why) {
     if (openCode != SQLITE_OK) {
         why = db_ ? sqlite3_errmsg(db_.get()) : sqlite3_errstr(openCode);
         db_.reset();
+        const auto status = std::filesystem::symlink_status(file_, ec);
+        if (std::filesystem::is_regular_file(status) && CannotWrite(openCode))
+            return OpenReadOnly(why);
         // Something is in the way at the path (a directory, an unreadable file): move it aside.
-        const bool occupied = std::filesystem::exists(std::filesystem::symlink_status(file_, ec));
+        const bool occupied = std::filesystem::exists(status);
         return occupied || IsCorruption(openCode) ? OpenResult::Corrupt : OpenResult::Unavailable;
     }
     sqlite3_extended_result_codes(db_.get(), 1);
-    sqlite3_busy_timeout(db_.get(), kBusyTimeoutMs);
-
-    // Runs one fixed statement and hands each row's first column to onRow.
-    auto run = [&](const char* sql, auto onRow) -> int {
-        sqlite3_stmt* rawStmt = nullptr;
-        int code = sqlite3_prepare_v2(db_.get(), sql, -1, &rawStmt, nullptr);
-        Stmt stmt(rawStmt);
-        if (code != SQLITE_OK) return code;
-        while ((code = sqlite3_step(stmt.get())) == SQLITE_ROW) {
-            const unsigned char* text = sqlite3_column_text(stmt.get(), 0);
-            onRow(text ? reinterpret_cast<const char*>(text) : "",
-                  sqlite3_column_int64(stmt.get(), 0));
-        }
-        return code == SQLITE_DONE ? SQLITE_OK : code;
-    };
-    auto ignore = [](const char*, sqlite3_int64) {};
+    if (sqlite3_db_readonly(db_.get(), "main") == 1) {
+        why = "is read-only";
+        return OpenReadOnly(why);
+    }
+    // Another instance may be creating or writing the store: wait for it, longer than for a
+    // single write, rather than take a busy store for a broken one.
+    sqlite3_busy_timeout(db_.get(), kOpenBusyTimeoutMs);
     auto failed = [&](int code) {
         why = sqlite3_errmsg(db_.get());
+        if ((code & 0xff) == SQLITE_BUSY)
+            why += " (held by another instance for more than " +
+                   std::to_string(kOpenBusyTimeoutMs / 1000) + " s)";
         return IsCorruption(code) ? OpenResult::Corrupt : OpenResult::Unavailable;
     };
 
+    // Checking and creating are one write transaction: no other instance can see the store
+    // half made, and no two make it.
+    int code = Run(db_.get(), "BEGIN IMMEDIATE");
+    if (CannotWrite(code)) {
+        why = std::string("cannot be written (") + sqlite3_errmsg(db_.get()) + ")";
+        return OpenReadOnly(why);
+    }
+    if (code != SQLITE_OK) return failed(code);
+    auto abandon = [&](OpenResult result) {
+        Run(db_.get(), "ROLLBACK");
+        return result;
+    };
+
     std::string check;
-    int code = run("PRAGMA quick_check", [&](const char* text, sqlite3_int64) {
+    code = Run(db_.get(), "PRAGMA quick_check", [&](const char* text, sqlite3_int64) {
         if (!check.empty()) check += "; ";
         check += text;
     });
-    if (code != SQLITE_OK) return failed(code);
+    if (code != SQLITE_OK) return abandon(failed(code));
     if (check != "ok") {
         why = "integrity check failed: " + check;
-        return OpenResult::Corrupt;
+        return abandon(OpenResult::Corrupt);
     }
-
-    // Read-only look first: a foreign database must be left exactly as it was found.
-    sqlite3_int64 applicationId = 0, schemaVersion = 0, objects = 0;
-    auto readIdentity = [&] {
-        int c =
-            run("PRAGMA application_id", [&](const char*, sqlite3_int64 v) { applicationId = v; });
-        if (c == SQLITE_OK)
-            c = run("PRAGMA user_version",
-                    [&](const char*, sqlite3_int64 v) { schemaVersion = v; });
-        if (c == SQLITE_OK)
-            c = run("SELECT count(*) FROM sqlite_master",
-                    [&](const char*, sqlite3_int64 v) { objects = v; });
-        return c;
-    };
-    auto fresh = [&] { return applicationId == 0 && schemaVersion == 0 && objects == 0; };
-    auto foreign = [&] {
-        why = "not a preference store (application id " + std::to_string(applicationId) +
-              ", schema version " + std::to_string(schemaVersion) + ")";
-        return OpenResult::Corrupt;
-    };
-    code = readIdentity();
-    if (code != SQLITE_OK) return failed(code);
-    if (!fresh() && (applicationId != kApplicationId || schemaVersion != kSchemaVersion))
-        return foreign();
+    Identity id;
+    code = ReadIdentity(db_.get(), id);
+    if (code != SQLITE_OK) return abandon(failed(code));
+    if (id.Fresh()) {
+        const std::string stamp = "PRAGMA application_id=" + std::to_string(kApplicationId);
+        const std::string version = "PRAGMA user_version=" + std::to_string(kSchemaVersion);
+        code = Run(db_.get(), kCreateTable);
+        if (code == SQLITE_OK) code = Run(db_.get(), stamp.c_str());
+        if (code == SQLITE_OK) code = Run(db_.get(), version.c_str());
+        if (code != SQLITE_OK) return abandon(failed(code));
+    } else if (id.Newer()) {
+        abandon(OpenResult::ReadOnly);
+        why = "was written by a newer version (schema version " + std::to_string(id.schemaVersion) +
+              ", this one knows " + std::to_string(kSchemaVersion) + ")";
+        return OpenReadOnly(why);
+    } else if (!id.Ours()) {
+        why = "not a preference store (" + id.Describe() + ")";
+        return abandon(OpenResult::Corrupt);
+    }
+    code = Run(db_.get(), "COMMIT");
+    if (CannotWrite(code)) {
+        abandon(OpenResult::ReadOnly);
+        why = std::string("cannot be written (") + sqlite3_errmsg(db_.get()) + ")";
+        return OpenReadOnly(why);
+    }
+    if (code != SQLITE_OK) return abandon(failed(code));
 
     std::string mode;
-    code = run("PRAGMA journal_mode=WAL", [&](const char* text, sqlite3_int64) { mode = text; });
+    code = Run(db_.get(), "PRAGMA journal_mode=WAL",
+               [&](const char* text, sqlite3_int64) { mode = text; });
+    if (code != SQLITE_OK || mode != "wal")
+        log_.Warning("preference store " + file_.string() + " runs without a WAL journal (" +
+                     (code == SQLITE_OK ? mode : std::string(sqlite3_errmsg(db_.get()))) + ")");
+    code = Run(db_.get(), "PRAGMA synchronous=FULL");
     if (code != SQLITE_OK) return failed(code);
-    if (mode != "wal")
-        log_.Warning("preference store " + file_.string() + " runs without a WAL journal (" + mode +
-                     ")");
-    code = run("PRAGMA synchronous=FULL", ignore);
-    if (code != SQLITE_OK) return failed(code);
-
-    if (fresh()) {
-        // Two processes may create the same fresh file: under the write lock, one of them does.
-        code = run("BEGIN IMMEDIATE", ignore);
-        if (code == SQLITE_OK) code = readIdentity();
-        if (code == SQLITE_OK && fresh()) {
-            const std::string stamp = "PRAGMA application_id=" + std::to_string(kApplicationId);
-            const std::string version = "PRAGMA user_version=" + std::to_string(kSchemaVersion);
-            code = run(kCreateTable, ignore);
-            if (code == SQLITE_OK) code = run(stamp.c_str(), ignore);
-            if (code == SQLITE_OK) code = run(version.c_str(), ignore);
-        } else if (code == SQLITE_OK &&
-                   (applicationId != kApplicationId || schemaVersion != kSchemaVersion)) {
-            run("ROLLBACK", ignore);
-            return foreign();
-        }
-        if (code == SQLITE_OK) code = run("COMMIT", ignore);
-        if (code != SQLITE_OK) {
-            const OpenResult result = failed(code);
-            run("ROLLBACK", ignore);
-            return result;
-        }
-    }
+    sqlite3_busy_timeout(db_.get(), kBusyTimeoutMs);
     if (!PrepareStatements(why) || !LoadValues(why)) return OpenResult::Corrupt;
     return OpenResult::Ok;
+}
+
+// The store's values without writing anything: read-only where the file or its folder cannot
+// be written (an immutable read when not even the journal's index can be made there).
+PreferenceStore::OpenResult PreferenceStore::OpenReadOnly(std::string& why) {
+    ResetStatements();
+    db_.reset();
+    std::string problem;
+    for (const char* parameters : {"mode=ro", "immutable=1"}) {
+        sqlite3* raw = nullptr;
+        const std::string uri = FileUri(file_, parameters);
+        const int openCode =
+            sqlite3_open_v2(uri.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+        db_.reset(raw);
+        if (openCode != SQLITE_OK) {
+            problem = db_ ? sqlite3_errmsg(db_.get()) : sqlite3_errstr(openCode);
+            continue;
+        }
+        sqlite3_extended_result_codes(db_.get(), 1);
+        sqlite3_busy_timeout(db_.get(), kOpenBusyTimeoutMs);
+        Identity id;
+        int code = Run(db_.get(), "BEGIN");
+        if (code == SQLITE_OK) code = ReadIdentity(db_.get(), id);
+        if (code != SQLITE_OK) {
+            problem = sqlite3_errmsg(db_.get());
+            continue;
+        }
+        if (!id.Fresh() && !id.Ours()) {
+            why += "; it is not a preference store (" + id.Describe() + ")";
+            return OpenResult::Unavailable;
+        }
+        std::string loadProblem;
+        const bool loaded = id.Fresh() || LoadValues(loadProblem);
+        Run(db_.get(), "COMMIT");
+        if (!loaded) {
+            why += "; " + loadProblem;
+            return OpenResult::Unavailable;
+        }
+        return OpenResult::ReadOnly;
+    }
+    why += "; it cannot be read either (" + problem + ")";
+    return OpenResult::Unavailable;
 }
 
 void PreferenceStore::OpenMemory() {
@@ -230,15 +345,35 @@ bool PreferenceStore::LoadValues(std::string& why) {
     sqlite3_stmt* raw = nullptr;
     int code = sqlite3_prepare_v2(db_.get(), "SELECT key, value FROM prefs", -1, &raw, nullptr);
     Stmt stmt(raw);
+    std::string refused;
+    int refusedCount = 0;
     if (code == SQLITE_OK) {
         while ((code = sqlite3_step(stmt.get())) == SQLITE_ROW) {
             const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0));
             const int bytes = sqlite3_column_bytes(stmt.get(), 0);
-            values_.insert_or_assign(std::string(text ? text : "", static_cast<std::size_t>(bytes)),
-                                     static_cast<int>(sqlite3_column_int64(stmt.get(), 1)));
+            std::string key(text ? text : "", static_cast<std::size_t>(bytes));
+            const int type = sqlite3_column_type(stmt.get(), 1);
+            const sqlite3_int64 value = sqlite3_column_int64(stmt.get(), 1);
+            if (type != SQLITE_INTEGER || value < INT32_MIN || value > INT32_MAX) {
+                // Read as 0 it would silently lose what the value meant: named instead.
+                if (++refusedCount <= 10) {
+                    static constexpr const char* kTypes[] = {
+                        "", "integer out of range", "real", "text", "blob", "null"};
+                    refused += (refusedCount > 1 ? ", " : "") + key + " (" +
+                               kTypes[type >= 1 && type <= 5 ? type : 0] + ")";
+                }
+                continue;
+            }
+            values_.insert_or_assign(std::move(key), static_cast<int>(value));
         }
     }
-    if (code == SQLITE_DONE) return true;
+    if (code == SQLITE_DONE) {
+        if (refusedCount)
+            log_.Error("preference store " + file_.string() + ": " + std::to_string(refusedCount) +
+                       " values are not 32-bit integers and were not read: " + refused +
+                       (refusedCount > 10 ? ", ..." : ""));
+        return true;
+    }
     why = sqlite3_errmsg(db_.get());
     values_.clear();
     return false;

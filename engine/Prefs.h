@@ -2,8 +2,11 @@
 // Key-value preference store: 32-bit integers under case-sensitive keys, kept in one SQLite file.
 // The values are read once at open and then served from memory, so a frame never touches the
 // disk. Every write is its own committed transaction (WAL journal, full sync), so a crash loses
-// nothing that SetInt already returned from. A file that is not a usable store is moved aside
-// and a fresh store started; the store itself never throws and never crashes the game.
+// nothing that SetInt already returned true from. Opening checks and creates the store in one
+// write transaction, waiting for another instance that holds it. A file that is not a usable
+// store is moved aside and a fresh store started; a store that cannot be written, or that a
+// newer version wrote, is read and left as it is, and every write then reports that it was
+// not saved. The store itself never throws and never crashes the game.
 //
 // The memory copy belongs to this handle: another handle's (or process's) later writes to the
 // same file show here only after a reopen. One store per file per run.
@@ -41,7 +44,8 @@ class PreferenceStore {
     void Save();
     std::vector<std::pair<std::string, int>> All() const;  // sorted by key
     const std::filesystem::path& File() const { return file_; }
-    // False when the file could not be used at all and the store fell back to memory.
+    // False when writes do not reach the file: it could not be used at all (values in memory
+    // only), or it can only be read (read-only file or folder, a store of a newer version).
     bool Persistent() const { return persistent_; }
 
   private:
@@ -54,8 +58,9 @@ class PreferenceStore {
     using Db = std::unique_ptr<sqlite3, DbClose>;
     using Stmt = std::unique_ptr<sqlite3_stmt, StmtFinalize>;
 
-    enum class OpenResult { Ok, Corrupt, Unavailable };
+    enum class OpenResult { Ok, Corrupt, Unavailable, ReadOnly };
     OpenResult OpenFile(std::string& why);
+    OpenResult OpenReadOnly(std::string& why);
     void OpenMemory();
     bool PrepareStatements(std::string& why);
     bool LoadValues(std::string& why);

@@ -65,6 +65,12 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
+std::size_t Count(const std::string& text, const std::string& part) {
+    std::size_t n = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
 bool ValidUtf8(const std::string& text) {
     try {
         (void)json(text).dump();
@@ -111,6 +117,30 @@ TEST(OutsideInput, UndecodableBytesNeverEndTheRun) {
     EXPECT_EQ(oldDump.value("A\xef\xbf\xbd\nB", -1), 5) << answers[0];  // shown replaced
     EXPECT_FALSE(json::parse(answers[1], nullptr, false).is_discarded()) << answers[1];
     EXPECT_EQ(answers[2], "ok");
+}
+
+// A store the run cannot write (here one from a newer version) shows the saved progress, says
+// once that progress cannot be saved, and no `prefs set` is answered `ok`.
+TEST(OutsideInput, AStoreThatCannotBeWrittenIsNeverReportedAsSaved) {
+    Scratch s;
+    const std::string data = (s.path / "data").string();
+    const std::string settings = OfflineSettings(s).string();
+    const std::vector<std::string> args = {"--scene", "main",   "--settings",
+                                           settings,  "--data", data};
+    ASSERT_EQ(Main(args, "prefs set Hint 4\nquit\n").out, "ok\nok\n");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((fs::path(data) / "prefs.sqlite").c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, "PRAGMA user_version=2", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+
+    const RunResult r = Main(args, "prefs get Hint\nprefs set Hint 9\nprefs get Hint\nlog\nquit\n");
+    const auto lines = Lines(r.out);
+    ASSERT_EQ(lines.size(), 5u) << r.out;
+    EXPECT_EQ(lines[0], "4");
+    EXPECT_EQ(lines[1].rfind("error: ", 0), 0u) << lines[1];
+    EXPECT_EQ(lines[2], "9");  // kept for this run
+    EXPECT_EQ(Count(lines[3], "progress cannot be saved"), 1u) << lines[3];
+    EXPECT_EQ(Main(args, "prefs get Hint\nquit\n").out, "4\nok\n");
 }
 
 TEST(OutsideInput, LogLinesShowAnyBytesSafelyAndCannotBeForged) {

@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "engine/Log.h"
@@ -281,6 +284,221 @@ TEST_F(PrefsTest, TwoProcessesWritingAtOnceNeverCorruptTheStore) {
     }
     const int shared = after.GetInt("shared");
     EXPECT_TRUE(shared == kWrites - 1 || shared == -(kWrites - 1)) << shared;
+}
+
+// Runs `body` in a child process, as an ordinary user when the tests run as root (who may
+// write anything, read-only or not). `body` returns what went wrong, "" when nothing did.
+std::string InChildAsOrdinaryUser(const fs::path& folder,
+                                  const std::function<std::string()>& body) {
+    int report[2];
+    if (pipe(report) != 0) return "pipe failed";
+    const pid_t child = fork();
+    if (child == -1) return "fork failed";
+    if (child == 0) {
+        close(report[0]);
+        std::string problems;
+        if (geteuid() == 0) {
+            constexpr uid_t kNobody = 65534;
+            std::error_code ec;
+            for (const auto& entry : fs::recursive_directory_iterator(folder, ec))
+                if (chown(entry.path().c_str(), kNobody, kNobody) != 0) problems = "chown failed";
+            if (chown(folder.c_str(), kNobody, kNobody) != 0 || setgid(kNobody) != 0 ||
+                setuid(kNobody) != 0)
+                problems = "cannot become an ordinary user";
+        }
+        if (problems.empty()) problems = body();
+        (void)!write(report[1], problems.data(), problems.size());
+        _exit(0);
+    }
+    close(report[1]);
+    std::string problems;
+    char buffer[512];
+    for (ssize_t n; (n = read(report[0], buffer, sizeof buffer)) > 0;) problems.append(buffer, n);
+    close(report[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status)) problems += "child crashed";
+    return problems;
+}
+
+// A store that cannot be written (the file or its folder read-only) shows its progress, says
+// once that nothing will be saved, and every write reports that it did not reach the file.
+TEST_F(PrefsTest, ReadOnlyStoreShowsItsValuesAndReportsEveryWriteAsNotSaved) {
+    for (const bool folderReadOnly : {false, true}) {
+        SCOPED_TRACE(folderReadOnly ? "read-only folder" : "read-only file");
+        fs::remove_all(file_.parent_path());
+        fs::create_directories(file_.parent_path());
+        const std::string problems = InChildAsOrdinaryUser(dir_, [&] {
+            std::ostringstream p;
+            {
+                Log quiet;
+                quiet.SetEcho(false);
+                PreferenceStore store(file_, quiet);
+                store.SetInt("Current_Level", 7);
+                store.SetInt("Hint", 2);
+            }
+            fs::permissions(folderReadOnly ? file_.parent_path() : file_,
+                            folderReadOnly ? fs::perms(0555) : fs::perms(0444));
+            const std::string before = ReadAll(file_);
+            Log log;
+            log.SetEcho(false);
+            {
+                PreferenceStore store(file_, log);
+                if (store.GetInt("Current_Level") != 7 || store.GetInt("Hint") != 2)
+                    p << "saved progress not read; ";
+                if (store.Persistent()) p << "reported as saving; ";
+                if (store.SetInt("Hint", 5)) p << "a write reported as saved; ";
+                if (store.GetInt("Hint") != 5) p << "the value is not kept for the run; ";
+                if (store.SetInt("Hint", 6)) p << "a second write reported as saved; ";
+            }
+            int told = 0;
+            for (const auto& line : log.Lines())
+                told += line.text.find("progress cannot be saved") != std::string::npos;
+            if (told != 1) p << "told " << told << " times that progress cannot be saved; ";
+            if (ReadAll(file_) != before) p << "the file changed; ";
+            std::error_code ec;
+            for (const auto& entry : fs::directory_iterator(file_.parent_path(), ec))
+                if (entry.path().filename().string().find(".corrupt-") != std::string::npos)
+                    p << "moved aside; ";
+            fs::permissions(file_.parent_path(), fs::perms(0755));
+            return p.str();
+        });
+        EXPECT_EQ(problems, "");
+    }
+}
+
+// Several instances starting together on a new data folder: every write each was told was
+// saved is in the store, and none of them takes the store being created for a foreign file.
+TEST_F(PrefsTest, InstancesStartingTogetherOnANewFolderKeepEveryWrite) {
+    constexpr int kInstances = 3, kWrites = 20, kTrials = 12;
+    for (int trial = 0; trial < kTrials; ++trial) {
+        SCOPED_TRACE("trial " + std::to_string(trial));
+        fs::remove_all(file_.parent_path());
+        int go[2];
+        ASSERT_EQ(pipe(go), 0);
+        std::vector<pid_t> children;
+        for (int k = 0; k < kInstances; ++k) {
+            const pid_t child = fork();
+            ASSERT_NE(child, -1);
+            if (child == 0) {
+                close(go[1]);
+                char byte;
+                (void)!read(go[0], &byte, 1);  // returns when the parent closes: all start at once
+                Log quiet;
+                quiet.SetEcho(false);
+                PreferenceStore store(file_, quiet);
+                int unsaved = 0;
+                for (int i = 0; i < kWrites; ++i)
+                    unsaved += !store.SetInt("i" + std::to_string(k) + "_" + std::to_string(i), i);
+                // An instance may find the store unusable, but then it must have said so on
+                // every write (a test of the answers, not of luck).
+                _exit(unsaved == 0 ? 0 : unsaved == kWrites ? 3 : 1);
+            }
+            children.push_back(child);
+        }
+        close(go[0]);
+        close(go[1]);
+        int fellBack = 0;
+        std::vector<int> exits;
+        for (const pid_t child : children) {
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFEXITED(status));
+            exits.push_back(WEXITSTATUS(status));
+        }
+        PreferenceStore after(file_, log_);
+        EXPECT_TRUE(MovedAside().empty()) << "a store being created was moved aside";
+        for (int k = 0; k < kInstances; ++k) {
+            EXPECT_NE(exits[k], 1) << "instance " << k << " lost some writes it reported saved";
+            if (exits[k] == 3) {
+                ++fellBack;
+                continue;
+            }
+            for (int i = 0; i < kWrites; ++i)
+                EXPECT_TRUE(after.HasKey("i" + std::to_string(k) + "_" + std::to_string(i)))
+                    << "instance " << k << " write " << i;
+        }
+        EXPECT_EQ(fellBack, 0) << "an instance did not wait for the store held by another";
+        if (HasFailure()) break;
+    }
+}
+
+void Exec(const fs::path& file, const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK)
+        << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(db);
+}
+
+// A store from a later version is read for what this one understands and left where it is;
+// values this version cannot take as integers are named, not read as 0 in silence.
+TEST_F(PrefsTest, NewerStoreIsReadAndLeftInPlace) {
+    struct Case {
+        const char* name;
+        std::string change;    // applied to a store holding Current_Level 7 and Hint 2
+        bool newer;            // a later schema version: read, never written
+        const char* reported;  // what the log names, or nullptr
+    };
+    const Case cases[] = {
+        {"newer version with an extra table",
+         "PRAGMA user_version=2; CREATE TABLE achievements(name TEXT PRIMARY KEY, at INTEGER);",
+         true, "newer version"},
+        {"newer version whose values changed type",
+         "PRAGMA user_version=3; CREATE TABLE p2(key TEXT PRIMARY KEY NOT NULL, value) WITHOUT "
+         "ROWID; INSERT INTO p2 SELECT * FROM prefs; DROP TABLE prefs; ALTER TABLE p2 RENAME TO "
+         "prefs; INSERT INTO prefs VALUES('Music', 'on'), ('Volume', 0.5), "
+         "('Score', 9999999999);",
+         true, "Music"},
+        {"this version with a value of the wrong type",
+         "PRAGMA writable_schema=ON; UPDATE sqlite_schema SET sql = 'CREATE TABLE prefs(key TEXT "
+         "PRIMARY KEY NOT NULL, value INTEGER NOT NULL) WITHOUT ROWID' WHERE name = 'prefs';",
+         false, "Music"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(file_.parent_path());
+        {
+            Log quiet;
+            quiet.SetEcho(false);
+            PreferenceStore store(file_, quiet);
+            store.SetInt("Current_Level", 7);
+            store.SetInt("Hint", 2);
+        }
+        Exec(file_, c.change);
+        if (!c.newer) Exec(file_, "INSERT INTO prefs VALUES('Music', 'on')");
+        log_.Take();
+        {
+            PreferenceStore store(file_, log_);
+            EXPECT_EQ(store.GetInt("Current_Level"), 7);
+            EXPECT_EQ(store.GetInt("Hint"), 2);
+            EXPECT_FALSE(store.HasKey("Music"));
+            EXPECT_EQ(store.Persistent(), !c.newer);
+            EXPECT_EQ(store.SetInt("Hint", 3), !c.newer);
+            bool told = false;
+            for (const auto& line : log_.Lines())
+                told = told || line.text.find(c.reported) != std::string::npos;
+            EXPECT_TRUE(told) << (log_.Lines().empty() ? "nothing logged" : log_.Lines()[0].text);
+            if (c.newer) {
+                EXPECT_TRUE(log_.Contains("progress cannot be saved"));
+                if (std::string(c.name).find("changed type") != std::string::npos) {
+                    for (const char* key : {"Music", "Volume", "Score"})
+                        EXPECT_TRUE(log_.Contains(key)) << key;
+                }
+            }
+        }
+        EXPECT_TRUE(MovedAside().empty());
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(file_.c_str(), &db), SQLITE_OK);
+        sqlite3_stmt* stmt = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &stmt, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+        EXPECT_EQ(sqlite3_column_int(stmt, 0) > 1, c.newer) << "the store was replaced";
+        sqlite3_finalize(stmt);
+        sqlite3_close(db);
+    }
 }
 
 }  // namespace
