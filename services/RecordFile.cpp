@@ -4,6 +4,8 @@
 #include <ctime>
 #include <system_error>
 
+#include "engine/Files.h"
+
 namespace services {
 
 namespace {
@@ -20,7 +22,8 @@ std::string UtcNow() {
 RecordFile::RecordFile(std::filesystem::path file) : file_(std::move(file)) {
     if (file_.empty()) return;
     std::error_code ec;
-    if (file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path(), ec);
+    if (file_.has_parent_path()) engine::CreatePrivateFolders(file_.parent_path(), &ec);
+    engine::CreatePrivateFile(file_);
     out_.open(file_, std::ios::app);
     if (!out_)
         fileError_ = "cannot open " + file_.string() + (ec ? ": " + ec.message() : std::string());

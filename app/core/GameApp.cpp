@@ -2,6 +2,7 @@
 
 #include "Ads_Manager/AdsConfig.h"
 #include "Scripts/Prefs_Keys.h"
+#include "engine/Files.h"
 
 namespace app {
 
@@ -18,7 +19,7 @@ GameApp::GameApp(engine::Backend& backend, const GameAppOptions& options)
             throw engine::SettingsError(e.what());
         }
     }
-    std::filesystem::create_directories(dataFolder_);
+    engine::CreatePrivateFolders(dataFolder_);
     engine::WorldConfig config;
     config.prefsFile = dataFolder_ / "prefs.sqlite";
     config.logFile = dataFolder_ / "flitter.log";

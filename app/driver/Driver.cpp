@@ -1,14 +1,23 @@
 #include "app/driver/Driver.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
+#include <climits>
 #include <cmath>
+#include <csignal>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iostream>
 #include <nlohmann/json.hpp>
-#include <random>
 #include <sstream>
 
 #include "app/driver/BotRoutes.h"
@@ -74,14 +83,89 @@ std::string Error(std::string_view what) {
 }
 
 std::filesystem::path MakeTempFolder() {
-    auto base = std::filesystem::temp_directory_path();
-    std::random_device rd;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        auto candidate = base / ("flitter-run-" + std::to_string(rd()));
-        std::error_code ec;
-        if (std::filesystem::create_directory(candidate, ec)) return candidate;
+    // mkdtemp: a fresh name no one else can have taken, made 700 at once.
+    std::string pattern = (std::filesystem::temp_directory_path() / "flitter-run-XXXXXX").string();
+    if (!::mkdtemp(pattern.data()))
+        throw std::runtime_error("cannot make a temporary data folder in " +
+                                 std::filesystem::temp_directory_path().string() + ": " +
+                                 std::strerror(errno));
+    return pattern;
+}
+
+// The temporary folder of the run, removed by a stopping signal (the destructor does not run
+// then). The handler may only use async-signal-safe calls: the path is copied in beforehand and
+// the tree removed with plain system calls. One folder at a time: the newest run's.
+constexpr int kStopSignals[] = {SIGTERM, SIGINT, SIGHUP};
+char gStopFolder[PATH_MAX];
+std::atomic<bool> gStopFolderSet{false};
+struct sigaction gPreviousActions[std::size(kStopSignals)];
+
+struct LinuxDirent64 {
+    std::uint64_t ino;
+    std::int64_t off;
+    unsigned short reclen;
+    unsigned char type;
+    char name[1];
+};
+
+void RemoveTreeAt(int parent, const char* name, int depth) {
+    const int fd = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        ::unlinkat(parent, name, 0);
+        return;
     }
-    throw std::runtime_error("cannot make a temporary data folder in " + base.string());
+    // Removing entries while reading the folder may skip some: read it again until it is empty.
+    for (bool removed = true; removed && depth < 16;) {
+        removed = false;
+        ::lseek(fd, 0, SEEK_SET);
+        alignas(LinuxDirent64) char buffer[4096];
+        for (long n; (n = ::syscall(SYS_getdents64, fd, buffer, sizeof buffer)) > 0;) {
+            for (long at = 0; at < n;) {
+                const auto* entry = reinterpret_cast<const LinuxDirent64*>(buffer + at);
+                at += entry->reclen;
+                const char* child = entry->name;
+                if (child[0] == '.' && (child[1] == 0 || (child[1] == '.' && child[2] == 0)))
+                    continue;
+                if (entry->type == DT_DIR)
+                    RemoveTreeAt(fd, child, depth + 1);
+                else
+                    ::unlinkat(fd, child, 0);
+                removed = true;
+            }
+        }
+    }
+    ::close(fd);
+    ::unlinkat(parent, name, AT_REMOVEDIR);
+}
+
+void RemoveFolderAndStop(int signal) {
+    if (gStopFolderSet.exchange(false)) RemoveTreeAt(AT_FDCWD, gStopFolder, 0);
+    // Then end as the signal would have: the parent sees the same status.
+    for (std::size_t i = 0; i < std::size(kStopSignals); ++i)
+        if (kStopSignals[i] == signal) ::sigaction(signal, &gPreviousActions[i], nullptr);
+    ::raise(signal);
+}
+
+void RemoveOnStopSignals(const std::filesystem::path& folder) {
+    const std::string absolute = std::filesystem::absolute(folder).string();
+    if (absolute.size() >= sizeof gStopFolder) return;
+    gStopFolderSet = false;
+    std::memcpy(gStopFolder, absolute.c_str(), absolute.size() + 1);
+    static const bool installed = [] {
+        struct sigaction action {};
+        action.sa_handler = RemoveFolderAndStop;
+        sigemptyset(&action.sa_mask);
+        for (std::size_t i = 0; i < std::size(kStopSignals); ++i)
+            ::sigaction(kStopSignals[i], &action, &gPreviousActions[i]);
+        return true;
+    }();
+    (void)installed;
+    gStopFolderSet = true;
+}
+
+void ForgetOnStopSignals(const std::filesystem::path& folder) {
+    if (gStopFolderSet && std::filesystem::absolute(folder).string() == gStopFolder)
+        gStopFolderSet = false;
 }
 
 // Reads up to the next line feed, keeping at most kMaxCommandLineBytes: an endless line (a
@@ -242,11 +326,13 @@ RunFolder::RunFolder(const std::optional<std::filesystem::path>& given) {
     } else {
         path_ = MakeTempFolder();
         owned_ = true;
+        RemoveOnStopSignals(path_);
     }
 }
 
 RunFolder::~RunFolder() {
     if (!owned_) return;
+    ForgetOnStopSignals(path_);
     std::error_code ec;
     std::filesystem::remove_all(path_, ec);
 }

@@ -292,4 +292,79 @@ TEST(OutsideInput, CopiedSettingsFindTheShippedAdDocument) {
     EXPECT_FALSE(d.world().log().Contains("Cannot read the built-in ad configuration"));
 }
 
+mode_t Mode(const fs::path& p) {
+    struct stat info {};
+    return ::stat(p.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0;
+}
+
+TEST(OutsideInput, DataFoldersAndFilesAreTheUsersAlone) {
+    Scratch s;
+    const fs::path data = s.path / "new" / "data";
+    {
+        const RunResult r = Main(
+            {"--scene", "main", "--settings", OfflineSettings(s).string(), "--data", data.string()},
+            "prefs set Hint 4\nquit\n");
+        ASSERT_EQ(r.status, 0) << r.err;
+    }
+    EXPECT_EQ(Mode(data), 0700u);
+    int files = 0;
+    for (const auto& entry : fs::directory_iterator(data)) {
+        ++files;
+        if (entry.is_regular_file()) {
+            EXPECT_EQ(Mode(entry.path()), 0600u) << entry.path();
+        }
+    }
+    EXPECT_GE(files, 2) << "the store and the log at least";
+
+    driver::DriverOptions o;
+    o.scene = "main";
+    o.settings = OfflineSettings(s);
+    driver::Driver temporary(o);
+    EXPECT_EQ(Mode(temporary.dataFolder()), 0700u);
+}
+
+#ifdef FLITTER_RUN_PROGRAM
+// The program with a temporary data folder, killed by each stopping signal while it waits
+// for input: the folder goes.
+TEST(OutsideInput, StoppingSignalsRemoveTheTemporaryFolder) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        Scratch tmp;
+        const fs::path settings = OfflineSettings(tmp);
+        fs::create_directories(tmp.path / "t");
+        int input[2];
+        ASSERT_EQ(pipe(input), 0);
+        const pid_t child = fork();
+        ASSERT_NE(child, -1);
+        if (child == 0) {
+            dup2(input[0], 0);
+            close(input[0]);
+            close(input[1]);
+            const int devnull = open("/dev/null", O_WRONLY);
+            dup2(devnull, 1);
+            dup2(devnull, 2);
+            setenv("TMPDIR", (tmp.path / "t").c_str(), 1);
+            execl(FLITTER_RUN_PROGRAM, FLITTER_RUN_PROGRAM, "--scene", "main", "--settings",
+                  settings.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(input[0]);
+        // Wait until the run has made its folder and its store.
+        bool started = false;
+        for (int i = 0; i < 400 && !started; ++i) {
+            for (const auto& entry : fs::directory_iterator(tmp.path / "t"))
+                started = fs::exists(entry.path() / "prefs.sqlite");
+            if (!started) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+        EXPECT_TRUE(started);
+        ASSERT_EQ(kill(child, signal), 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        close(input[1]);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+        EXPECT_TRUE(fs::is_empty(tmp.path / "t"));
+    }
+}
+#endif
+
 }  // namespace
