@@ -73,7 +73,10 @@ void ApplySettings(T& target, std::span<const SettingKey<T>> keys, const Setting
                    std::vector<std::string>* warnings = nullptr) {
     const nlohmann::json document = detail::ParseSettingsObject(source);
     std::vector<std::string> problems;
-    for (const auto& [name, value] : document.items()) {
+    for (const auto& item : document.items()) {
+        // Named, not bound: clang does not let lambdas capture structured bindings.
+        const std::string& name = item.key();
+        const nlohmann::json& value = item.value();
         const SettingKey<T>* key = nullptr;
         for (const SettingKey<T>& k : keys)
             if (k.name == name) key = &k;

@@ -129,7 +129,7 @@ json Driver::BotLevel() {
         if (grid.empty()) break;
         if (auto pair = FindJoinablePair(grid, refused, TappableTiles(w))) {
             blockedSince = -1;
-            auto [a, b] = *pair;
+            const Cell a = pair->first, b = pair->second;  // named: a lambda uses them
             Execute("tap " + std::to_string(a.row) + " " + std::to_string(a.col));
             Execute("tap " + std::to_string(b.row) + " " + std::to_string(b.col));
             // Wait for the pair to leave the board; a pair that stays was not taken.

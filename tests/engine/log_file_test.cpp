@@ -57,8 +57,8 @@ TEST(LogFile, RotatesAtItsLimitKeepingOneOldFile) {
     const int first = 100 - static_cast<int>(lines.size());
     EXPECT_GT(first, 10) << "nothing was rotated away";
     for (std::size_t i = 0; i < lines.size(); ++i)
-        EXPECT_EQ(lines[i], "[info] line " + std::to_string(first + static_cast<int>(i)) + " " +
-                                filler);
+        EXPECT_EQ(lines[i],
+                  "[info] line " + std::to_string(first + static_cast<int>(i)) + " " + filler);
     for (const fs::path& name : names) {
         struct stat info {};
         ASSERT_EQ(::stat((file.parent_path() / name).c_str(), &info), 0);
