@@ -171,8 +171,9 @@ TEST(Notification_Manager, After24sOneReminderAnHourAheadOnTheAppsChannel) {
         w.notifications->Poll();
         EXPECT_TRUE(w.notifications->pending().empty());
         EXPECT_EQ(w.notifications->displayed().size(), 2u);
+        // The log shows the line feed escaped: one notification, one log line.
         EXPECT_THAT(w.world->log().Take().back().text,
-                    ::testing::HasSubstr("Notification shown: Hey ! Come Back !!!\nPlay Game"));
+                    ::testing::HasSubstr("Notification shown: Hey ! Come Back !!!\\nPlay Game"));
         w.Scene();
         w.world->RunFor(24.5);
         EXPECT_TRUE(w.notifications->displayed().empty());
