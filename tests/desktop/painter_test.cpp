@@ -23,8 +23,7 @@ class PainterTest : public ::testing::Test {
         ASSERT_NE(window_, nullptr);
         renderer_ = SDL_CreateRenderer(window_, -1, 0);
         ASSERT_NE(renderer_, nullptr);
-        painter_ =
-            std::make_unique<engine::SdlPainter>(renderer_, app::Settings::Load().fontPath);
+        painter_ = std::make_unique<engine::SdlPainter>(renderer_, app::Settings::Load().fontPath);
         list_.screen = {kW, kH};
     }
     void TearDown() override {
