@@ -20,6 +20,8 @@
 //   - rewarded closed / failed to show: clear IsRewardAdLoad, RewardRequest(false), AllowAppOpen();
 //   - interstitial not ready at show time: clear IsInterstitialAdLoad, InterstitialRequest(false).
 // Every callback arrives on the main loop.
+#include <nlohmann/json.hpp>
+
 class Ad_Network_Adapter {
   public:
     virtual ~Ad_Network_Adapter() = default;
@@ -38,4 +40,7 @@ class Ad_Network_Adapter {
     // Loads a full-screen ad and shows it when it has loaded, under the loader rules above.
     virtual void LoadInterstitial() = 0;
     virtual void LoadReward() = 0;
+
+    // What the headless driver shows of it: consent, what is loaded, shown and counted.
+    virtual nlohmann::json State() const { return nlohmann::json::object(); }
 };

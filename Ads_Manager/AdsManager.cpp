@@ -352,8 +352,11 @@ nlohmann::json AdsManager::StateJson() const {
 
     nlohmann::json adapters = nlohmann::json::object();
     for (const Network& network : kNetworks)
-        if (const Ad_Network_Adapter* adapter = Adapter(network.letter))
-            adapters[std::string(1, network.letter)] = {{"ready", adapter->IsReady()}};
+        if (const Ad_Network_Adapter* adapter = Adapter(network.letter)) {
+            nlohmann::json a = adapter->State();
+            a["ready"] = adapter->IsReady();
+            adapters[std::string(1, network.letter)] = a;
+        }
     state["adapters"] = adapters;
     return state;
 }

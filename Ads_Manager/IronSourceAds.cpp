@@ -213,3 +213,11 @@ void IronSourceAds::RewardedVideoOnAdShowFailedEvent(const services::IronSourceE
 void IronSourceAds::RewardedVideoOnAdRewardedEvent() {
     Prefs_Keys::PayOut(world());
 }
+
+nlohmann::json IronSourceAds::State() const {
+    return {{"bannerOnShow", bannerOnShow_},
+            {"interstitialReady", sdk && sdk->IsInterstitialReady()},
+            {"rewardedAvailable", sdk && sdk->IsRewardedVideoAvailable()},
+            {"IIcounter", IIcounter},
+            {"IRcounter", IRcounter}};
+}

@@ -35,6 +35,7 @@ class IronSourceAds : public engine::Component, public Ad_Network_Adapter {
     bool IsReady() const override { return isInitialized; }
     void TakeDownBanner() override { DestroyBanner(); }
     bool BannerOnShow() const override { return bannerOnShow_; }
+    nlohmann::json State() const override;
     void LoadReward() override { LoadRewarded(); }
 
     void BannerOnAdLoadedEvent();

@@ -185,3 +185,13 @@ void UnityAds::OnUnityAdsShowComplete(const std::string& adUnit,
     StartCoroutine(m->AllowAppOpen());
     world().log().Info(line);
 }
+
+nlohmann::json UnityAds::State() const {
+    return {{"units",
+             {{"banner", _adUnitIdBanner},
+              {"interstitial", _adUnitIdInterstitial},
+              {"rewarded", _adUnitIdReward}}},
+            {"bannerOnShow", bannerOnShow_},
+            {"UIcounter", UIcounter},
+            {"URcounter", URcounter}};
+}

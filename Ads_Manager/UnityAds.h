@@ -35,6 +35,7 @@ class UnityAds : public engine::Component,
     void Start() override;
     void InitializeAds();
     void LoadInterstitial() override;
+    nlohmann::json State() const override;
     void LoadReward() override;
     void ShowInterstitial();
     void ShowReward();

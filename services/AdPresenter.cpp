@@ -82,6 +82,14 @@ nlohmann::json HeadlessAdPresenter::State() const {
     }
     for (const auto& [network, n] : bannerCounts_) counts[std::string(1, network)]["banner"] = n;
     state["shown"] = counts;
+    // Each full-screen ad of the run once, in showing order: an id seen twice is an ad shown twice.
+    nlohmann::json history = nlohmann::json::array();
+    for (const Shown& s : shown_)
+        history.push_back({{"id", s.ad.id},
+                           {"network", std::string(1, s.ad.network)},
+                           {"format", ToString(s.ad.format)},
+                           {"end", s.end ? nlohmann::json(ToString(*s.end)) : nullptr}});
+    state["history"] = history;
     return state;
 }
 

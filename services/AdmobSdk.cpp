@@ -11,7 +11,10 @@ constexpr char kG = 'G';
 class SandboxFullScreenAd : public AdmobFullScreenAd {
   public:
     SandboxFullScreenAd(std::shared_ptr<SandboxHost> host, AdFormat format, std::string adUnit)
-        : host_(std::move(host)), format_(format), adUnit_(std::move(adUnit)) {}
+        : host_(std::move(host)),
+          format_(format),
+          adUnit_(std::move(adUnit)),
+          id_(host_->NextAdId()) {}
 
     bool CanShowAd() const override { return !used_; }
 
@@ -20,7 +23,7 @@ class SandboxFullScreenAd : public AdmobFullScreenAd {
         used_ = true;
         std::weak_ptr<const bool> alive = alive_;
         host_->Show(
-            kG, format_, adUnit_, alive_,
+            kG, format_, adUnit_, id_, alive_,
             // Each handler is copied before it runs: it may let go of this ad.
             [this](bool opened) {
                 if (opened) {
@@ -45,6 +48,7 @@ class SandboxFullScreenAd : public AdmobFullScreenAd {
     std::shared_ptr<SandboxHost> host_;
     AdFormat format_;
     std::string adUnit_;
+    std::uint64_t id_;
     std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
     bool used_ = false;
 };

@@ -42,6 +42,7 @@ void SandboxIronSourceSdk::LoadInterstitial() {
     host_->Load(kI, AdFormat::Interstitial, alive_, [this](bool filled) {
         if (filled) {
             interstitialReady_ = true;
+            interstitialId_ = host_->NextAdId();
             Fire(events.interstitialOnAdReadyEvent);
         } else if (events.interstitialOnAdLoadFailed) {
             events.interstitialOnAdLoadFailed(kNoFill);
@@ -53,7 +54,7 @@ void SandboxIronSourceSdk::ShowInterstitial() {
     if (!interstitialReady_) return;
     interstitialReady_ = false;
     host_->Show(
-        kI, AdFormat::Interstitial, "ironSource interstitial", alive_,
+        kI, AdFormat::Interstitial, "ironSource interstitial", interstitialId_, alive_,
         [this](bool opened) {
             if (!opened) {
                 if (events.interstitialOnAdShowFailedEvent)
@@ -69,6 +70,7 @@ void SandboxIronSourceSdk::ShowInterstitial() {
 void SandboxIronSourceSdk::LoadRewardedVideo() {
     host_->Load(kI, AdFormat::Rewarded, alive_, [this](bool filled) {
         rewardedAvailable_ = filled;
+        if (filled) rewardedId_ = host_->NextAdId();
         Fire(filled ? events.rewardedVideoOnAdAvailable : events.rewardedVideoOnAdUnavailable);
     });
 }
@@ -77,7 +79,7 @@ void SandboxIronSourceSdk::ShowRewardedVideo() {
     if (!rewardedAvailable_) return;
     rewardedAvailable_ = false;
     host_->Show(
-        kI, AdFormat::Rewarded, "ironSource rewarded video", alive_,
+        kI, AdFormat::Rewarded, "ironSource rewarded video", rewardedId_, alive_,
         [this](bool opened) {
             if (!opened) {
                 if (events.rewardedVideoOnAdShowFailedEvent)

@@ -88,6 +88,8 @@ class SandboxIronSourceSdk : public IronSourceSdk {
     std::string appKey_;
     bool interstitialReady_ = false;
     bool rewardedAvailable_ = false;
+    std::uint64_t interstitialId_ = 0;
+    std::uint64_t rewardedId_ = 0;
     std::vector<bool> pauses_;
 };
 

@@ -69,14 +69,14 @@ void SandboxHost::Load(char network, AdFormat format, std::weak_ptr<const void> 
     });
 }
 
-void SandboxHost::Show(char network, AdFormat format, const std::string& adUnit,
+void SandboxHost::Show(char network, AdFormat format, const std::string& adUnit, std::uint64_t adId,
                        std::weak_ptr<const void> owner, std::function<void(bool)> opened,
                        std::function<void(AdEnd)> ended) {
     const FormatBehaviour& b = this->network(network).Format(format);
     Count(network, format, "shows");
     const Outcome show = Decide(network, format, ScriptEvent::Show, 1.0 - b.showFail, {0, 0});
     FullScreenAd ad;
-    ad.id = NextAdId();
+    ad.id = adId;
     ad.network = network;
     ad.format = format;
     ad.adUnit = adUnit;

@@ -55,7 +55,8 @@ class SandboxHost {
     void Init(char network, std::weak_ptr<const void> owner, std::function<void(bool ok)> answer);
     void Load(char network, AdFormat format, std::weak_ptr<const void> owner,
               std::function<void(bool filled)> answer);
-    void Show(char network, AdFormat format, const std::string& adUnit,
+    //   `adId` is the loaded ad's identity (NextAdId at its fill).
+    void Show(char network, AdFormat format, const std::string& adUnit, std::uint64_t adId,
               std::weak_ptr<const void> owner, std::function<void(bool opened)> opened,
               std::function<void(AdEnd)> ended);
 

@@ -55,17 +55,30 @@ void SandboxUnityAdsSdk::Initialize(const std::string& gameId, bool testMode,
 }
 
 void SandboxUnityAdsSdk::Load(const std::string& adUnit, IUnityAdsLoadListener& listener) {
-    host_->Load(kU, FormatOf(adUnit), listener.ListenerAlive(), [adUnit, &listener](bool filled) {
-        if (filled)
-            listener.OnUnityAdsAdLoaded(adUnit);
-        else
-            listener.OnUnityAdsFailedToLoad(adUnit, UnityAdsError::NO_FILL, "No fill.");
-    });
+    host_->Load(kU, FormatOf(adUnit), listener.ListenerAlive(),
+                [this, adUnit, &listener](bool filled) {
+                    if (filled) {
+                        loaded_[adUnit] = host_->NextAdId();
+                        listener.OnUnityAdsAdLoaded(adUnit);
+                    } else {
+                        listener.OnUnityAdsFailedToLoad(adUnit, UnityAdsError::NO_FILL, "No fill.");
+                    }
+                });
 }
 
 void SandboxUnityAdsSdk::Show(const std::string& adUnit, IUnityAdsShowListener& listener) {
+    const auto ad = loaded_.find(adUnit);
+    if (ad == loaded_.end()) {
+        // Nothing loaded for the unit: the show fails, as the SDK answers.
+        host_->due().Post(0, listener.ListenerAlive(), [adUnit, &listener] {
+            listener.OnUnityAdsShowFailure(adUnit, UnityAdsError::NOT_READY, "Ad not loaded.");
+        });
+        return;
+    }
+    const std::uint64_t id = ad->second;
+    loaded_.erase(ad);
     host_->Show(
-        kU, FormatOf(adUnit), adUnit, listener.ListenerAlive(),
+        kU, FormatOf(adUnit), adUnit, id, listener.ListenerAlive(),
         [adUnit, &listener](bool opened) {
             if (opened)
                 listener.OnUnityAdsShowStart(adUnit);

@@ -1,6 +1,7 @@
 #pragma once
 // The Unity Ads SDK as its adapter uses it: initialise, load, show (with listeners), and the
 // banner's position, show and hide; and a sandbox version answering as a profile says.
+#include <map>
 #include <memory>
 #include <string>
 
@@ -60,6 +61,7 @@ class UnityAdsSdk {
     virtual void Initialize(const std::string& gameId, bool testMode,
                             IUnityAdsInitializationListener& listener) = 0;
     virtual void Load(const std::string& adUnit, IUnityAdsLoadListener& listener) = 0;
+    // Shows the unit's loaded ad without asking first; with none loaded the show fails.
     virtual void Show(const std::string& adUnit, IUnityAdsShowListener& listener) = 0;
     virtual void BannerSetPosition(UnityAdsBannerPosition position) = 0;
     // Loads the banner unit and shows it once loaded; a load failure reaches `listener`.
@@ -91,6 +93,7 @@ class SandboxUnityAdsSdk : public UnityAdsSdk {
     std::string gameId_;
     bool testMode_ = false;
     UnityAdsBannerPosition position_ = UnityAdsBannerPosition::BOTTOM_CENTER;
+    std::map<std::string, std::uint64_t> loaded_;  // unit -> the loaded ad waiting for a show
     int bannerShows_ = 0;  // a hide since a show keeps that show's answer off the screen
     int bannerHidden_ = 0;
 };

@@ -10,5 +10,6 @@ class AdmobAdapter : public engine::Component, public Ad_Network_Adapter {
     void TakeDownBanner() override;
     bool BannerOnShow() const override;
     void LoadInterstitial() override;
+    nlohmann::json State() const override;
     void LoadReward() override;
 };

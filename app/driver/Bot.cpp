@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 
+#include "Ads_Manager/AdsManager.h"
 #include "Scripts/DDOL_Manager.h"
 #include "Scripts/GameController.h"
 #include "Scripts/GamePlay.h"
@@ -85,7 +86,27 @@ void Driver::ReachGameScreen() {
     }
 }
 
-json Driver::BotLevel() {
+bool Driver::WatchOffer(const engine::Ref<engine::GameObject>& panel,
+                        const std::string& watchButton) {
+    if (!PanelShown(panel) || !PressIfPressable(watchButton)) return false;
+    auto& w = world();
+    for (int i = 0; i < 600 && PanelShown(panel); ++i) w.Step();
+    WaitForAd();
+    return true;
+}
+
+void Driver::WaitForAd() {
+    // The loader, then the ad itself; the headless viewer ends it as the profile says.
+    auto& w = world();
+    auto adUnderWay = [&] {
+        return (AdsManager::Instance && AdsManager::Instance->LoaderShown()) ||
+               app_->sandbox().presenter().FullScreenShowing();
+    };
+    const double giveUpAt = w.time().time + 30;
+    while (adUnderWay() && w.time().time < giveUpAt) w.Step();
+}
+
+json Driver::BotLevel(bool accept) {
     auto& w = world();
     ReachGameScreen();
     if (!GamePlay::Inst || !GameController::instance)
@@ -94,7 +115,7 @@ json Driver::BotLevel() {
 
     const int level = w.prefs().GetInt(Prefs_Keys::Current_Level);
     const double start = w.time().time;
-    int hints = 0, shuffles = 0, pairs = 0, misses = 0;
+    int hints = 0, shuffles = 0, pairs = 0, misses = 0, accepted = 0, declined = 0;
     std::vector<std::pair<Cell, Cell>> refused;
     std::string result = "unfinished";
     // A level ends within its countdown and the short holds of the panels the bot closes at once;
@@ -113,11 +134,21 @@ json Driver::BotLevel() {
             result = "lost";
             break;
         }
-        // An offer opened by an empty counter: decline it once and wait until it has gone. A
-        // second press would start a second fade-out, which can hide a later offer for good.
-        if (LeavePanel(g->WatchAdsForHint_Panel, "Watch_Ads_Hint_Close") ||
-            LeavePanel(g->WatchAdsForReset_Panel, "Watch_Ads_Reset_Close"))
+        // An offer opened by an empty counter: take it (when asked to and an ad is armed) or
+        // decline it, once, and wait until it has gone. A second press would start a second
+        // fade-out, which can hide a later offer for good.
+        const bool adArmed = AdsManager::Instance && !AdsManager::Instance->RewardAdsLoaded.empty();
+        if (accept && adArmed &&
+            (WatchOffer(g->WatchAdsForHint_Panel, "Watch_Ads_Hint") ||
+             WatchOffer(g->WatchAdsForReset_Panel, "Watch_Ads_Reset"))) {
+            ++accepted;
             continue;
+        }
+        if (LeavePanel(g->WatchAdsForHint_Panel, "Watch_Ads_Hint_Close") ||
+            LeavePanel(g->WatchAdsForReset_Panel, "Watch_Ads_Reset_Close")) {
+            ++declined;
+            continue;
+        }
         // A panel that holds the game (opened before the run or by a stray press): back to play.
         if (LeavePanel(g->Pause_Panel, "Resume_Btn") ||
             LeavePanel(g->Setting_Panel, "Setting_Panel_Close") ||
@@ -163,14 +194,33 @@ json Driver::BotLevel() {
         } else if (w.prefs().GetInt(Prefs_Keys::Hint) > 0 && PressIfPressable("Hint_Btn")) {
             ++hints;
             w.RunFor(1.0);
+        } else if (accept && AdsManager::Instance &&
+                   !AdsManager::Instance->RewardAdsLoaded.empty() &&
+                   PressIfPressable("Reset_Btn")) {
+            w.RunFor(1.0);  // no shuffle left: the shuffle offer opens
         } else {
             w.RunFor(1.0);  // nothing left to try: the countdown ends the level
         }
     }
-    json line{{"level", level},  {"result", result}, {"time", w.time().time - start},
-              {"pairs", pairs},  {"hints", hints},   {"shuffles", shuffles},
-              {"misses", misses}};
-    // Leave for the next level the way a player would.
+    json line{{"level", level},
+              {"result", result},
+              {"time", w.time().time - start},
+              {"pairs", pairs},
+              {"hints", hints},
+              {"shuffles", shuffles},
+              {"misses", misses},
+              {"offersAccepted", accepted},
+              {"offersDeclined", declined}};
+    // Leave for the next level the way a player would, once the level end's ad is over.
+    if (result != "unfinished") {
+        w.RunFor(1.2);  // the level end asks for its interstitial 1 s after the panel
+        WaitForAd();
+        // An offer opened as the level ended lies over its panel.
+        if (GameController* g = GameController::instance) {
+            LeavePanel(g->WatchAdsForHint_Panel, "Watch_Ads_Hint_Close");
+            LeavePanel(g->WatchAdsForReset_Panel, "Watch_Ads_Reset_Close");
+        }
+    }
     if (result == "won") line["next"] = PressIfPressable("Next_Btn") ? "Next_Btn" : "none";
     if (result == "lost") line["next"] = PressIfPressable("Retry_Btn") ? "Retry_Btn" : "none";
     if (line.contains("next") && line["next"] != "none") {
@@ -184,14 +234,17 @@ json Driver::BotLevel() {
 }
 
 std::string Driver::Bot(const std::vector<std::string>& args) {
-    if (args.empty() || args[0] != "play" || args.size() > 2)
-        return "error: usage: bot play [LEVELS]";
+    std::vector<std::string> rest = args;
+    const bool accept = rest.size() >= 2 && rest.back() == "accept";
+    if (accept) rest.pop_back();
+    if (rest.empty() || rest[0] != "play" || rest.size() > 2)
+        return "error: usage: bot play [LEVELS] [accept]";
     long levels = 1;
-    if (args.size() == 2) {
+    if (rest.size() == 2) {
         try {
             std::size_t used = 0;
-            levels = std::stol(args[1], &used);
-            if (used != args[1].size() || levels < 1 || levels > 1000)
+            levels = std::stol(rest[1], &used);
+            if (used != rest[1].size() || levels < 1 || levels > 1000)
                 throw std::invalid_argument("range");
         } catch (const std::exception&) {
             return "error: bot play wants a number of levels from 1 to 1000";
@@ -199,7 +252,7 @@ std::string Driver::Bot(const std::vector<std::string>& args) {
     }
     std::string out;
     for (long i = 0; i < levels; ++i) {
-        json line = BotLevel();
+        json line = BotLevel(accept);
         if (!out.empty()) out += '\n';
         out += line.dump();
         // Only a level left through its panel's button leads to another.

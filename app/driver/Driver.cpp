@@ -214,7 +214,7 @@ Runs Flitter headless and reads commands, one per line, from standard input (or 
 Commands: frames N, wait SECONDS, tap ROW COL, press NAME, buttons, back down|up,
   net none|mobile|lan, app pause|resume, screen WxH, prefs get KEY, prefs set KEY VALUE,
   prefs dump, board, board set ROW COL NAME, board load JSON, state, log, events,
-  bot play [LEVELS], scene NAME, quit.)";
+  bot play [LEVELS] [accept], scene NAME, quit.)";
 }
 
 ParsedOptions ParseOptions(const std::vector<std::string>& args) {
@@ -574,7 +574,12 @@ std::string Driver::Board(const std::vector<std::string>& args) {
 
 std::string Driver::State(const std::vector<std::string>& args) {
     if (!args.empty()) return Error("usage: state");
-    return Dump(StateJson(world(), backend_));
+    json s = StateJson(world(), backend_);
+    // What the sandbox networks were asked and showed, and the reminders.
+    s["sandbox"] = {{"tally", app_->sandbox().Tally()},
+                    {"presenter", app_->sandbox().presenter().State()}};
+    s["reminders"] = app_->notifications().StateJson();
+    return Dump(s);
 }
 
 std::string Driver::Log(const std::vector<std::string>& args) {

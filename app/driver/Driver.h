@@ -107,8 +107,13 @@ class Driver {
     bool LeavePanel(const engine::Ref<engine::GameObject>& panel, const std::string& closeButton);
     // Through the home screen to a game screen as a player goes: consent, Play, hint screen.
     void ReachGameScreen();
-    // One level played by the bot: its progress line.
-    nlohmann::json BotLevel();
+    // One level played by the bot: its progress line. With `accept` it takes the watch-an-ad
+    // offers (asking for one when a counter it needs is empty) and waits for the ad to end.
+    nlohmann::json BotLevel(bool accept);
+    // Presses the offer's watch button and waits for the panel to go and its ad to end.
+    bool WatchOffer(const engine::Ref<engine::GameObject>& panel, const std::string& watchButton);
+    // Waits (30 s at most) while the loader or a full-screen ad is on screen.
+    void WaitForAd();
 
     DriverOptions options_;
     RunFolder dataFolder_;  // outlives the app, which writes into it
