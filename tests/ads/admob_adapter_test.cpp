@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Ads_Manager/AdmobScript/AppOpenAdController.h"
+#include "Ads_Manager/AdmobScript/BannerViewController.h"
 #include "Ads_Manager/AdmobScript/GoogleMobileAdsController.h"
 #include "Ads_Manager/AdmobScript/InterstitialAdController.h"
 #include "Ads_Manager/AdmobScript/RewardedAdController.h"
@@ -211,6 +212,23 @@ TEST(AdmobAdapter, AppOpenOnResumeOnlyAfterTheStartUpWithAdmobOnAndNoAdShowing) 
         s.world->RunFor(4.0);
         EXPECT_TRUE(AppOpenAdController::Instance->_appOpenAd->CanShowAd());
     }
+}
+
+TEST(AdmobAdapter, BannerShowCountsOnlyAnExistingView) {
+    SandboxAds s;
+    s.Start(SandboxAds::Only("G"));
+    BannerViewController& b = *BannerViewController::Instance;
+    b.ShowAd();  // no view yet: nothing
+    EXPECT_THAT(s.Events(), ElementsAre());
+    s.ads->DestroyAndLoadAgainBanner(true, false);
+    s.world->RunFor(0.6);
+    EXPECT_TRUE(s.presenter->BannerShown('G'));
+    b.HideAd();
+    EXPECT_FALSE(s.presenter->BannerShown('G'));
+    b.ShowAd();
+    b.ShowAd();
+    EXPECT_TRUE(s.presenter->BannerShown('G'));
+    EXPECT_THAT(s.Events(), ElementsAre("BannerCounter=1", "BannerCounter=2"));
 }
 
 TEST(AdmobAdapter, DestroyingTheBannerDropsItsPendingAnswer) {
