@@ -19,6 +19,7 @@
 #include "Scripts/GameController.h"
 #include "Scripts/GamePlay.h"
 #include "Scripts/MusicBase.h"
+#include "Scripts/Pair_Grid.h"
 #include "Scripts/Prefs_Keys.h"
 #include "Scripts/SoundBase.h"
 #include "Scripts/Tile_Controller.h"
@@ -64,6 +65,9 @@ bool AnyTileInPlay(const GamePlay& board) {
 // The full search compares every cell with every later one: each picture is looked up once,
 // pictures are told apart by a small number per name instead of the name itself, and each cell
 // knows the next cell in reading order with its picture, so that only those are compared.
+// The pair test itself runs on the tiles only for the pairs whose decision, read off the grid,
+// has an effect (a route, or the scale put back); for the others it would only have written
+// F and S, which the search writes for the last of them.
 struct GameController::Search_Board {
     static constexpr int kCells = GamePlay::kMaxRows * GamePlay::kMaxColumns;
     int rows = 0;
@@ -71,11 +75,13 @@ struct GameController::Search_Board {
     const GamePlay* board = nullptr;
     std::array<int, kCells> pictures{};  // 0: no picture
     std::array<int, kCells> nextSame{};  // Index of the next cell with the picture; -1: none
+    Pair_Grid grid;
 
     Search_Board(const GamePlay& b, int r, int c)
         : rows(std::clamp(r, 0, GamePlay::kMaxRows)),
           columns(std::clamp(c, 0, GamePlay::kMaxColumns)),
-          board(&b) {
+          board(&b),
+          grid(b) {
         std::vector<const engine::Sprite*> seen;
         for (int i = 0; i < rows; ++i)
             for (int j = 0; j < columns; ++j) {
@@ -257,10 +263,18 @@ void GameController::All_Possible(int r, int c, const Search_Board& board) {
     if (r < 0 || r >= board.rows || c < 0 || c >= board.columns) return;
     if (!board.picture(r, c)) return;
     const TileRef& first = board.tile(r, c);
+    const int from = static_cast<int>(Search_Board::Index(r, c));
+    const engine::GameObject* untested = nullptr;  // the last pair's second tile, if not tested
     auto test = [&](int i, int j) {
         if (!board.same(r, c, i, j)) return;
+        const TileRef& second = board.tile(i, j);
+        if (board.grid.Kind_Of(from, Pair_Grid::Index(i, j)) == Pair_Route::Kind::Turns_Blocked) {
+            untested = second.get();
+            return;
+        }
+        untested = nullptr;
         First_Clicked_Object = first;
-        Second_Clicked_Object = board.tile(i, j);
+        Second_Clicked_Object = second;
         MainLogic();
     };
     // The later cells in reading order (the rest of this row, then the rows below) with the
@@ -268,6 +282,10 @@ void GameController::All_Possible(int r, int c, const Search_Board& board) {
     for (int at = board.nextSame[Search_Board::Index(r, c)]; at >= 0;
          at = board.nextSame[static_cast<std::size_t>(at)])
         test(at / GamePlay::kMaxColumns, at % GamePlay::kMaxColumns);
+    if (untested) {
+        F = first->name();
+        S = untested->name();
+    }
 }
 
 void GameController::Shuffle_For_Hint() {

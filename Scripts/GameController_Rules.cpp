@@ -7,6 +7,7 @@
 
 #include "Scripts/GameController.h"
 #include "Scripts/GamePlay.h"
+#include "Scripts/Pair_Grid.h"
 #include "Scripts/Tile_Controller.h"
 #include "engine/World.h"
 
@@ -280,4 +281,96 @@ void GameController::CheckAvailabeCardOnBoard() {
         board->AvailabeCardOnBoard_Sprites.push_back(image ? image->sprite : nullptr);
     }
     if (board->AvailabeCardOnBoard_Sprites.empty()) Level_Complete();
+}
+
+// Pair_Grid: the walks above over arrays read once. Each cell test and each loop bound is the one
+// of the walk it stands for; the straight test stops at its first picture, which decides as the
+// count does.
+
+Pair_Grid::Pair_Grid(const GamePlay& board) {
+    for (int r = 0; r < GamePlay::kMaxRows; ++r)
+        for (int c = 0; c < GamePlay::kMaxColumns; ++c) {
+            const auto at = static_cast<std::size_t>(Index(r, c));
+            const engine::GameObject* tile =
+                board.squares[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)].get();
+            if (!tile) {
+                hasPicture_[at] = 1;
+                continue;
+            }
+            const bool picture = PictureOf(*tile) != nullptr;
+            const auto* controller = tile->GetComponent<Tile_Controller>();
+            hasPicture_[at] = picture ? 1 : 0;
+            clear_[at] = !picture && controller && !controller->isAvailabeforPlayOnBoard ? 1 : 0;
+            Named& named = named_[at];
+            named.readable = ReadCell(tile->name(), named.row, named.column);
+        }
+    lastRow_ = GamePlay::Rows(board.band()) - 1;
+    lastColumn_ = GamePlay::Columns(board.band()) - 1;
+}
+
+bool Pair_Grid::HasPicture(int row, int column) const {
+    if (row < 0 || row >= GamePlay::kMaxRows || column < 0 || column >= GamePlay::kMaxColumns)
+        return true;
+    return hasPicture_[static_cast<std::size_t>(Index(row, column))] != 0;
+}
+
+bool Pair_Grid::IsClear(int row, int column) const {
+    if (row < 0 || row >= GamePlay::kMaxRows || column < 0 || column >= GamePlay::kMaxColumns)
+        return false;
+    return clear_[static_cast<std::size_t>(Index(row, column))] != 0;
+}
+
+Pair_Route::Kind Pair_Grid::Kind_Of(int a, int b) const {
+    const Named& one = named_[static_cast<std::size_t>(a)];
+    const Named& two = named_[static_cast<std::size_t>(b)];
+    if (!one.readable || !two.readable) return Kind::Turns_Blocked;
+    const int r1 = one.row, c1 = one.column, r2 = two.row, c2 = two.column;
+    if ((c1 == c2 && std::abs(r1 - r2) == 1) || (r1 == r2 && std::abs(c1 - c2) == 1))
+        return Kind::Neighbours;
+    if (r1 == r2 || c1 == c2) return Straight(r1, c1, r2, c2);
+    // Horizontal first: its leg to the corner (r1, c2), then down or up to the second tile.
+    const int dc = Step(c1, c2);
+    for (int c = c1 + dc;; c += dc) {
+        if (!IsClear(r1, c)) return Vertical_First(r1, c1, r2, c2);
+        if (c == c2) break;
+    }
+    const int dr = Step(r1, r2);
+    for (int r = r1;; r += dr) {
+        if (!IsClear(r, c2))
+            return r == r2 ? Kind::Horizontal_First : Vertical_First(r1, c1, r2, c2);
+        if (r == r2) break;
+    }
+    return Kind::Turns_Blocked;
+}
+
+Pair_Route::Kind Pair_Grid::Straight(int r1, int c1, int r2, int c2) const {
+    bool free = true;
+    if (r1 != r2) {
+        for (int r = r1 + Step(r1, r2); free && r != r2; r += Step(r1, r2))
+            free = !HasPicture(r, c1);
+    } else {
+        for (int c = c1 + Step(c1, c2); free && c != c2; c += Step(c1, c2))
+            free = !HasPicture(r1, c);
+    }
+    if (free) return Kind::Straight;
+    if (r1 == r2 && r1 == 0) return Kind::Around_Top;
+    if (r1 == r2 && r1 == lastRow_) return Kind::Around_Bottom;
+    if (c1 == c2 && c1 == 0) return Kind::Around_Left;
+    if (c1 == c2 && c1 == lastColumn_) return Kind::Around_Right;
+    return Kind::Line_Blocked;
+}
+
+// The vertical-first route: its leg to the corner (r2, c1), then across to the second tile.
+Pair_Route::Kind Pair_Grid::Vertical_First(int r1, int c1, int r2, int c2) const {
+    const int dr = Step(r1, r2);
+    for (int r = r1 + dr;; r += dr) {
+        if (!IsClear(r, c1)) return Kind::Turns_Blocked;
+        if (r == r2) break;
+    }
+    const int dc = Step(c1, c2);
+    for (int c = c1;; c += dc) {
+        if (!IsClear(r2, c)) return c == c2 ? Kind::Vertical_First : Kind::Turns_Blocked;
+        if (c == c2) break;
+    }
+    return Kind::Turns_Blocked;
 }
