@@ -1,6 +1,8 @@
 // The hint search's pair test on a grid read once against the pair test on the tiles: the same
 // decision for every same-picture pair, and the same search result, on many random boards of
 // every band with pictures, emptied cells and cells emptied while still in play.
+#include "Scripts/Pair_Grid.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -8,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "Scripts/Pair_Grid.h"
 #include "tests/game/removal_hint_fixture.h"
 
 using namespace removal_hint;
