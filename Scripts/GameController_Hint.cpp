@@ -67,7 +67,7 @@ bool AnyTileInPlay(const GamePlay& board) {
 // knows the next cell in reading order with its picture, so that only those are compared.
 // The pair test itself runs on the tiles only for the pairs whose decision, read off the grid,
 // has an effect (a route, or the scale put back); for the others it would only have written
-// F and S, which the search writes for the last of them.
+// the selection and F and S, which the search writes for the last of them.
 struct GameController::Search_Board {
     static constexpr int kCells = GamePlay::kMaxRows * GamePlay::kMaxColumns;
     int rows = 0;
@@ -264,12 +264,12 @@ void GameController::All_Possible(int r, int c, const Search_Board& board) {
     if (!board.picture(r, c)) return;
     const TileRef& first = board.tile(r, c);
     const int from = static_cast<int>(Search_Board::Index(r, c));
-    const engine::GameObject* untested = nullptr;  // the last pair's second tile, if not tested
+    const TileRef* untested = nullptr;  // the last pair's second tile, if not tested
     auto test = [&](int i, int j) {
         if (!board.same(r, c, i, j)) return;
         const TileRef& second = board.tile(i, j);
         if (board.grid.Kind_Of(from, Pair_Grid::Index(i, j)) == Pair_Route::Kind::Turns_Blocked) {
-            untested = second.get();
+            untested = &second;
             return;
         }
         untested = nullptr;
@@ -283,8 +283,10 @@ void GameController::All_Possible(int r, int c, const Search_Board& board) {
          at = board.nextSame[static_cast<std::size_t>(at)])
         test(at / GamePlay::kMaxColumns, at % GamePlay::kMaxColumns);
     if (untested) {
+        First_Clicked_Object = first;
+        Second_Clicked_Object = *untested;
         F = first->name();
-        S = untested->name();
+        S = (*untested)->name();
     }
 }
 

@@ -43,17 +43,21 @@ struct Outcome {
     std::string f, s;
     std::vector<engine::Vec3> linePos;
     std::vector<engine::Vec3> scales;
+    TileRef first, second;
 };
 
 Outcome Take(Screen& s) {
     GameController& gc = s.controller();
-    Outcome o{gc.Possible, gc.F, gc.S, gc.LinePos, {}};
+    Outcome o{
+        gc.Possible, gc.F, gc.S, gc.LinePos, {}, gc.First_Clicked_Object, gc.Second_Clicked_Object};
     for (int r = 0; r < s.rows(); ++r)
         for (int c = 0; c < s.columns(); ++c) {
             o.scales.push_back(s.tile(r, c).transform().localScale);
             s.tile(r, c).transform().localScale = engine::Vec3{2, 2, 2};
         }
     gc.Possible.clear();
+    gc.First_Clicked_Object.reset();
+    gc.Second_Clicked_Object.reset();
     gc.F.clear();
     gc.S.clear();
     return o;
@@ -96,8 +100,8 @@ TEST_P(PairGrid, DecidesEveryPairAsTheTilesDo) {
 }
 
 // The full search against every same-picture pair in reading order through MainLogic: the
-// same pairs found in the same order, the same last pair's names, no route left behind and the
-// same tiles' scales put back.
+// same pairs found in the same order, the same last pair's names and selection, no route left
+// behind and the same tiles' scales put back.
 TEST_P(PairGrid, FullSearchEndsAsTestingEveryPairDoes) {
     Screen s({.level = GetParam()});
     GameController& gc = s.controller();
@@ -128,6 +132,8 @@ TEST_P(PairGrid, FullSearchEndsAsTestingEveryPairDoes) {
         EXPECT_TRUE(found.linePos.empty());
         EXPECT_TRUE(expected.linePos.empty());
         EXPECT_EQ(found.scales, expected.scales);
+        EXPECT_EQ(found.first, expected.first);
+        EXPECT_EQ(found.second, expected.second);
     }
 }
 
