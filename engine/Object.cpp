@@ -203,6 +203,9 @@ Component& GameObject::Attach(std::unique_ptr<Component> component) {
 }
 
 Component::~Component() {
+    // The derived part is gone by now: references to it must read as destroyed before its
+    // sequences are torn down, or their clean-up would reach into freed members.
+    alive_.reset();
     if (owner_) {
         owner_->world().StopSequences(*this);
         owner_->world().CancelInvokes(*this, std::nullopt);

@@ -416,3 +416,39 @@ TEST_F(Fixture, APressSwitchesACheckBoxUnlessItIsHeldBack) {
     EXPECT_FALSE(toggle.isOn());
 }
 }  // namespace
+
+namespace {
+
+// A sequence whose frame holds a guard that, when torn down, asks its owner through a
+// reference (as a fade releases its claim on the manager).
+struct GuardedOwner : Component {
+    std::vector<int> members{1, 2, 3};
+    bool* ownerSeenAtTeardown;
+    explicit GuardedOwner(bool* seen) : ownerSeenAtTeardown(seen) {}
+    struct Guard {
+        Ref<GuardedOwner> owner;
+        bool* seen;
+        ~Guard() {
+            if (GuardedOwner* o = owner.get()) *seen = !o->members.empty();
+        }
+    };
+    Routine Hold() {
+        Guard guard{refAs<GuardedOwner>(), ownerSeenAtTeardown};
+        for (;;) co_await NextFrame();
+    }
+};
+
+}  // namespace
+
+TEST_F(Fixture, ASequenceTornDownWithItsOwnerFindsTheOwnerGone) {
+    bool seen = false;
+    GameObject& o = world.CreateObject("owner");
+    auto& owner = o.AddComponent<GuardedOwner>(&seen);
+    owner.StartCoroutine(owner.Hold());
+    world.Step();
+    world.Destroy(o);
+    world.Step();
+    // The guard ran after the owner's members were gone: it must not have reached them.
+    EXPECT_FALSE(seen);
+    EXPECT_EQ(world.RunningSequences(), 0u);
+}

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -91,6 +92,7 @@ class ScreenLayout : public ::testing::TestWithParam<bool> {
         run->backend.RecordFrames(true);
         app::GameAppOptions options;
         options.dataFolder = folder_ / (NameOf(shape) + scene + std::to_string(level));
+        options.settingsFile = folder_ / "settings.json";
         options.firstScene = scene;
         options.echoLog = false;
         if (GetParam()) options.artwork = artwork_;
@@ -108,6 +110,10 @@ class ScreenLayout : public ::testing::TestWithParam<bool> {
         folder_ = std::filesystem::temp_directory_path() /
                   ("flitter-layout-" + std::to_string(::getpid()));
         std::filesystem::create_directories(folder_);
+        // A closed local port: the ad configuration falls back to the shipped document at once
+        // instead of after a name lookup that takes its own time.
+        std::ofstream(folder_ / "settings.json")
+            << R"({"adConfigUrl": "http://127.0.0.1:9/ads.json"})";
     }
     void TearDown() override { std::filesystem::remove_all(folder_); }
 
