@@ -11,6 +11,27 @@ namespace {
 constexpr double kPi = std::numbers::pi;
 constexpr Rgb kInk = Hex(0x2a2036);
 
+// Yellow and black stripes around the edge, as every "Test ad" wears them.
+void StripedEdge(cairo_t* cr, double w, double h, double band) {
+    cairo_save(cr);
+    cairo_rectangle(cr, 0, 0, w, h);
+    cairo_rectangle(cr, band, band, w - 2 * band, h - 2 * band);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_clip(cr);
+    cairo_set_source_rgb(cr, 0.98, 0.8, 0.1);
+    cairo_paint(cr);
+    cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
+    for (double x = -h; x < w + h; x += band * 3) {
+        cairo_move_to(cr, x, 0);
+        cairo_line_to(cr, x + band * 1.5, 0);
+        cairo_line_to(cr, x + band * 1.5 + h, h);
+        cairo_line_to(cr, x + h, h);
+        cairo_close_path(cr);
+    }
+    cairo_fill(cr);
+    cairo_restore(cr);
+}
+
 void Disc(cairo_t* cr, double x, double y, double r) {
     cairo_new_sub_path(cr);
     cairo_arc(cr, x, y, r, 0, 2 * kPi);
@@ -443,24 +464,7 @@ engine::SpriteRef AdFrameSprite(int width, int height, std::string name) {
     const double band = std::max(4.0, std::min(w, h) * 0.035);
     cairo_set_source_rgb(cr, 0.12, 0.12, 0.14);
     cairo_paint(cr);
-    // Yellow and black stripes around the edge.
-    cairo_save(cr);
-    cairo_rectangle(cr, 0, 0, w, h);
-    cairo_rectangle(cr, band, band, w - 2 * band, h - 2 * band);
-    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
-    cairo_clip(cr);
-    cairo_set_source_rgb(cr, 0.98, 0.8, 0.1);
-    cairo_paint(cr);
-    cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
-    for (double x = -h; x < w + h; x += band * 3) {
-        cairo_move_to(cr, x, 0);
-        cairo_line_to(cr, x + band * 1.5, 0);
-        cairo_line_to(cr, x + band * 1.5 + h, h);
-        cairo_line_to(cr, x + h, h);
-        cairo_close_path(cr);
-    }
-    cairo_fill(cr);
-    cairo_restore(cr);
+    StripedEdge(cr, w, h, band);
     return s.ToSprite(std::move(name));
 }
 
@@ -512,23 +516,8 @@ engine::SpriteRef AdScreenSprite(int width, int height, Rgb tint, std::string na
     cairo_close_path(cr);
     cairo_set_source_rgba(cr, 1, 1, 1, 0.5);
     cairo_fill(cr);
-    // The striped edge every "Test ad" wears.
     const double band = std::max(4.0, std::min(w, h) * 0.018);
-    cairo_rectangle(cr, 0, 0, w, h);
-    cairo_rectangle(cr, band, band, w - 2 * band, h - 2 * band);
-    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
-    cairo_clip(cr);
-    cairo_set_source_rgb(cr, 0.98, 0.8, 0.1);
-    cairo_paint(cr);
-    cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
-    for (double x = -h; x < w + h; x += band * 3) {
-        cairo_move_to(cr, x, 0);
-        cairo_line_to(cr, x + band * 1.5, 0);
-        cairo_line_to(cr, x + band * 1.5 + h, h);
-        cairo_line_to(cr, x + h, h);
-        cairo_close_path(cr);
-    }
-    cairo_fill(cr);
+    StripedEdge(cr, w, h, band);
     return s.ToSprite(std::move(name));
 }
 
