@@ -66,7 +66,7 @@ std::string ShowSafely(std::string_view text, bool keepLineFeeds) {
         }
         if (code == '\n' && keepLineFeeds) {
             out += '\n';
-        } else if (code < 0x20 || code == 0x7F) {
+        } else if (code < 0x20) {
             switch (code) {
                 case '\n':
                     out += "\\n";
@@ -83,7 +83,8 @@ std::string ShowSafely(std::string_view text, bool keepLineFeeds) {
                 default:
                     AppendHex(out, "\\x", code, 2);
             }
-        } else if (code >= 0x80 && code <= 0x9F) {
+        } else if (code >= 0x7F && code <= 0x9F) {
+            // Written as JSON writes them, so a JSON answer stays JSON once shown.
             AppendHex(out, "\\u", code, 4);
         } else {
             out.append(text.substr(i, length));

@@ -167,7 +167,7 @@ TEST(OutsideInput, LogLinesShowAnyBytesSafelyAndCannotBeForged) {
     auto logged = [&](const std::string& text) {
         return std::find(texts.begin(), texts.end(), text) != texts.end();
     };
-    EXPECT_TRUE(logged("document \\xff\\xfe inside\\n[error] forged line\\r\\x1b[2J\\x7f"))
+    EXPECT_TRUE(logged("document \\xff\\xfe inside\\n[error] forged line\\r\\x1b[2J\\u007f"))
         << answer;
     EXPECT_TRUE(logged("nul \\0 inside")) << answer;
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 namespace {
 
 TEST(Text, AnyBytesAreShownAsValidUtf8OnOneLine) {
@@ -23,7 +25,7 @@ TEST(Text, AnyBytesAreShownAsValidUtf8OnOneLine) {
         {"\x80x", "\\x80x"},                           // a stray continuation byte
         {"a\nb\r\tc", "a\\nb\\r\\tc", true},
         {std::string("nul\0", 4), "nul\\0", true},
-        {"\x1b[2J\x7f", "\\x1b[2J\\x7f", true},
+        {"\x1b[2J\x7f", "\\x1b[2J\\u007f", true},
         {"\xc2\x85 \xc2\x9b", "\\u0085 \\u009b", true},  // C1 controls: next line, CSI
     };
     for (const Case& c : cases) {
@@ -34,6 +36,18 @@ TEST(Text, AnyBytesAreShownAsValidUtf8OnOneLine) {
         EXPECT_EQ(engine::IsValidUtf8(c.raw), c.utf8);
     }
     EXPECT_EQ(engine::ShowSafely("two\nlines\r", true), "two\nlines\\r");
+}
+
+// The driver shows every answer safely; a JSON answer holding any control character must still
+// read back as the same JSON.
+TEST(Text, AJsonAnswerShownSafelyIsTheSameJson) {
+    nlohmann::json value;
+    for (int c = 0; c < 0x20; ++c) value[std::string(1, char(c)) + "key"] = c;
+    value["\x7f"] = 0x7f;
+    value["\xc2\x85 \xc2\x9b"] = 0x85;
+    const std::string shown = engine::ShowSafely(value.dump());
+    ASSERT_TRUE(nlohmann::json::accept(shown)) << shown;
+    EXPECT_EQ(nlohmann::json::parse(shown), value);
 }
 
 }  // namespace
