@@ -10,27 +10,16 @@
 #include <sstream>
 
 #include "app/driver/Driver.h"
+#include "tests/driver/driver_test_support.h"
 
 using nlohmann::json;
 
 namespace {
 
-struct Settings {
-    std::filesystem::path path =
-        std::filesystem::temp_directory_path() /
-        ("flitter-ads-scenario-settings-" + std::to_string(::getpid()) + ".json");
-    Settings() { std::ofstream(path) << R"({"adConfigUrl": "http://127.0.0.1:9/ads.json"})"; }
-    ~Settings() {
-        std::error_code ec;
-        std::filesystem::remove(path, ec);
-    }
-};
-
 driver::DriverOptions WithProfile(const char* profile) {
-    static const Settings settings;
     driver::DriverOptions o;
     o.seed = 11;
-    o.settings = settings.path;
+    o.settings = drivertest::OfflineSettings();
     o.sandbox = std::filesystem::path(FLITTER_CONFIG_DIR) / "sandbox" / profile;
     return o;
 }

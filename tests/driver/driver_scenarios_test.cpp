@@ -10,30 +10,14 @@
 
 #include "app/driver/Driver.h"
 #include "app/driver/GameView.h"
+#include "tests/driver/driver_test_support.h"
 
 using nlohmann::json;
 
 namespace {
 
-// The ad configuration address points at a closed local port: no run here looks up a name.
-// One file per process (ctest runs this file's tests side by side), removed at exit.
-struct OfflineSettingsFile {
-    std::filesystem::path path =
-        std::filesystem::temp_directory_path() /
-        ("flitter-driver-test-settings-" + std::to_string(::getpid()) + ".json");
-    OfflineSettingsFile() {
-        std::ofstream(path) << R"({"adConfigUrl": "http://127.0.0.1:9/ads.json"})";
-    }
-    ~OfflineSettingsFile() {
-        std::error_code ec;
-        std::filesystem::remove(path, ec);
-    }
-};
-
-const std::filesystem::path& OfflineSettings() {
-    static const OfflineSettingsFile file;
-    return file.path;
-}
+using drivertest::OfflineSettings;
+using drivertest::TempFolder;
 
 driver::DriverOptions Options(std::string scene = "main") {
     driver::DriverOptions o;
@@ -340,20 +324,6 @@ TEST(DriverScenario, StoredSwitchesSetThePlayersOnTheNextStart) {
 }  // namespace
 
 namespace {
-
-// A data folder of its own for one test, removed at the end.
-struct TempFolder {
-    std::filesystem::path path;
-    explicit TempFolder(const std::string& name)
-        : path(std::filesystem::temp_directory_path() /
-               ("flitter-driver-test-" + name + "-" + std::to_string(::getpid()))) {
-        std::filesystem::remove_all(path);
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-};
 
 TEST(DriverScenario, EdgeValuesAreTaken) {
     driver::Driver d(Options());

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/driver/Driver.h"
+#include "tests/driver/driver_test_support.h"
 
 using nlohmann::json;
 
@@ -21,41 +22,13 @@ constexpr double kFrame = 1.0 / 60.0;
 constexpr double kBounce =
     0.12;  // a bouncing button acts this long after the press (or a frame more)
 
-// The ad configuration address points at a closed local port: no run looks up a name, and with
-// no network adapter ready the loading ends by the bar (the fallback).
-struct Settings {
-    std::filesystem::path path =
-        std::filesystem::temp_directory_path() /
-        ("flitter-home-test-settings-" + std::to_string(::getpid()) + ".json");
-    Settings() { std::ofstream(path) << R"({"adConfigUrl": "http://127.0.0.1:9/ads.json"})"; }
-    ~Settings() {
-        std::error_code ec;
-        std::filesystem::remove(path, ec);
-    }
-};
-
-const std::filesystem::path& SettingsFile() {
-    static const Settings file;
-    return file.path;
-}
-
-struct TempFolder {
-    std::filesystem::path path;
-    explicit TempFolder(const std::string& name)
-        : path(std::filesystem::temp_directory_path() /
-               ("flitter-home-test-" + name + "-" + std::to_string(::getpid()))) {
-        std::filesystem::remove_all(path);
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-};
+using drivertest::TempFolder;
 
 driver::DriverOptions Options(const std::filesystem::path& data) {
     driver::DriverOptions o;
     o.seed = 3;
-    o.settings = SettingsFile();
+    // Off the network: with no network adapter ready the loading ends by the bar (the fallback).
+    o.settings = drivertest::OfflineSettings();
     o.dataFolder = data;
     return o;  // starts on "home" by default
 }
