@@ -554,6 +554,8 @@ std::optional<double> World::SecondsUntilDue() const {
     for (const auto& inv : invokes_)
         if (!inv.cancelled && !inv.ownerAlive.expired() && scale > 0)
             consider((inv.dueAt - clock_.time) / scale);
+    if (const std::optional<double> at = due_.NextDueAt(); at && scale > 0)
+        consider((*at - clock_.time) / scale);
     return soonest;
 }
 

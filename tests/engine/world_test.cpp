@@ -452,3 +452,15 @@ TEST_F(Fixture, ASequenceTornDownWithItsOwnerFindsTheOwnerGone) {
     EXPECT_FALSE(seen);
     EXPECT_EQ(world.RunningSequences(), 0u);
 }
+
+// A resting loop sleeps until the soonest of what is waiting, the due callbacks included.
+TEST_F(Fixture, SecondsUntilDueCountsTheDueCallbacks) {
+    EXPECT_FALSE(world.SecondsUntilDue().has_value());
+    bool ran = false;
+    world.due().Post(2.0, [&] { ran = true; });
+    ASSERT_TRUE(world.SecondsUntilDue().has_value());
+    EXPECT_NEAR(*world.SecondsUntilDue(), 2.0, 1e-9);
+    world.RunFor(2.1);
+    EXPECT_TRUE(ran);
+    EXPECT_FALSE(world.SecondsUntilDue().has_value());
+}
