@@ -28,13 +28,7 @@ constexpr engine::Color kPrivacyBackdrop{0.04f, 0.04f, 0.08f, 0.86f};
 constexpr engine::Color kCover{0.10f, 0.12f, 0.10f, 1};
 constexpr int kCaptionSize = 56;
 
-// The action of a bouncing button: a handler of the loading manager, which may go first.
-void Bounce(engine::Button& button, LoadingManager& manager, void (LoadingManager::*handler)()) {
-    auto& bounce = button.gameObject().AddComponent<Itween_Manager>();
-    bounce.Btn.push_back([target = manager.refAs<LoadingManager>(), handler] {
-        if (LoadingManager* m = target.get()) (m->*handler)();
-    });
-}
+using widgets::Bounce;
 
 // A few butterflies around the title, drawn only with the artwork.
 void TitleButterflies(engine::World& w, engine::GameObject& panel, widgets::Art art, float y) {

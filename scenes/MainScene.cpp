@@ -139,14 +139,7 @@ void Bind(engine::Button& button, T& component, void (T::*handler)()) {
     });
 }
 
-// Binds a handler as the action of a bouncing button: it runs once the bounce is over.
-template <class T>
-void Bounce(engine::Button& button, T& component, void (T::*handler)()) {
-    auto& bounce = button.gameObject().AddComponent<Itween_Manager>();
-    bounce.Btn.push_back([target = component.template refAs<T>(), handler] {
-        if (T* t = target.get()) (t->*handler)();
-    });
-}
+using widgets::Bounce;
 
 engine::GameObject& Highlight(engine::World& world, engine::GameObject& parent, std::string name,
                               engine::Color color) {

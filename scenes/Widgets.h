@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "Scripts/Itween_Manager.h"
 #include "engine/Math.h"
 #include "engine/Object.h"
 #include "engine/Ui.h"
@@ -115,5 +116,14 @@ engine::ProgressBar& Bar(engine::GameObject& o, Art art, engine::Color track, en
 // A check box with a caption to its right; its tick "Checkmark" shows while it is on.
 engine::Toggle& CheckBox(engine::World& world, engine::GameObject& parent, std::string name,
                          std::string caption, engine::Vec3 at, int captionSize, Art art = nullptr);
+
+// Binds a handler as the action of a bouncing button: it runs once the bounce is over.
+template <class T>
+void Bounce(engine::Button& button, T& component, void (T::*handler)()) {
+    auto& bounce = button.gameObject().AddComponent<Itween_Manager>();
+    bounce.Btn.push_back([target = component.template refAs<T>(), handler] {
+        if (T* t = target.get()) (t->*handler)();
+    });
+}
 
 }  // namespace widgets
