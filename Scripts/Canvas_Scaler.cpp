@@ -3,8 +3,8 @@
 #include "engine/World.h"
 
 void Canvas_Scaler::Awake() {
-    if (auto* scaler = gameObject().GetComponent<engine::CanvasScaler>())
-        canvasScaler = scaler->refAs<engine::CanvasScaler>();
+    if (auto* scaler = gameObject().GetComponent<engine::ScreenFitCanvas>())
+        canvasScaler = scaler->refAs<engine::ScreenFitCanvas>();
 }
 
 float Canvas_Scaler::MatchFor(engine::ScreenSize screen) {
@@ -13,7 +13,7 @@ float Canvas_Scaler::MatchFor(engine::ScreenSize screen) {
 }
 
 void Canvas_Scaler::Start() {
-    engine::CanvasScaler* scaler = canvasScaler.get();
+    engine::ScreenFitCanvas* scaler = canvasScaler.get();
     if (!scaler) return;
     scaler->matchWidthOrHeight = MatchFor(world().screen());
     // The components starting after this one lay themselves out on the fitted canvas.

@@ -14,5 +14,5 @@ class Canvas_Scaler : public engine::Component {
     static float MatchFor(engine::ScreenSize screen);
 
   private:
-    engine::Ref<engine::CanvasScaler> canvasScaler;
+    engine::Ref<engine::ScreenFitCanvas> canvasScaler;
 };

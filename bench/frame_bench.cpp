@@ -22,7 +22,7 @@ void BM_FrameWith200ObjectsAnd50Sequences(benchmark::State& state) {
     engine::HeadlessBackend backend;
     engine::World world(backend, engine::WorldConfig::Quiet());
     auto& canvas = world.CreateObject("Canvas");
-    canvas.AddComponent<engine::CanvasScaler>();
+    canvas.AddComponent<engine::ScreenFitCanvas>();
     for (int i = 0; i < 200; ++i) {
         auto& o = world.CreateObject("tile" + std::to_string(i), &canvas.transform());
         o.AddComponent<engine::Image>();

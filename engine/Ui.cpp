@@ -43,7 +43,7 @@ void Toggle::SetIsOn(bool on) {
     for (auto& h : handlers) h(on);
 }
 
-float CanvasScaler::scaleFactor() const {
+float ScreenFitCanvas::scaleFactor() const {
     ScreenSize s = world().screen();
     // Interpolate in log space, so width and height matches blend evenly.
     float w = std::log2(float(s.width) / referenceResolution.x);
@@ -51,7 +51,7 @@ float CanvasScaler::scaleFactor() const {
     return std::exp2(w + (h - w) * std::clamp(matchWidthOrHeight, 0.0f, 1.0f));
 }
 
-void CanvasScaler::Apply() {
+void ScreenFitCanvas::Apply() {
     ScreenSize s = world().screen();
     float k = scaleFactor();
     Transform& t = transform();

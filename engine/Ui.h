@@ -141,8 +141,9 @@ class RectMask : public UiPart {
     RectMask() : UiPart(UiRole::Mask) {}
 };
 
-// Fits a reference-resolution canvas to the screen: 0 follows the width, 1 the height.
-class CanvasScaler : public Component {
+// A canvas laid out at a reference resolution and scaled to fit the screen: a match of 0
+// follows the width, 1 the height.
+class ScreenFitCanvas : public Component {
   public:
     Vec2 referenceResolution{1920, 1080};
     float matchWidthOrHeight = 0.5f;

@@ -92,7 +92,7 @@ void World::Register(Component& component) {
     components_.push_back(&component);
     updaters_.push_back(&component);
     if (auto* f = dynamic_cast<PathFollower*>(&component)) followers_.push_back(f);
-    if (auto* c = dynamic_cast<CanvasScaler*>(&component)) scalers_.push_back(c);
+    if (auto* c = dynamic_cast<ScreenFitCanvas*>(&component)) canvases_.push_back(c);
     if (batch_) {
         component.pendingAwake_ = true;
         batch_->push_back(&component);
@@ -183,7 +183,7 @@ void World::FlushDestroyed() {
         std::erase_if(updaters_, isDoomedComponent);
         std::erase_if(pendingStart_, isDoomedComponent);
         std::erase_if(followers_, [&](PathFollower* f) { return f->gameObject().destroyed_; });
-        std::erase_if(scalers_, [&](CanvasScaler* c) { return c->gameObject().destroyed_; });
+        std::erase_if(canvases_, [&](ScreenFitCanvas* c) { return c->gameObject().destroyed_; });
         for (GameObject* o : doomed) {
             Transform& t = o->transform();
             if (t.parent_ && !t.parent_->owner_->destroyed_) std::erase(t.parent_->children_, &t);
@@ -260,8 +260,8 @@ void World::Step() {
     clock_.Advance(backend_.NextFrameSeconds());
     DeliverEvents();
     // Canvases follow the screen, which the platform may have resized.
-    for (CanvasScaler* scaler : scalers_)
-        if (scaler->isActiveAndEnabled()) scaler->Apply();
+    for (ScreenFitCanvas* canvas : canvases_)
+        if (canvas->isActiveAndEnabled()) canvas->Apply();
     FlushDestroyed();
     StartAndUpdate();
     FlushDestroyed();
@@ -589,7 +589,7 @@ std::vector<GameObject*> World::RootsInDrawOrder() const {
     std::vector<std::pair<int, GameObject*>> sorted;
     for (const auto& o : objects_)
         if (!o->destroyed_ && !o->transform().parent() && o->activeSelf()) {
-            auto* canvas = o->GetComponent<CanvasScaler>();
+            auto* canvas = o->GetComponent<ScreenFitCanvas>();
             sorted.emplace_back(canvas ? canvas->sortingOrder : 0, o.get());
         }
     std::stable_sort(sorted.begin(), sorted.end(),

@@ -26,7 +26,7 @@ namespace engine {
 
 class Button;
 class Toggle;
-class CanvasScaler;
+class ScreenFitCanvas;
 
 // Key levels as the platform last reported them; Escape is the back key.
 class Input {
@@ -262,7 +262,7 @@ class World {
     // list is not walked.
     bool startsMayBeReady_ = false;
     std::vector<PathFollower*> followers_;
-    std::vector<CanvasScaler*> scalers_;
+    std::vector<ScreenFitCanvas*> canvases_;
     std::vector<Component*>* batch_ = nullptr;  // while a scene or template is built
     std::vector<std::unique_ptr<Sequence>> sequences_;
     std::vector<Invocation> invokes_;

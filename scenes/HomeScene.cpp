@@ -67,7 +67,7 @@ void BuildHome(engine::World& w, const SceneConfig& config) {
     const widgets::Art art = config.art.get();
 
     auto& canvas = w.CreateObject("Home_Canvas");
-    auto& scaler = canvas.AddComponent<engine::CanvasScaler>();
+    auto& scaler = canvas.AddComponent<engine::ScreenFitCanvas>();
     if (portrait) {
         // Following the height would leave a portrait phone too narrow a canvas for the cards:
         // follow a width that just holds the widest of them.

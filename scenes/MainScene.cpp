@@ -162,7 +162,7 @@ void BuildMain(engine::World& world, const SceneConfig& config) {
     // Root canvas: a 1920 x 1080 reference that follows the height on tall screens and the
     // width on wide ones; a portrait screen follows its width, so the board keeps its width.
     engine::GameObject& canvas = world.CreateObject("Canvas");
-    auto& scaler = canvas.AddComponent<engine::CanvasScaler>();
+    auto& scaler = canvas.AddComponent<engine::ScreenFitCanvas>();
     scaler.referenceResolution = {1920, 1080};
     scaler.matchWidthOrHeight = tall && !portrait ? 1.0f : 0.0f;
     scaler.Apply();

@@ -199,7 +199,7 @@ engine::GameObject& BuildPersistent(engine::World& world, const SceneConfig& con
     engine::GameObject& root = world.Instantiate(
         [&](engine::GameObject& canvas) {
             // Over every scene's own canvas: the exit and no-connection panels cover the screens.
-            canvas.AddComponent<engine::CanvasScaler>().sortingOrder = 10;
+            canvas.AddComponent<engine::ScreenFitCanvas>().sortingOrder = 10;
             auto& manager = canvas.AddComponent<DDOL_Manager>();
             manager.push = services.push;
             manager.pushAppId = config.pushAppId;
@@ -248,7 +248,7 @@ engine::GameObject& BuildPersistent(engine::World& world, const SceneConfig& con
     world.Instantiate(
         [&](engine::GameObject& canvas) {
             // The loader overlay lies over everything, the persistent panels included.
-            canvas.AddComponent<engine::CanvasScaler>().sortingOrder = 20;
+            canvas.AddComponent<engine::ScreenFitCanvas>().sortingOrder = 20;
             auto& manager = canvas.AddComponent<AdsManager>();
             engine::GameObject& overlay =
                 FullScreen(world, canvas, "Loader", {0.04f, 0.04f, 0.08f, 0.72f});

@@ -85,7 +85,7 @@ double AdOverlay::Now() const {
 engine::GameObject& AdOverlay::Root() {
     if (root_) return *root_;
     engine::GameObject& root = world_.CreateObject("Ad_Overlay");
-    root.AddComponent<engine::CanvasScaler>().sortingOrder = kSortingOrder;
+    root.AddComponent<engine::ScreenFitCanvas>().sortingOrder = kSortingOrder;
     root.AddComponent<AdOverlayTicker>().overlay = self_;
     world_.DontDestroyOnLoad(root);
     root_ = root.ref();

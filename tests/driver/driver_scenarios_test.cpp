@@ -552,7 +552,7 @@ TEST(DriverScenario, PressSwitchesACheckBoxAPlayerCanReach) {
     // A check box of its own over the loading screen, away from the privacy screen's.
     auto& w = d.world();
     auto& canvas = w.CreateObject("Test_Canvas");
-    canvas.AddComponent<engine::CanvasScaler>().sortingOrder = 5;
+    canvas.AddComponent<engine::ScreenFitCanvas>().sortingOrder = 5;
     auto& box = w.CreateObject("Test_Toggle", &canvas.transform());
     box.transform().localPosition = {0, 400, 0};
     box.AddComponent<engine::Image>();

@@ -19,7 +19,7 @@ struct DrawFixture : ::testing::Test {
 
     GameObject& Canvas(int order = 0) {
         GameObject& c = world.CreateObject("Canvas" + std::to_string(order));
-        auto& scaler = c.AddComponent<CanvasScaler>();
+        auto& scaler = c.AddComponent<ScreenFitCanvas>();
         scaler.referenceResolution = {1280, 720};  // one canvas unit is one pixel
         scaler.sortingOrder = order;
         scaler.Apply();

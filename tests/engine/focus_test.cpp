@@ -25,7 +25,7 @@ struct FocusFixture : ::testing::Test {
 
     void SetUp() override {
         canvas = &world.CreateObject("Canvas");
-        auto& scaler = canvas->AddComponent<CanvasScaler>();
+        auto& scaler = canvas->AddComponent<ScreenFitCanvas>();
         scaler.referenceResolution = {1280, 720};
         scaler.Apply();
         GameObject& column = world.CreateObject("Column", &canvas->transform());

@@ -56,7 +56,7 @@ TEST_F(Fixture, LifecycleAndFrameOrder) {
         }
     };
     GameObject& canvas = world.CreateObject("canvas");
-    canvas.AddComponent<CanvasScaler>();
+    canvas.AddComponent<ScreenFitCanvas>();
     GameObject& button = world.CreateObject("button", &canvas.transform());
     button.AddComponent<Image>();
     button.AddComponent<Button>().AddListener([&] { events.push_back("press"); });
@@ -244,7 +244,7 @@ TEST_F(Fixture, SceneLoadKeepsPersistentObjectsAndCancelsDelayedCalls) {
 
 TEST_F(Fixture, ShownBackdropBlocksPressesBeneath) {
     GameObject& canvas = world.CreateObject("Canvas");
-    canvas.AddComponent<CanvasScaler>();
+    canvas.AddComponent<ScreenFitCanvas>();
     int presses = 0;
     GameObject& tile = world.CreateObject("tile", &canvas.transform());
     tile.transform().SetSize({100, 100});
@@ -284,10 +284,10 @@ TEST_F(Fixture, ShownBackdropBlocksPressesBeneath) {
     EXPECT_EQ(presses, 2);
 }
 
-TEST_F(Fixture, CanvasScalerFitsTheReferenceCanvas) {
+TEST_F(Fixture, ScreenFitCanvasFitsTheReferenceResolution) {
     backend.SetScreen({960, 540});
     GameObject& canvas = world.CreateObject("Canvas");
-    auto& scaler = canvas.AddComponent<CanvasScaler>();
+    auto& scaler = canvas.AddComponent<ScreenFitCanvas>();
     scaler.matchWidthOrHeight = 1;
     scaler.Apply();
     EXPECT_FLOAT_EQ(scaler.scaleFactor(), 0.5f);
@@ -368,7 +368,7 @@ TEST_F(Fixture, HigherCanvasOrderDrawsOverLaterCanvases) {
     int persistentPresses = 0, scenePresses = 0;
     auto makeCanvas = [&](const char* name, int order, int* counter) {
         GameObject& canvas = world.CreateObject(name);
-        canvas.AddComponent<CanvasScaler>().sortingOrder = order;
+        canvas.AddComponent<ScreenFitCanvas>().sortingOrder = order;
         GameObject& b = world.CreateObject(std::string(name) + "_Btn", &canvas.transform());
         b.AddComponent<Image>();
         b.AddComponent<Button>().AddListener([counter] { ++*counter; });
@@ -384,7 +384,7 @@ TEST_F(Fixture, HigherCanvasOrderDrawsOverLaterCanvases) {
 namespace {
 TEST_F(Fixture, CanvasFollowsAScreenResizeAtTheNextFrame) {
     GameObject& canvas = world.CreateObject("Canvas");
-    auto& scaler = canvas.AddComponent<CanvasScaler>();
+    auto& scaler = canvas.AddComponent<ScreenFitCanvas>();
     scaler.matchWidthOrHeight = 1;
     EXPECT_FLOAT_EQ(canvas.transform().localScale.x, 1.0f);
     backend.SetScreen({960, 540});
@@ -397,7 +397,7 @@ TEST_F(Fixture, CanvasFollowsAScreenResizeAtTheNextFrame) {
 namespace {
 TEST_F(Fixture, APressSwitchesACheckBoxUnlessItIsHeldBack) {
     GameObject& canvas = world.CreateObject("Canvas");
-    canvas.AddComponent<CanvasScaler>();
+    canvas.AddComponent<ScreenFitCanvas>();
     GameObject& box = world.CreateObject("toggle", &canvas.transform());
     box.AddComponent<Image>();
     auto& toggle = box.AddComponent<Toggle>();

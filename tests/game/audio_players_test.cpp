@@ -91,7 +91,7 @@ TEST_F(AudioFixture, APlayerEnabledDirectlySoundsAgainInTheSameFrame) {
 
     // As the home screen's Play button does: the player is enabled, not the switch.
     GameObject& canvas = world.CreateObject("Canvas");
-    canvas.AddComponent<CanvasScaler>();
+    canvas.AddComponent<ScreenFitCanvas>();
     GameObject& play = world.CreateObject("PlayBtn", &canvas.transform());
     play.AddComponent<Image>();
     play.AddComponent<Button>().AddListener([&] { music.Music->SetEnabled(true); });

@@ -100,7 +100,7 @@ TEST(MainScene, TheConnectingLineAndTheHighlightsAreWired) {
 TEST(MainScene, TheCanvasFollowsTheScreensShape) {
     for (auto shape : {kWide, kTall}) {
         MainScreen screen(Options{.screen = shape});
-        auto* scaler = screen.world.Find("Canvas")->GetComponent<engine::CanvasScaler>();
+        auto* scaler = screen.world.Find("Canvas")->GetComponent<engine::ScreenFitCanvas>();
         ASSERT_NE(scaler, nullptr);
         EXPECT_FLOAT_EQ(scaler->referenceResolution.x, 1920);
         EXPECT_FLOAT_EQ(scaler->referenceResolution.y, 1080);

@@ -25,7 +25,7 @@ TEST_P(ScreenFitting, ChoosesOnceAtTheSceneStart) {
     HeadlessBackend backend(1.0 / 60.0, GetParam().screen);
     World world(backend, WorldConfig::Quiet());
     GameObject& canvas = world.CreateObject("Canvas");
-    auto& scaler = canvas.AddComponent<CanvasScaler>();
+    auto& scaler = canvas.AddComponent<ScreenFitCanvas>();
     scaler.matchWidthOrHeight = 0.5f;
     canvas.AddComponent<Canvas_Scaler>();
     world.Step();
@@ -53,7 +53,7 @@ struct BounceFixture : ::testing::Test {
 
     void SetUp() override {
         GameObject& canvas = world.CreateObject("Canvas");
-        canvas.AddComponent<CanvasScaler>();
+        canvas.AddComponent<ScreenFitCanvas>();
         object = &world.CreateObject("Bouncy", &canvas.transform());
         object->transform().sizeDelta = {200, 100};
         object->AddComponent<Image>();

@@ -33,7 +33,7 @@ struct FadeFixture : ::testing::TestWithParam<double> {
         manager = &world.CreateObject("DDOL_Manager").AddComponent<DDOL_Manager>();
         caller = &world.CreateObject("Caller").AddComponent<Caller>();
         GameObject& canvas = world.CreateObject("Canvas");
-        canvas.AddComponent<CanvasScaler>();
+        canvas.AddComponent<ScreenFitCanvas>();
         panel = &world.CreateObject("Pause_Panel", &canvas.transform());
         backdrop = &panel->AddComponent<Image>();
         backdrop->color = {0.3f, 0.4f, 0.5f, 0.6f};
