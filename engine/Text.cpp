@@ -41,6 +41,14 @@ void AppendHex(std::string& out, const char* prefix, std::uint32_t value, int di
         out += kDigits[(value >> shift) & 0xF];
 }
 
+// Format characters that change how the text after them is shown without showing themselves:
+// the bidirectional marks, embeddings, overrides and isolates reorder a line, and the line and
+// paragraph separators break it in some viewers.
+bool IsLayoutControl(std::uint32_t code) {
+    return code == 0x061C || code == 0x200E || code == 0x200F ||
+           (code >= 0x2028 && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069);
+}
+
 }  // namespace
 
 bool IsValidUtf8(std::string_view text) {
@@ -83,7 +91,7 @@ std::string ShowSafely(std::string_view text, bool keepLineFeeds) {
                 default:
                     AppendHex(out, "\\x", code, 2);
             }
-        } else if (code >= 0x7F && code <= 0x9F) {
+        } else if ((code >= 0x7F && code <= 0x9F) || IsLayoutControl(code)) {
             // Written as JSON writes them, so a JSON answer stays JSON once shown.
             AppendHex(out, "\\u", code, 4);
         } else {

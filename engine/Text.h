@@ -10,8 +10,9 @@ namespace engine {
 bool IsValidUtf8(std::string_view text);
 
 // `text` with every byte that is not part of valid UTF-8 written as \xNN and every control
-// character (C0, DEL, C1) written as an escape (\n, \r, \t, \0, \xNN, \u0085). With
-// keepLineFeeds, line feeds stay (answers of several lines).
+// character (C0, DEL, C1, the bidirectional controls, the line and paragraph separators)
+// written as an escape (\n, \r, \t, \0, \xNN, \u0085, \u202e). With keepLineFeeds, line
+// feeds stay (answers of several lines).
 std::string ShowSafely(std::string_view text, bool keepLineFeeds = false);
 
 }  // namespace engine
