@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <set>
 
 namespace engine {
 namespace {
@@ -146,7 +147,73 @@ void ReadMember(const nlohmann::json& obj, std::string_view key, std::vector<std
     }
 }
 
-std::optional<nlohmann::json> ParseJson(std::string_view text, std::string* error) {
+namespace {
+
+// Follows the parser through the document to name the keys that an object repeats.
+class DuplicateKeyFinder {
+  public:
+    explicit DuplicateKeyFinder(std::vector<std::string>& found) : found_(found) {}
+
+    bool operator()(int, nlohmann::json::parse_event_t event, const nlohmann::json& parsed) {
+        using Event = nlohmann::json::parse_event_t;
+        switch (event) {
+            case Event::object_start:
+            case Event::array_start:
+                StartElement();
+                stack_.emplace_back().isObject = event == Event::object_start;
+                break;
+            case Event::object_end:
+            case Event::array_end:
+                stack_.pop_back();
+                break;
+            case Event::key: {
+                Container& object = stack_.back();
+                const std::string& key = parsed.get_ref<const std::string&>();
+                if (!object.keys.insert(key).second && object.reported.insert(key).second)
+                    found_.push_back(PathTo(key));
+                object.label = key;
+                break;
+            }
+            case Event::value:
+                StartElement();
+                break;
+        }
+        return true;
+    }
+
+  private:
+    struct Container {
+        bool isObject = false;
+        std::string label;  // the current member's key, or "[index]" in an array
+        std::size_t next = 0;
+        std::set<std::string> keys, reported;
+    };
+
+    void StartElement() {
+        if (!stack_.empty() && !stack_.back().isObject)
+            stack_.back().label = "[" + std::to_string(stack_.back().next++) + "]";
+    }
+
+    std::string PathTo(const std::string& key) const {
+        std::string path;
+        auto append = [&path](const std::string& part, bool isKey) {
+            if (isKey && !path.empty()) path += '.';
+            path += part;
+        };
+        for (std::size_t i = 0; i + 1 < stack_.size(); ++i)
+            append(stack_[i].label, stack_[i].isObject);
+        append(key, true);
+        return path;
+    }
+
+    std::vector<std::string>& found_;
+    std::vector<Container> stack_;
+};
+
+}  // namespace
+
+std::optional<nlohmann::json> ParseJson(std::string_view text, std::string* error,
+                                        std::vector<std::string>* duplicateKeys) {
     // The parser stops at a NUL byte as if the text ended there: whatever follows would be
     // silently ignored, so a NUL anywhere makes the document malformed.
     if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos) {
@@ -154,7 +221,13 @@ std::optional<nlohmann::json> ParseJson(std::string_view text, std::string* erro
         return std::nullopt;
     }
     try {
-        return nlohmann::json::parse(text.begin(), text.end());
+        if (!duplicateKeys) return nlohmann::json::parse(text.begin(), text.end());
+        duplicateKeys->clear();
+        std::vector<std::string> found;
+        nlohmann::json document =
+            nlohmann::json::parse(text.begin(), text.end(), DuplicateKeyFinder(found));
+        *duplicateKeys = std::move(found);
+        return document;
     } catch (const nlohmann::json::exception& e) {
         if (error) *error = e.what();
     } catch (const std::exception& e) {  // allocation failure on a huge document

@@ -101,6 +101,9 @@ Record ReadRecord(const nlohmann::json& document, JsonErrors& errors) {
 }
 
 // Parses JSON text without throwing; on failure returns nothing and fills *error if given.
-std::optional<nlohmann::json> ParseJson(std::string_view text, std::string* error = nullptr);
+// A key given more than once in one object keeps its last value; with `duplicateKeys` each such
+// key is named once by its path ("a.b", "list[2].key"), so the caller can warn.
+std::optional<nlohmann::json> ParseJson(std::string_view text, std::string* error = nullptr,
+                                        std::vector<std::string>* duplicateKeys = nullptr);
 
 }  // namespace engine

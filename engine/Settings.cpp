@@ -44,11 +44,17 @@ fs::path ShippedConfigFolder(std::string_view marker) {
 
 namespace detail {
 
-nlohmann::json ParseSettingsObject(const SettingsSource& source) {
+nlohmann::json ParseSettingsObject(const SettingsSource& source,
+                                   std::vector<std::string>* warnings) {
     std::string parseError;
-    std::optional<nlohmann::json> document = ParseJson(source.text, &parseError);
+    std::vector<std::string> duplicates;
+    std::optional<nlohmann::json> document = ParseJson(source.text, &parseError, &duplicates);
     if (!document) throw SettingsError(Prefix(source) + "not valid JSON: " + parseError);
     if (!document->is_object()) throw SettingsError(Prefix(source) + "should hold one JSON object");
+    if (warnings)
+        for (const std::string& key : duplicates)
+            warnings->push_back(Prefix(source) + "key '" + key +
+                                "' is given more than once; the last one is taken");
     return std::move(*document);
 }
 

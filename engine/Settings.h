@@ -55,8 +55,10 @@ SettingsSource ReadSettingsFile(const std::filesystem::path& file);
 std::filesystem::path ShippedConfigFolder(std::string_view marker = "settings.json");
 
 namespace detail {
-// The layer's object, or SettingsError for text that is not exactly one JSON object.
-nlohmann::json ParseSettingsObject(const SettingsSource& source);
+// The layer's object, or SettingsError for text that is not exactly one JSON object. A key
+// given twice keeps its last value and is named in *warnings.
+nlohmann::json ParseSettingsObject(const SettingsSource& source,
+                                   std::vector<std::string>* warnings);
 std::string DescribeJsonType(const nlohmann::json& value);
 bool AsInt(const nlohmann::json& value, int& out);
 [[noreturn]] void ThrowSettingsProblems(const SettingsSource& source,
@@ -66,12 +68,12 @@ std::filesystem::path ResolveSettingPath(const std::string& value, const Setting
                                          std::vector<std::string>* warnings);
 }  // namespace detail
 
-// Applies one layer onto `target`. Warnings (a path found only in the shipped folder) are
-// appended to *warnings when given.
+// Applies one layer onto `target`. Warnings (a key given twice, a path found only in the
+// shipped folder) are appended to *warnings when given.
 template <class T>
 void ApplySettings(T& target, std::span<const SettingKey<T>> keys, const SettingsSource& source,
                    std::vector<std::string>* warnings = nullptr) {
-    const nlohmann::json document = detail::ParseSettingsObject(source);
+    const nlohmann::json document = detail::ParseSettingsObject(source, warnings);
     std::vector<std::string> problems;
     for (const auto& item : document.items()) {
         // Named, not bound: clang does not let lambdas capture structured bindings.

@@ -257,11 +257,15 @@ NetworkBehaviour* SandboxProfile::Network(char letter) {
 ProfileParse ParseSandboxProfile(std::string_view text) {
     ProfileParse result;
     std::string parseError;
-    const std::optional<json> doc = engine::ParseJson(text, &parseError);
+    std::vector<std::string> duplicates;
+    const std::optional<json> doc = engine::ParseJson(text, &parseError, &duplicates);
     if (!doc) {
         result.error = "not valid JSON: " + parseError;
         return result;
     }
+    for (const std::string& member : duplicates)
+        result.warnings.push_back("member '" + member +
+                                  "' is given more than once; the last one is taken");
     try {
         if (!doc->is_object())
             throw Failure{"the profile should be one JSON object, got " +
@@ -288,7 +292,8 @@ ProfileParse ParseSandboxProfile(std::string_view text) {
     return result;
 }
 
-SandboxProfile LoadSandboxProfile(const std::filesystem::path& file) {
+SandboxProfile LoadSandboxProfile(const std::filesystem::path& file,
+                                  std::vector<std::string>* warnings) {
     const std::string where = "sandbox profile " + file.string() + ": ";
     // A profile is a few kilobytes; a larger file is not one.
     constexpr std::uintmax_t kMaxBytes = 1 << 20;
@@ -303,6 +308,8 @@ SandboxProfile LoadSandboxProfile(const std::filesystem::path& file) {
         throw ProfileError(where + "cannot be read");
     ProfileParse parsed = ParseSandboxProfile(text);
     if (!parsed.profile) throw ProfileError(where + parsed.error);
+    if (warnings)
+        for (const std::string& warning : parsed.warnings) warnings->push_back(where + warning);
     return std::move(*parsed.profile);
 }
 

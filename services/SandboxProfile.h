@@ -101,6 +101,8 @@ struct SandboxProfile {
 struct ProfileParse {
     std::optional<SandboxProfile> profile;
     std::string error;  // names the member, like "member 'networks.G.init.delay' should be ..."
+    // A member given twice (the last is taken): "member 'networks.G' is given more than once..."
+    std::vector<std::string> warnings;
 };
 // Text to profile; never throws.
 ProfileParse ParseSandboxProfile(std::string_view text);
@@ -110,7 +112,8 @@ class ProfileError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 // The profile in a file; throws ProfileError naming the file (and the member) when it cannot
-// be read or taken.
-SandboxProfile LoadSandboxProfile(const std::filesystem::path& file);
+// be read or taken. Warnings, naming the file, are appended to *warnings when given.
+SandboxProfile LoadSandboxProfile(const std::filesystem::path& file,
+                                  std::vector<std::string>* warnings = nullptr);
 
 }  // namespace services

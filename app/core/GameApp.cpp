@@ -14,7 +14,7 @@ GameApp::GameApp(engine::Backend& backend, const GameAppOptions& options)
     services::SandboxProfile profile;
     if (!settings_.sandboxProfile.empty()) {
         try {
-            profile = services::LoadSandboxProfile(settings_.sandboxProfile);
+            profile = services::LoadSandboxProfile(settings_.sandboxProfile, &settingsWarnings_);
         } catch (const services::ProfileError& e) {
             throw engine::SettingsError(e.what());
         }

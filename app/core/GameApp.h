@@ -71,7 +71,8 @@ class GameApp {
     nlohmann::json TakeAnalyticsEvents();
 
   private:
-    std::vector<std::string> settingsWarnings_;  // before settings_: Load fills it
+    // Before settings_: Load fills it; the sandbox profile's warnings join them.
+    std::vector<std::string> settingsWarnings_;
     Settings settings_;
     std::filesystem::path dataFolder_;
     std::string firstScene_;

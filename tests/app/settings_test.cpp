@@ -120,6 +120,22 @@ TEST_F(SettingsTest, BadOverrideIsAnErrorNamingFileAndKey) {
         << both;
 }
 
+// A key given twice keeps working as before (the last is taken), but never silently.
+TEST_F(SettingsTest, AKeyGivenTwiceIsNamedInAWarning) {
+    std::vector<std::string> warnings;
+    const Settings s =
+        Settings::Load(Write(R"({"version": "2.0.0", "storeHost": "https://a.example",
+                                                "version": "3.0.0", "version": "4.0.0"})"),
+                       &warnings);
+    EXPECT_EQ(s.version, "4.0.0");
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find((dir_ / "override.json").string()), std::string::npos)
+        << warnings[0];
+    EXPECT_NE(warnings[0].find("key 'version' is given more than once; the last one is taken"),
+              std::string::npos)
+        << warnings[0];
+}
+
 TEST_F(SettingsTest, MissingOverrideFileIsAnError) {
     try {
         Settings::Load(dir_ / "absent.json");

@@ -292,6 +292,30 @@ TEST(OutsideInput, CopiedSettingsFindTheShippedAdDocument) {
     EXPECT_FALSE(d.world().log().Contains("Cannot read the built-in ad configuration"));
 }
 
+// Keys given twice in the files a run starts from are named in its log, once each.
+TEST(OutsideInput, KeysGivenTwiceInSettingsAndProfilesAreWarnedAbout) {
+    Scratch s;
+    std::ofstream(s.path / "twice.json")
+        << R"({"adConfigUrl": "http://127.0.0.1:9/a.json", "adConfigUrl": "http://127.0.0.1:9/b"})";
+    std::ofstream(s.path / "profile.json") << R"({"networks": {"I": {}, "I": {}}})";
+    driver::DriverOptions o;
+    o.scene = "main";
+    o.settings = s.path / "twice.json";
+    o.sandbox = s.path / "profile.json";
+    o.dataFolder = s.path / "data";
+    driver::Driver d(o);
+    EXPECT_EQ(d.app().settings().adConfigUrl, "http://127.0.0.1:9/b");
+    std::vector<std::string> warnings;
+    for (const engine::LogLine& line : d.world().log().Lines())
+        if (line.level == engine::LogLevel::Warning &&
+            line.text.find("more than once") != std::string::npos)
+            warnings.push_back(line.text);
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_NE(warnings[0].find("twice.json: key 'adConfigUrl'"), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[1].find("profile.json: member 'networks.I'"), std::string::npos)
+        << warnings[1];
+}
+
 mode_t Mode(const fs::path& p) {
     struct stat info {};
     return ::stat(p.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0;

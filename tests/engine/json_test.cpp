@@ -203,4 +203,31 @@ TEST(Json, ParseReportsBadTextWithoutThrowing) {
     EXPECT_NE(error.find("NUL byte at offset 8"), std::string::npos) << error;
 }
 
+// A key given twice in one object is taken silently by the parser (the last wins): the parse
+// names each such key by its path, once, so a caller can warn.
+TEST(Json, ParseNamesTheKeysGivenTwiceInOneObject) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> duplicates;
+    };
+    const Case cases[] = {
+        {R"({"a": 1, "b": {"a": 2}, "c": [{"a": 3}, {"a": 4}]})", {}},  // one per object
+        {R"({"a": 1, "a": 2, "a": 3})", {"a"}},
+        {R"({"x": {"k": 1, "k": 2}, "y": [0, {"k": 1, "j": 2, "k": 3}]})", {"x.k", "y[1].k"}},
+        {R"({"a": {"a": 1, "a": 2}, "a": 0})", {"a.a", "a"}},
+        {R"([[{"p": 1}], [{"q": 1, "q": 2}]])", {"[1][0].q"}},
+        {R"({"": 1, "": 2})", {""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::vector<std::string> duplicates{"left over"};
+        const auto parsed = engine::ParseJson(c.text, nullptr, &duplicates);
+        ASSERT_TRUE(parsed.has_value());
+        EXPECT_EQ(duplicates, c.duplicates);
+        EXPECT_EQ(*parsed, nlohmann::json::parse(c.text));  // the same document as without
+    }
+    std::vector<std::string> duplicates;
+    EXPECT_FALSE(engine::ParseJson(R"({"a": 1, "a": )", nullptr, &duplicates).has_value());
+}
+
 }  // namespace

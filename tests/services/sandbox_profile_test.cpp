@@ -2,6 +2,7 @@
 // the member at fault.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -70,6 +71,32 @@ TEST(SandboxProfile, APartialProfileKeepsTheRestAndReadsRangesChancesAndTheScrip
               (ScriptEntry{'I', std::nullopt, ScriptEvent::Init, false, std::nullopt}));
     EXPECT_EQ(p.script[1], (ScriptEntry{'G', AdFormat::Rewarded, ScriptEvent::Reward, false,
                                         DelayRange{9.0, 9.0}}));
+}
+
+// As with settings, a member given twice keeps the last value, but a warning names it.
+TEST(SandboxProfile, AMemberGivenTwiceIsNamedInAWarning) {
+    const ProfileParse parsed = ParseSandboxProfile(R"({
+      "networks": {"G": {"init": {"ok": true, "ok": false}}, "U": {}, "U": {"init": {"ok": 0.5}}},
+      "script": [{"network": "I", "event": "init", "outcome": "ok", "outcome": "fail"}]
+    })");
+    ASSERT_TRUE(parsed.profile) << parsed.error;
+    EXPECT_EQ(parsed.profile->Network('G')->init.ok, 0.0);
+    EXPECT_EQ(parsed.profile->Network('U')->init.ok, 0.5);
+    EXPECT_FALSE(parsed.profile->script.at(0).ok);
+    EXPECT_THAT(parsed.warnings,
+                ::testing::ElementsAre(HasSubstr("'networks.G.init.ok' is given more than once"),
+                                       HasSubstr("'networks.U' is given more than once"),
+                                       HasSubstr("'script[0].outcome' is given more than once")));
+    EXPECT_TRUE(ParseSandboxProfile(R"({"networks": {"G": {}, "U": {}}})").warnings.empty());
+
+    const auto file = std::filesystem::temp_directory_path() /
+                      ("flitter-profile-twice-" + std::to_string(::getpid()) + ".json");
+    std::ofstream(file) << R"({"script": [], "script": []})";
+    std::vector<std::string> warnings;
+    LoadSandboxProfile(file, &warnings);
+    EXPECT_THAT(warnings, ::testing::ElementsAre(::testing::AllOf(
+                              HasSubstr(file.string()), HasSubstr("member 'script' is given"))));
+    std::filesystem::remove(file);
 }
 
 struct BadCase {
