@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <utility>
 
 #include "Scripts/DDOL_Manager.h"
@@ -288,6 +289,32 @@ void GamePlay::CreateBoard() {
         Start_Pos.x = layout.startX;
         Start_Pos.y += layout.rowStep;
     }
+    ReachAcrossGaps(rows, columns, layout.tileSize);
+}
+
+// A finger that lands in the gap between two tiles meant one of them: each tile's press reaches
+// half the widest pitch from its centre on each axis, and the engine gives the press to the
+// nearest. The nudged columns and rows make the pitch uneven, hence the widest.
+void GamePlay::ReachAcrossGaps(int rows, int columns, engine::Vec2 tileSize) {
+    engine::Vec2 pitch{0, 0};
+    auto at = [this](int i, int j) -> engine::GameObject* {
+        return squares[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)].get();
+    };
+    for (int i = 0; i < rows; ++i)
+        for (int j = 0; j < columns; ++j) {
+            const engine::GameObject* tile = at(i, j);
+            if (!tile) continue;
+            const engine::Vec3 p = tile->transform().localPosition;
+            if (const engine::GameObject* right = j + 1 < columns ? at(i, j + 1) : nullptr)
+                pitch.x = std::max(pitch.x, std::abs(right->transform().localPosition.x - p.x));
+            if (const engine::GameObject* below = i + 1 < rows ? at(i + 1, j) : nullptr)
+                pitch.y = std::max(pitch.y, std::abs(below->transform().localPosition.y - p.y));
+        }
+    const engine::Vec2 reach{std::max(0.0f, (pitch.x - tileSize.x) / 2),
+                             std::max(0.0f, (pitch.y - tileSize.y) / 2)};
+    for (const TileRef& tile : CardToSet)
+        if (tile)
+            if (auto* button = tile->GetComponent<engine::Button>()) button->pressReach = reach;
 }
 
 void GamePlay::InstantiateLevel(int i, int j, engine::Vec3 pos) {

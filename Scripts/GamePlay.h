@@ -108,6 +108,7 @@ class GamePlay : public engine::Component {
   private:
     int StoredLevel() const;
     engine::SpriteRef Picture(int index) const;
+    void ReachAcrossGaps(int rows, int columns, engine::Vec2 tileSize);
 
     Band band_ = Band::Five_Eight;
     bool tall_ = false;

@@ -44,6 +44,46 @@ GameObject* DrawList::TopmostAt(Vec2 point) const {
     return nullptr;
 }
 
+namespace {
+float DistanceTo(const Rect& r, Vec2 p) {
+    const float dx = std::max({r.min.x - p.x, 0.0f, p.x - r.max.x});
+    const float dy = std::max({r.min.y - p.y, 0.0f, p.y - r.max.y});
+    return std::hypot(dx, dy);
+}
+}  // namespace
+
+Reached DrawList::ReachedAt(Vec2 point) const {
+    Reached out;
+    std::size_t top = targets.size();
+    for (std::size_t i = targets.size(); i-- > 0;)
+        if (targets[i].Contains(point)) {
+            top = i;
+            break;
+        }
+    if (top < targets.size()) {
+        out.hit = targets[top].object;
+        out.control = ControlAbove(out.hit);
+        if (out.control) return out;
+    }
+    const DrawnControl* nearest = nullptr;
+    float nearestDistance = 0;
+    for (const DrawnControl& c : controls) {
+        if (!c.reaches || !c.drawn) continue;
+        if (top < targets.size() && c.targetsBefore <= top) continue;  // under what was hit
+        if (!c.reach.Contains(point) || (c.clipped && !c.clip.Contains(point))) continue;
+        const float distance = DistanceTo(c.quad.Bounds(), point);
+        if (!nearest || distance < nearestDistance) {
+            nearest = &c;
+            nearestDistance = distance;
+        }
+    }
+    if (nearest) {
+        out.hit = nearest->object;
+        out.control = nearest->control;
+    }
+    return out;
+}
+
 std::vector<const DrawCommand*> DrawList::DrawnBy(const GameObject& object) const {
     std::vector<const DrawCommand*> out;
     for (const DrawCommand& c : commands)
@@ -191,7 +231,11 @@ class Pass {
             if (part->role == UiRole::Button || part->role == UiRole::Toggle) {
                 if (node.control < 0 ||
                     out_.controls[static_cast<std::size_t>(node.control)].object != &object) {
-                    out_.controls.push_back({const_cast<UiPart*>(part), &object, quad, false});
+                    DrawnControl& c = out_.controls.emplace_back();
+                    c.control = const_cast<UiPart*>(part);
+                    c.object = &object;
+                    c.quad = quad;
+                    if (part->role == UiRole::Button) Reach(c, *part, node, size);
                     node.control = static_cast<int>(out_.controls.size()) - 1;
                 }
             } else if (part->role == UiRole::Mask && part->enabled()) {
@@ -271,6 +315,17 @@ class Pass {
             default:
                 return;
         }
+    }
+
+    void Reach(DrawnControl& c, const UiPart& button, const Node& node, Vec2 size) const {
+        const Vec2 reach = static_cast<const Button&>(button).pressReach;
+        if (!node.blocks || (reach.x <= 0 && reach.y <= 0)) return;
+        c.reaches = true;
+        c.reach = QuadOf(node.matrix, {size.x + 2 * std::max(reach.x, 0.0f),
+                                       size.y + 2 * std::max(reach.y, 0.0f)});
+        c.clip = node.clip;
+        c.clipped = node.clipped;
+        c.targetsBefore = out_.targets.size();
     }
 
     // The largest rectangle of this aspect (width / height) centred in the node's own.

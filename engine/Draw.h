@@ -63,6 +63,19 @@ struct DrawnControl {
     GameObject* object = nullptr;
     Quad quad;
     bool drawn = false;
+    // A button with a press reach: its rectangle grown by it, the clip its presses obey, and
+    // how many hit targets were drawn before it (a target from that index on lies over it).
+    bool reaches = false;
+    Quad reach;
+    Rect clip;
+    bool clipped = false;
+    std::size_t targetsBefore = 0;
+};
+
+// What a press at a point reaches: the object hit and the control that takes the press.
+struct Reached {
+    GameObject* hit = nullptr;
+    Component* control = nullptr;
 };
 
 struct DrawList {
@@ -73,6 +86,9 @@ struct DrawList {
 
     // The topmost object under a point that catches presses, or null.
     GameObject* TopmostAt(Vec2 point) const;
+    // The control at or above the topmost object under the point; when that is none, the
+    // nearest shown button whose press reach holds the point, of those drawn over that object.
+    Reached ReachedAt(Vec2 point) const;
     // Commands an object drew, in order.
     std::vector<const DrawCommand*> DrawnBy(const GameObject& object) const;
     // Same picture as another list: what a back end would paint is unchanged.

@@ -69,6 +69,10 @@ class Button : public UiPart {
     // Runs the press handlers, as a press that reached this button does.
     void Press();
     bool Pressable() const;  // shown, enabled, interactable and not held back by a group
+    // How far past its rectangle, in its own units on each axis, a press that reaches no control
+    // still reaches this button; of several such buttons the nearest takes it. A finger that
+    // lands in the gap between two tiles meant one of them.
+    Vec2 pressReach{0, 0};
 
   private:
     std::vector<std::function<void()>> onClick_;

@@ -617,9 +617,11 @@ GameObject* World::HitTest(Vec2 point) const {
 
 PressResult World::ControlUnder(Vec2 point) const {
     PressResult result;
-    result.hit = HitTest(point);
-    // The nearest control at or above what was hit takes the press: a button, or a check box.
-    Component* control = ControlAbove(result.hit);
+    // The nearest control at or above what was hit takes the press: a button, or a check box;
+    // a press that hits none may still reach a button near it.
+    const Reached reached = BuildDrawList(*this, {.commands = false}).ReachedAt(point);
+    result.hit = reached.hit;
+    Component* control = reached.control;
     result.button = dynamic_cast<Button*>(control);
     result.toggle = dynamic_cast<Toggle*>(control);
     return result;

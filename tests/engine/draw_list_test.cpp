@@ -173,6 +173,82 @@ TEST_F(DrawFixture, MasksClipDrawingAndPresses) {
     EXPECT_EQ(world.HitTest({900, 360}), nullptr);  // drawn outside the mask: clipped away
 }
 
+// Two buttons 100 wide with a 40 gap between them, each reaching 20 past its rectangle: half the
+// 140 pitch from its centre.
+struct ReachFixture : DrawFixture {
+    GameObject& canvas = Canvas();
+    GameObject& left = Tile("left", -70);
+    GameObject& right = Tile("right", 70);
+
+    GameObject& Tile(std::string name, float x) {
+        GameObject& o = Box(canvas, std::move(name), {x, 0, 0}, {100, 100});
+        o.AddComponent<Button>().pressReach = {20, 20};
+        return o;
+    }
+    // What a press at a point relative to the screen's centre reaches.
+    GameObject* At(float x, float y) const {
+        PressResult r = world.ControlUnder({640 + x, 360 + y});
+        return r.button ? &r.button->gameObject() : nullptr;
+    }
+};
+
+TEST_F(ReachFixture, APressInTheGapGoesToTheNearestButtonWithinItsReach) {
+    struct Probe {
+        float x, y;
+        GameObject* reaches;
+    };
+    for (auto [x, y, reaches] : {
+             Probe{-70, 0, &left},     // on it
+             Probe{-5, 0, &left},      // the gap's left half
+             Probe{5, 0, &right},      // its right half
+             Probe{15, 55, &right},    // beside and above the gap, diagonally
+             Probe{-120, 45, &left},   // the corner of the reach
+             Probe{-141, 0, nullptr},  // past half the pitch
+             Probe{0, 71, nullptr},
+         })
+        EXPECT_EQ(At(x, y), reaches) << x << "," << y;
+    EXPECT_EQ(world.ControlUnder({640 + 5, 360}).hit, &right)
+        << "the press lands on what it reached";
+
+    // The one input path: a press the platform delivers runs the reached button's handlers.
+    int pressed = 0;
+    right.GetComponent<Button>()->AddListener([&] { ++pressed; });
+    backend.Press({640 + 8, 360 - 30});
+    world.Step();
+    EXPECT_EQ(pressed, 1);
+}
+
+TEST_F(ReachFixture, WhatLiesOverTheGapOrHidesAButtonStopsTheReach) {
+    Box(Canvas(-1), "beneath", {}, {1000, 600});
+    EXPECT_EQ(At(-5, 0), &left) << "a picture beneath the buttons does not stop the reach";
+
+    // A cleared tile draws nothing: the gap beside it reaches only its shown neighbour.
+    right.GetComponent<Image>()->color.a = 0;
+    EXPECT_EQ(At(-5, 0), &left);
+    EXPECT_EQ(At(5, 0), nullptr);
+    right.GetComponent<Image>()->color.a = 1;
+
+    // Presses through a group that lets them pass do not reach.
+    auto& glass = left.AddComponent<CanvasGroup>();
+    glass.blocksRaycasts = false;
+    EXPECT_EQ(At(-5, 0), nullptr);
+    glass.blocksRaycasts = true;
+
+    // A mask clips the reach as it clips the buttons' presses.
+    GameObject& window = Box(canvas, "window", {-70, 0, 0}, {110, 300});
+    window.GetComponent<Image>()->raycastTarget = false;
+    window.AddComponent<RectMask>();
+    left.transform().SetParent(&window.transform(), false);
+    left.transform().localPosition = {};
+    EXPECT_EQ(At(-20, 0), &left);
+    EXPECT_EQ(At(-5, 0), nullptr) << "outside the mask";
+
+    // A backdrop over everything takes the press, and the buttons beneath get nothing.
+    Box(canvas, "backdrop", {}, {1280, 720}, {0, 0, 0, 0.5f});
+    EXPECT_EQ(At(5, 0), nullptr);
+    EXPECT_EQ(world.ControlUnder({640 + 5, 360}).hit, world.Find("backdrop"));
+}
+
 TEST_F(DrawFixture, PicturesBarsAndLines) {
     GameObject& canvas = Canvas();
     auto sprite = std::make_shared<Sprite>();

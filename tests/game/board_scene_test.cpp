@@ -2,6 +2,7 @@
 // and tests look for, and presses reaching their handlers through the hit test.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -122,6 +123,69 @@ TEST(MainScene, EveryTileIsOnScreenAndPressable) {
             EXPECT_EQ(screen.world.HitTest(c), tile.get()) << tile->name();
         }
     }
+}
+
+// A finger that lands between tiles meant the nearer one: on every band and shape, a press a
+// quarter into the gap between two neighbours (across, down, or diagonally between four) reaches
+// the nearer tile, and nothing past half a pitch outside the board.
+TEST(MainScene, APressInTheGapBetweenTilesReachesTheNearerTile) {
+    for (int level : {1, 5, 26, 41})
+        for (auto shape : {kWide, kTall}) {
+            MainScreen screen(Options{.level = level, .screen = shape});
+            const std::string where =
+                "level " + std::to_string(level) + " " + std::to_string(shape.width);
+            auto rect = [&](int i, int j) { return screen.tile(i, j).transform().WorldRect(); };
+            auto reached = [&](engine::Vec2 p) -> const engine::GameObject* {
+                const engine::Button* b = screen.world.ControlUnder(p).button;
+                return b ? &b->gameObject() : nullptr;
+            };
+            const int rows = screen.rows(), columns = screen.columns();
+            for (int i = 0; i + 1 < rows; ++i)
+                for (int j = 0; j + 1 < columns; ++j) {
+                    const engine::Rect a = rect(i, j), across = rect(i, j + 1),
+                                       down = rect(i + 1, j);
+                    const float x0 = a.max.x, x1 = across.min.x;  // the gap across
+                    const float y0 = a.min.y, y1 = down.max.y;    // the gap down (y grows up)
+                    const float cy = a.Center().y, cx = a.Center().x;
+                    const auto* here = &screen.tile(i, j);
+                    const std::string at = where + " tile " + here->name();
+                    ASSERT_GT(x1, x0) << at;
+                    ASSERT_GT(y0, y1) << at;
+                    EXPECT_EQ(reached({x0 + (x1 - x0) / 4, cy}), here) << at;
+                    EXPECT_EQ(reached({x1 - (x1 - x0) / 4, cy}), &screen.tile(i, j + 1)) << at;
+                    EXPECT_EQ(reached({cx, y0 - (y0 - y1) / 4}), here) << at;
+                    EXPECT_EQ(reached({cx, y1 + (y0 - y1) / 4}), &screen.tile(i + 1, j)) << at;
+                    EXPECT_EQ(reached({x0 + (x1 - x0) / 4, y0 - (y0 - y1) / 4}), here) << at;
+                }
+            // Half the widest pitch past the left column's centre, and a little further.
+            const engine::Rect first = rect(0, 0), second = rect(0, 1);
+            const float pitch = second.Center().x - first.Center().x;
+            EXPECT_EQ(reached({first.Center().x - pitch * 0.45f, first.Center().y}),
+                      &screen.tile(0, 0))
+                << where;
+            float widest = 0;
+            for (int j = 0; j + 1 < columns; ++j)
+                widest = std::max(widest, rect(0, j + 1).Center().x - rect(0, j).Center().x);
+            EXPECT_EQ(reached({first.Center().x - widest * 0.55f, first.Center().y}), nullptr)
+                << where;
+        }
+}
+
+// The gap beside a cleared cell belongs to the tile still shown, and a real press there (the
+// platform's, through the next frame) selects it.
+TEST(MainScene, AGapPressBesideAClearedCellSelectsTheShownTile) {
+    MainScreen screen(Options{.level = 41});
+    screen.Settle();
+    screen.Clear(2, 4);
+    screen.image(2, 4).color.a = 0;  // as the removal leaves it: drawn as nothing
+    const engine::Rect shown = screen.tile(2, 3).transform().WorldRect();
+    const engine::Rect cleared = screen.tile(2, 4).transform().WorldRect();
+    const float gap = cleared.min.x - shown.max.x;
+    const float y = shown.Center().y;
+    EXPECT_EQ(screen.world.ControlUnder({cleared.min.x - gap / 4, y}).button, nullptr);
+    screen.backend.Press({shown.max.x + gap / 4, y});
+    screen.world.Step();
+    EXPECT_EQ(screen.controller().First_Clicked_Object.get(), &screen.tile(2, 3));
 }
 
 TEST(MainScene, TheHintAndShuffleButtonsReachTheirHandlers) {
