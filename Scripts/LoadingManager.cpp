@@ -85,8 +85,14 @@ bool LoadingManager::Loading_Panel_Shown() {
 
 // ---- scene start ----
 
+void LoadingManager::Startup_Defaults(engine::World& world) {
+    engine::AudioSource* music = MusicBase::Instance ? MusicBase::Instance->Player() : nullptr;
+    engine::AudioSource* sound = SoundBase::Instance ? SoundBase::Instance->Player() : nullptr;
+    Prefs_Keys::StartupDefaults(world.prefs(), music, sound);
+}
+
 void LoadingManager::Start() {
-    Prefs_Keys::StartupDefaults(world());
+    Startup_Defaults(world());
 
     const DDOL_Manager* ddol = DDOL_Manager::Instance;
     if (ddol && ddol->IsLoading) {

@@ -58,6 +58,11 @@ class LoadingManager : public engine::Component {
     // The store details page of this app: storeHost + "/store/apps/details?id=" + package id.
     std::string StorePageAddress() const;
 
+    // The stored keys' start-up defaults, with the players of MusicBase::Instance and
+    // SoundBase::Instance (the objects' own players) when they exist. The loading screen runs
+    // it first at each start; a run that starts on the game screen runs it itself.
+    static void Startup_Defaults(engine::World& world);
+
     // Whether a loading screen exists and its loading panel is up (the ad manager asks).
     static bool Loading_Panel_Shown();
 

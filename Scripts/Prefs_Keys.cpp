@@ -1,18 +1,10 @@
 #include "Scripts/Prefs_Keys.h"
 
 #include "Scripts/GamePlay.h"
-#include "Scripts/MusicBase.h"
-#include "Scripts/SoundBase.h"
 #include "engine/Prefs.h"
 #include "engine/World.h"
 
 namespace Prefs_Keys {
-
-void StartupDefaults(engine::World& world) {
-    engine::AudioSource* music = MusicBase::Instance ? MusicBase::Instance->Player() : nullptr;
-    engine::AudioSource* sound = SoundBase::Instance ? SoundBase::Instance->Player() : nullptr;
-    StartupDefaults(world.prefs(), music, sound);
-}
 
 bool ToggleSwitch(engine::PreferenceStore& store, std::string_view key,
                   engine::AudioSource* player) {

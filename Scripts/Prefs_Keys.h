@@ -97,9 +97,8 @@ void PayOut(S& store, bool& isResetreward, bool& isHint_reward) {
     }
 }
 
-// The game's forms. The world form takes the players of MusicBase::Instance and
-// SoundBase::Instance (the objects' own players), when they exist.
-void StartupDefaults(engine::World& world);
+// The game's forms. The loading screen runs the start-up defaults with the live music and
+// sound players (LoadingManager::Startup_Defaults).
 bool ToggleSwitch(engine::PreferenceStore& store, std::string_view key,
                   engine::AudioSource* player);
 // The payout flags are those of GamePlay::Inst; without a board nothing is paid.

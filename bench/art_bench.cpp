@@ -3,7 +3,7 @@
 // each in a fresh world with nothing drawn yet (1280 x 720, the window's default size).
 #include <benchmark/benchmark.h>
 
-#include "Scripts/Prefs_Keys.h"
+#include "Scripts/LoadingManager.h"
 #include "engine/World.h"
 #include "engine/backend/headless/HeadlessBackend.h"
 #include "scenes/Persistent.h"
@@ -33,7 +33,7 @@ void FirstFrame(benchmark::State& state, const char* scene) {
         RegisterMainScene(world, config);
         if (std::string(scene) == "main") {
             BuildPersistent(world, config, services);
-            Prefs_Keys::StartupDefaults(world);
+            LoadingManager::Startup_Defaults(world);
         }
         world.LoadScene(scene);
         world.Step();

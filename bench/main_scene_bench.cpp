@@ -2,6 +2,7 @@
 // persistent objects, on the headless back end.
 #include <benchmark/benchmark.h>
 
+#include "Scripts/LoadingManager.h"
 #include "Scripts/Prefs_Keys.h"
 #include "engine/World.h"
 #include "engine/backend/headless/HeadlessBackend.h"
@@ -16,7 +17,7 @@ void BM_MainSceneFrame(benchmark::State& state) {
     SceneConfig config;
     PersistentServices services;
     BuildPersistent(world, config, services);
-    Prefs_Keys::StartupDefaults(world);
+    LoadingManager::Startup_Defaults(world);
     world.prefs().SetInt(Prefs_Keys::Current_Level, static_cast<int>(state.range(0)));
     RegisterMainScene(world, config);
     world.LoadScene("main");

@@ -1,7 +1,7 @@
 #include "app/core/GameApp.h"
 
 #include "Ads_Manager/AdsConfig.h"
-#include "Scripts/Prefs_Keys.h"
+#include "Scripts/LoadingManager.h"
 #include "engine/Files.h"
 
 namespace app {
@@ -67,7 +67,7 @@ GameApp::~GameApp() = default;
 void GameApp::Start() {
     if (firstScene_ == "main") {
         BuildPersistent(*world_, sceneConfig_, services_);
-        Prefs_Keys::StartupDefaults(*world_);
+        LoadingManager::Startup_Defaults(*world_);
     }
     world_->LoadScene(firstScene_);
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Scripts/GamePlay.h"
+#include "Scripts/LoadingManager.h"
 #include "Scripts/MusicBase.h"
 #include "Scripts/SoundBase.h"
 #include "engine/Prefs.h"
@@ -196,12 +197,12 @@ TEST(PrefsDefaults, AFreshInstallIsDurableAfterItsFirstStart) {
         musicPlayer.SetVolume(0.25f);
         soundPlayer.SetVolume(0.25f);
 
-        Prefs_Keys::StartupDefaults(world);
+        LoadingManager::Startup_Defaults(world);
         EXPECT_FLOAT_EQ(musicPlayer.volume(), 0.25f);
 
         // The next start reads the switches it wrote.
         world.prefs().SetInt("Sound", 0);
-        Prefs_Keys::StartupDefaults(world);
+        LoadingManager::Startup_Defaults(world);
         EXPECT_FLOAT_EQ(musicPlayer.volume(), 1.0f);
         EXPECT_FLOAT_EQ(soundPlayer.volume(), 0.0f);
     }
