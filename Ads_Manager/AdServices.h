@@ -1,9 +1,9 @@
 #pragma once
-// The outside services the ad adapters talk to, handed to them by the templates the scenes give
-// the ad manager. Any may be null: that network's adapter then logs and stays not ready.
+// The outside services the ad adapters talk to. The ad manager makes each network's adapter
+// template from them (AdsManager::UseAdapterTemplates); a network whose SDK is null gets none,
+// so it has no adapter and serves no ad.
 #include <memory>
 
-#include "engine/Object.h"
 #include "services/AdmobSdk.h"
 #include "services/AnalyticsService.h"
 #include "services/IronSourceSdk.h"
@@ -16,12 +16,3 @@ struct AdServices {
     std::shared_ptr<services::IronSourceSdk> ironSource;
     std::shared_ptr<services::AnalyticsService> analytics;
 };
-
-// The adapter templates for AdsManager::AdmobAdsPrefab, UnityAdsPrefab and IronSourceAdsPrefab.
-engine::Prefab AdmobAdsTemplate(const AdServices& services);
-engine::Prefab UnityAdsTemplate(const AdServices& services);
-engine::Prefab IronSourceAdsTemplate(const AdServices& services);
-
-// Sends one analytics event whose one integer parameter is named like the event.
-void SendCounter(const std::shared_ptr<services::AnalyticsService>& analytics, const char* event,
-                 int value);

@@ -4,21 +4,18 @@
 // interface on that object (or one of its children), so an adapter made of several controllers
 // needs only one of them to implement it.
 //
-// The adapter answers through the manager (AdsManager::Instance), never through results:
+// The adapter answers through the manager (AdsManager::Instance), never through results. It
+// translates its SDK's events into the manager's entry points, in its network's order:
 //   - a full-screen load shows the loader (StartLoader; interstitials only while OpenInt() is
 //     false), sets IsInterstitialAdLoad / IsRewardAdLoad once loaded, and shows the ad at once
 //     while the loader is up (interstitials also while OpenInt() holds); isAdShowing is set
 //     before a full-screen ad is shown;
-//   - interstitial load failure, unless IsInterstitialAdLoad: InterstitialRequest(true), then
-//     InterstitialAdsShow(true), or StartUpInterstitialShow() while the start-up rule applies;
-//   - rewarded load failure, unless IsRewardAdLoad: RewardRequest(true), then RewardAdsShow();
-//   - banner load failure: DestroyAndLoadAgainBanner(true, true);
-//   - interstitial closed / failed to show: set isGameStart; the run's first one also sets
-//     IsBannerFirstTime and takes the banner down; clear Open_Int (after a failure to show only
-//     at the chain's last turn); clear IsInterstitialAdLoad; InterstitialRequest(false); run
-//     AllowAppOpen() on the adapter's own timeline;
-//   - rewarded closed / failed to show: clear IsRewardAdLoad, RewardRequest(false), AllowAppOpen();
-//   - interstitial not ready at show time: clear IsInterstitialAdLoad, InterstitialRequest(false).
+//   - load failures: Interstitial_LoadFailed (with where the network applies the start-up
+//     rule), Rewarded_LoadFailed; a banner's: DestroyAndLoadAgainBanner(true, true);
+//   - an ad that closed or failed to show: Interstitial_Ended (with the network's order of its
+//     steps), Rewarded_Ended; found not ready at show time: Interstitial_NotReady,
+//     Rewarded_NotReady;
+//   - the reward earned: PayOut.
 // Every callback arrives on the main loop.
 #include <nlohmann/json.hpp>
 

@@ -3,38 +3,46 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "Ads_Manager/AdmobScript/AdmobAdapter.h"
+#include "Ads_Manager/IronSourceAds.h"
+#include "Ads_Manager/UnityAds.h"
 #include "Scripts/DDOL_Manager.h"
-#include "Scripts/LoadingManager.h"
+#include "Scripts/GamePlay.h"
+#include "Scripts/Prefs_Keys.h"
 #include "engine/World.h"
+#include "services/AdNetworks.h"
 
 namespace {
 
-// One entry per ad network: its letter, the adapter object made from its template, and its two
-// switches in the configuration. Every per-network step walks this table in this order.
+// The ad layer's part of each network (services::kAdNetworks has the rest): the adapter object
+// made from its template, how the template is made, and its two switches in the configuration.
+// Every per-network step walks this table in this order.
 struct Network {
-    char letter;
+    const services::AdNetwork* network;
     const char* objectName;
     engine::Prefab AdsManager::*prefab;
+    engine::Prefab (*makeTemplate)(const AdServices&);
     bool (*on)(const AdsConfig&);
     bool (*bannerOn)(const AdsConfig&);
+    char letter() const { return network->letter; }
 };
 
 constexpr std::array<Network, 3> kNetworks{{
-    {'G', "AdmobAds", &AdsManager::AdmobAdsPrefab,
+    {&services::kAdMob, "AdmobAds", &AdsManager::AdmobAdsPrefab, &AdmobAdapter::Template,
      [](const AdsConfig& c) { return c.admobConfig.Admob; },
      [](const AdsConfig& c) { return c.admobConfig.AdmobBannerStart; }},
-    {'U', "UnityAds", &AdsManager::UnityAdsPrefab,
+    {&services::kUnityAds, "UnityAds", &AdsManager::UnityAdsPrefab, &UnityAds::Template,
      [](const AdsConfig& c) { return c.unityConfig.Unity; },
      [](const AdsConfig& c) { return c.unityConfig.UnityBanner; }},
-    {'I', "IronSourceAds", &AdsManager::IronSourceAdsPrefab,
-     [](const AdsConfig& c) { return c.ironSourceConfig.IronSource; },
+    {&services::kIronSource, "IronSourceAds", &AdsManager::IronSourceAdsPrefab,
+     &IronSourceAds::Template, [](const AdsConfig& c) { return c.ironSourceConfig.IronSource; },
      [](const AdsConfig& c) { return c.ironSourceConfig.IronSourceBanner; }},
 }};
 
 // The network's place in the table, or -1 for any other character.
 int NetworkIndex(char letter) {
     for (std::size_t i = 0; i < kNetworks.size(); ++i)
-        if (kNetworks[i].letter == letter) return static_cast<int>(i);
+        if (kNetworks[i].letter() == letter) return static_cast<int>(i);
     return -1;
 }
 
@@ -56,7 +64,6 @@ AdsManager::AdsManager() {
     RegisterInvokable("Wait_Open", [this] { Wait_Open(); });
     RegisterInvokable("LoadAds", [this] { LoadAds(); });
     RegisterInvokable("StopLoader", [this] { StopLoader(); });
-    loadingPanelShown = [] { return LoadingManager::Loading_Panel_Shown(); };
 }
 
 AdsManager::~AdsManager() {
@@ -208,11 +215,88 @@ void AdsManager::RewardAdsShow() {
                               " to load a rewarded ad.");
 }
 
+bool AdsManager::InterstitialChainAtLastTurn() const {
+    return RetryCount[kInterstitial] >= static_cast<std::int32_t>(Intersitial_Sequence.size()) - 1;
+}
+
 void AdsManager::StartUpInterstitialShow() {
-    if (adsConfig &&
-        RetryCount[kInterstitial] >= static_cast<std::int32_t>(Intersitial_Sequence.size()) - 1)
-        adsConfig->AdsSequence.Open_Int = false;
+    if (InterstitialChainAtLastTurn()) ClearOpenInt();
     InterstitialAdsShow(false);
+}
+
+void AdsManager::Interstitial_Ended(engine::Component& adapter, InterstitialEnd end,
+                                    std::span<const EndStep> order) {
+    DDOL_Manager* ddol = DDOL_Manager::Instance;
+    for (const EndStep step : order) switch (step) {
+            case EndStep::StopLoader:
+                StopLoader();
+                break;
+            case EndStep::GameStarted:
+                if (ddol) ddol->isGameStart = true;
+                break;
+            case EndStep::FirstBannerDown:
+                if (ddol && !ddol->IsBannerFirstTime) {
+                    ddol->IsBannerFirstTime = true;
+                    DestroyAndLoadAgainBanner(false, false);
+                }
+                break;
+            case EndStep::ClearOpenInt:
+                if (end == InterstitialEnd::Closed || InterstitialChainAtLastTurn()) ClearOpenInt();
+                break;
+            case EndStep::ClearLoaded:
+                IsInterstitialAdLoad = false;
+                break;
+            case EndStep::ReArm:
+                InterstitialRequest(false);
+                break;
+            case EndStep::AllowAppOpen:
+                adapter.StartCoroutine(AllowAppOpen());
+                break;
+        }
+}
+
+void AdsManager::Interstitial_LoadFailed(StartUpRule rule) {
+    if (IsInterstitialAdLoad) return;
+    InterstitialRequest(true);
+    const bool gameStarted = DDOL_Manager::Instance && DDOL_Manager::Instance->isGameStart;
+    const bool startUp = OpenInt() && (rule == StartUpRule::WhileOpenInt || !gameStarted);
+    if (startUp)
+        StartUpInterstitialShow();
+    else
+        InterstitialAdsShow(true);
+}
+
+void AdsManager::Interstitial_NotReady() {
+    IsInterstitialAdLoad = false;
+    InterstitialRequest(false);
+}
+
+void AdsManager::Rewarded_Ended(engine::Component& adapter) {
+    StopLoader();
+    IsRewardAdLoad = false;
+    RewardRequest(false);
+    adapter.StartCoroutine(AllowAppOpen());
+}
+
+void AdsManager::Rewarded_LoadFailed() {
+    if (IsRewardAdLoad) return;
+    RewardRequest(true);
+    RewardAdsShow();
+}
+
+void AdsManager::Rewarded_NotReady() {
+    IsRewardAdLoad = false;
+    RewardRequest(false);
+}
+
+void AdsManager::PayOut() {
+    GamePlay* board = GamePlay::Inst;
+    if (!board) return;  // no offer was made without a board: nothing to pay
+    Prefs_Keys::PayOut(world().prefs(), board->isResetreward, board->isHint_reward);
+}
+
+void AdsManager::UseAdapterTemplates(const AdServices& services) {
+    for (const Network& network : kNetworks) this->*network.prefab = network.makeTemplate(services);
 }
 
 void AdsManager::StartLoader() {
@@ -246,7 +330,7 @@ void AdsManager::CreateAdapter(std::size_t index) {
     if (slot) return;  // a configuration applied again keeps the adapter it has
     const engine::Prefab& prefab = this->*network.prefab;
     if (!prefab) {
-        world().log().Error(std::string("No adapter template for ad network ") + network.letter +
+        world().log().Error(std::string("No adapter template for ad network ") + network.letter() +
                             ".");
         return;
     }
@@ -288,7 +372,7 @@ engine::Routine AdsManager::Wait_LoadAds() {
     if (!canLoad()) co_await engine::Until(canLoad);
 
     for (std::size_t i = 0; i < kNetworks.size(); ++i) {
-        const char letter = kNetworks[i].letter;
+        const char letter = kNetworks[i].letter();
         if (!NetworkOn(letter) && !adapters_[i]) continue;
         // A switched-on network whose adapter could not be made counts as not ready.
         Ad_Network_Adapter* adapter = Adapter(letter);
@@ -352,10 +436,10 @@ nlohmann::json AdsManager::StateJson() const {
 
     nlohmann::json adapters = nlohmann::json::object();
     for (const Network& network : kNetworks)
-        if (const Ad_Network_Adapter* adapter = Adapter(network.letter)) {
+        if (const Ad_Network_Adapter* adapter = Adapter(network.letter())) {
             nlohmann::json a = adapter->State();
             a["ready"] = adapter->IsReady();
-            adapters[std::string(1, network.letter)] = a;
+            adapters[std::string(1, network.letter())] = a;
         }
     state["adapters"] = adapters;
     return state;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -16,11 +17,13 @@
 #include "engine/Object.h"
 #include "engine/SingleInstance.h"
 
+struct AdServices;
+
 namespace ads_detail {
 // The screens' interface names two of the manager's fields as calls. The manager keeps the
 // fields under their own names (which hide these calls inside the manager) and answers the calls
 // through the two hooks.
-class ScreensSide : public Ads_Interface {
+class FieldsAsScreenCalls : public Ads_Interface {
   public:
     bool RewardAdsLoaded() const final { return RewardArmed(); }
     bool isAdShowing() const final { return AdShowingNow(); }
@@ -31,7 +34,7 @@ class ScreensSide : public Ads_Interface {
 };
 }  // namespace ads_detail
 
-class AdsManager : public engine::Component, public ads_detail::ScreensSide {
+class AdsManager : public engine::Component, public ads_detail::FieldsAsScreenCalls {
   public:
     std::shared_ptr<AdsConfig> adsConfig;  // shared with StartingAds::config; null until hand-over
     std::vector<char> Banner_Sequence;
@@ -78,14 +81,51 @@ class AdsManager : public engine::Component, public ads_detail::ScreensSide {
     void InterstitialAdsShow(bool IsSkip) override;
     void RewardAdsShow() override;
     void SetAdShowing(bool showing) override { isAdShowing = showing; }
-    void ClearOpenInt() override;
-    int InterstitialRetryCount() const override { return RetryCount[kInterstitial]; }
-    int InterstitialSequenceLength() const override {
-        return static_cast<int>(Intersitial_Sequence.size());
-    }
+    void ClearOpenInt();
+    // Every entry of the interstitial chain has had its turn but the one armed now.
+    bool InterstitialChainAtLastTurn() const;
     // The start-up rule, shared by the adapters' load failures and the loading screen: when the
     // chain is at its last turn, clear Open_Int first; then ask outside the skip cap.
-    void StartUpInterstitialShow();
+    void StartUpInterstitialShow() override;
+
+    // ---- What the adapters report: one path per outcome, whichever network it came from ----
+
+    // The steps after an interstitial leaves the screen. Each network takes them in an order of
+    // its own, which its adapter passes; they are the same steps.
+    enum class EndStep {
+        StopLoader,
+        GameStarted,      // DDOL_Manager.isGameStart: the start-up phase is over
+        FirstBannerDown,  // the run's first interstitial to end takes the banner down
+        ClearOpenInt,     // after a close whenever set; after a failure at the chain's last turn
+        ClearLoaded,      // IsInterstitialAdLoad
+        ReArm,            // a plain request
+        AllowAppOpen,     // on the adapter's timeline
+    };
+    enum class InterstitialEnd { Closed, ShowFailed };
+    void Interstitial_Ended(engine::Component& adapter, InterstitialEnd end,
+                            std::span<const EndStep> order);
+    // Where a network applies the start-up rule to a failed load: only before the start-up
+    // phase is over (AdMob, ironSource), or whenever Open_Int holds (Unity Ads).
+    enum class StartUpRule { BeforeGameStart, WhileOpenInt };
+    // Ignored while an interstitial is loaded; otherwise the chain moves on to its next network
+    // and asks it, under the start-up rule or the skip cap.
+    void Interstitial_LoadFailed(StartUpRule rule);
+    // Found not ready when it was to show: a plain request arms the format again.
+    void Interstitial_NotReady();
+
+    // A rewarded ad closed or failed to show: the loader goes, the loaded flag is cleared, a
+    // plain request re-arms, and the app-open ad is allowed again 2 s later (on the adapter's
+    // timeline). The payout is not part of it: the networks pay on their reward events.
+    void Rewarded_Ended(engine::Component& adapter);
+    // Ignored while a rewarded ad is loaded; otherwise the next network is asked at once.
+    void Rewarded_LoadFailed();
+    void Rewarded_NotReady();
+    // A rewarded ad earned its reward: "Reset", then "Hint", each plus 1 with a save, for each
+    // payout flag the watch-an-ad offers set on the board (flags cleared as they pay).
+    void PayOut();
+
+    // The adapter templates made from `services`, one per network whose SDK is there.
+    void UseAdapterTemplates(const AdServices& services);
 
     void StartLoader();
     void StopLoader();

@@ -2,24 +2,25 @@
 
 #include "Ads_Manager/AdServices.h"
 #include "Ads_Manager/AdsManager.h"
-#include "Scripts/DDOL_Manager.h"
-#include "Scripts/Prefs_Keys.h"
 #include "engine/World.h"
 
 namespace {
-bool AtChainsLastTurn(const AdsManager& m) {
-    return m.RetryCount[1] >= static_cast<int>(m.Intersitial_Sequence.size()) - 1;
-}
-void FirstEndTakesBannerDown(AdsManager& m) {
-    if (DDOL_Manager::Instance && !DDOL_Manager::Instance->IsBannerFirstTime) {
-        DDOL_Manager::Instance->IsBannerFirstTime = true;
-        m.DestroyAndLoadAgainBanner(false, false);
-    }
-}
-void SetGameStarted() {
-    if (DDOL_Manager::Instance) DDOL_Manager::Instance->isGameStart = true;
-}
+using enum AdsManager::EndStep;
+// ironSource's order of the steps after its interstitial fails to show, and after it closes.
+constexpr AdsManager::EndStep kShowFailed[] = {
+    GameStarted, ClearOpenInt, FirstBannerDown, ClearLoaded, ReArm, StopLoader, AllowAppOpen};
+constexpr AdsManager::EndStep kClosed[] = {GameStarted, FirstBannerDown, AllowAppOpen, ClearOpenInt,
+                                           ClearLoaded, ReArm,           StopLoader};
 }  // namespace
+
+engine::Prefab IronSourceAds::Template(const AdServices& s) {
+    if (!s.ironSource) return {};
+    return [s](engine::GameObject& object) {
+        auto& ironSource = object.AddComponent<IronSourceAds>();
+        ironSource.sdk = s.ironSource;
+        ironSource.analytics = s.analytics;
+    };
+}
 
 void IronSourceAds::Awake() {
     if (!instance_.ClaimIfFree(*this)) {
@@ -103,8 +104,7 @@ void IronSourceAds::ShowInterstitial() {
         sdk->ShowInterstitial();
         return;
     }
-    m->IsInterstitialAdLoad = false;
-    m->InterstitialRequest(false);
+    m->Interstitial_NotReady();
     m->StopLoader();
 }
 
@@ -145,40 +145,21 @@ void IronSourceAds::InterstitialOnAdReadyEvent() {
 }
 
 void IronSourceAds::InterstitialOnAdLoadFailed(const services::IronSourceError&) {
-    AdsManager* m = AdsManager::Instance;
-    if (!m || m->IsInterstitialAdLoad) return;
-    m->InterstitialRequest(true);
-    const bool started = DDOL_Manager::Instance && DDOL_Manager::Instance->isGameStart;
-    if (!m->OpenInt() || started)
-        m->InterstitialAdsShow(true);
-    else
-        m->StartUpInterstitialShow();
+    if (AdsManager* m = AdsManager::Instance)
+        m->Interstitial_LoadFailed(AdsManager::StartUpRule::BeforeGameStart);
 }
 
 void IronSourceAds::InterstitialOnAdShowFailedEvent(const services::IronSourceError&) {
-    AdsManager* m = AdsManager::Instance;
-    if (!m) return;
-    SetGameStarted();
-    if (m->OpenInt() && AtChainsLastTurn(*m)) m->ClearOpenInt();
-    FirstEndTakesBannerDown(*m);
-    m->IsInterstitialAdLoad = false;
-    m->InterstitialRequest(false);
-    m->StopLoader();
-    StartCoroutine(m->AllowAppOpen());
+    if (AdsManager* m = AdsManager::Instance)
+        m->Interstitial_Ended(*this, AdsManager::InterstitialEnd::ShowFailed, kShowFailed);
 }
 
 void IronSourceAds::InterstitialOnAdClosedEvent() {
     AdsManager* m = AdsManager::Instance;
     if (!m) return;
-    SetGameStarted();
     ++IIcounter;
-    SendCounter(analytics, "IInterstitialCounter", IIcounter);
-    FirstEndTakesBannerDown(*m);
-    StartCoroutine(m->AllowAppOpen());
-    if (m->OpenInt()) m->ClearOpenInt();
-    m->IsInterstitialAdLoad = false;
-    m->InterstitialRequest(false);
-    m->StopLoader();
+    if (analytics) analytics->SendCounter("IInterstitialCounter", IIcounter);
+    m->Interstitial_Ended(*this, AdsManager::InterstitialEnd::Closed, kClosed);
 }
 
 void IronSourceAds::RewardedVideoOnAdOpenedEvent() {
@@ -188,12 +169,9 @@ void IronSourceAds::RewardedVideoOnAdOpenedEvent() {
 void IronSourceAds::RewardedVideoOnAdClosedEvent() {
     AdsManager* m = AdsManager::Instance;
     if (!m) return;
-    m->StopLoader();
     ++IRcounter;
-    SendCounter(analytics, "IRewardCounter", IRcounter);
-    m->IsRewardAdLoad = false;
-    m->RewardRequest(false);
-    StartCoroutine(m->AllowAppOpen());
+    if (analytics) analytics->SendCounter("IRewardCounter", IRcounter);
+    m->Rewarded_Ended(*this);
 }
 
 void IronSourceAds::RewardedVideoOnAdAvailable() {
@@ -202,16 +180,11 @@ void IronSourceAds::RewardedVideoOnAdAvailable() {
 }
 
 void IronSourceAds::RewardedVideoOnAdShowFailedEvent(const services::IronSourceError&) {
-    AdsManager* m = AdsManager::Instance;
-    if (!m) return;
-    m->StopLoader();
-    m->IsRewardAdLoad = false;
-    m->RewardRequest(false);
-    StartCoroutine(m->AllowAppOpen());
+    if (AdsManager* m = AdsManager::Instance) m->Rewarded_Ended(*this);
 }
 
 void IronSourceAds::RewardedVideoOnAdRewardedEvent() {
-    Prefs_Keys::PayOut(world());
+    if (AdsManager* m = AdsManager::Instance) m->PayOut();
 }
 
 nlohmann::json IronSourceAds::State() const {

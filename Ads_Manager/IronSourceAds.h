@@ -11,12 +11,17 @@
 #include "services/AnalyticsService.h"
 #include "services/IronSourceSdk.h"
 
+struct AdServices;
+
 class IronSourceAds : public engine::Component, public Ad_Network_Adapter {
   public:
     static inline IronSourceAds* Instance = nullptr;
     bool isInitialized = false;
     std::shared_ptr<services::IronSourceSdk> sdk;
     std::shared_ptr<services::AnalyticsService> analytics;
+
+    // The adapter object; empty without an ironSource SDK.
+    static engine::Prefab Template(const AdServices& services);
 
     void Awake() override;
     void OnEnable() override;

@@ -2,15 +2,27 @@
 
 #include "Ads_Manager/AdServices.h"
 #include "Ads_Manager/AdsManager.h"
-#include "Scripts/DDOL_Manager.h"
-#include "Scripts/Prefs_Keys.h"
 #include "engine/World.h"
 
 namespace {
+using enum AdsManager::EndStep;
+// Unity's order of the steps after its interstitial completes or fails to show.
+constexpr AdsManager::EndStep kEnded[] = {StopLoader,  GameStarted, FirstBannerDown, ClearOpenInt,
+                                          ClearLoaded, ReArm,       AllowAppOpen};
+
 std::string Bracketed(const std::string& a, const std::string& b, const std::string& c) {
     return "[" + a + ":" + b + "] " + c;
 }
 }  // namespace
+
+engine::Prefab UnityAds::Template(const AdServices& s) {
+    if (!s.unity) return {};
+    return [s](engine::GameObject& object) {
+        auto& unity = object.AddComponent<UnityAds>();
+        unity.sdk = s.unity;
+        unity.analytics = s.analytics;
+    };
+}
 
 void UnityAds::Awake() {
     if (!instance_.ClaimIfFree(*this)) {
@@ -103,46 +115,20 @@ void UnityAds::OnUnityAdsFailedToLoad(const std::string& adUnit, services::Unity
                            Bracketed(services::ToString(error), adUnit, message));
     }
     if (adUnit == _adUnitIdInterstitial) {
-        if (m && !m->IsInterstitialAdLoad) {
-            m->InterstitialRequest(true);
-            // The start-up rule, whether or not the start-up phase is over.
-            if (m->OpenInt())
-                m->StartUpInterstitialShow();
-            else
-                m->InterstitialAdsShow(true);
-        }
+        // The start-up rule whenever Open_Int holds, whether or not the start-up phase is over.
+        if (m) m->Interstitial_LoadFailed(AdsManager::StartUpRule::WhileOpenInt);
         world().log().Info("Load Failed INT: " +
                            Bracketed(services::ToString(error), adUnit, message));
     }
-    if (m && adUnit == _adUnitIdReward && !m->IsRewardAdLoad) {
-        m->RewardRequest(true);
-        m->RewardAdsShow();
-    }
+    if (m && adUnit == _adUnitIdReward) m->Rewarded_LoadFailed();
 }
 
 void UnityAds::OnUnityAdsShowFailure(const std::string& adUnit, services::UnityAdsError error,
                                      const std::string& message) {
     AdsManager* m = AdsManager::Instance;
-    if (m && adUnit == _adUnitIdReward) {
-        m->StopLoader();
-        m->IsRewardAdLoad = false;
-        m->RewardRequest(false);
-        StartCoroutine(m->AllowAppOpen());
-    }
-    if (m && adUnit == _adUnitIdInterstitial) {
-        m->StopLoader();
-        if (DDOL_Manager::Instance) DDOL_Manager::Instance->isGameStart = true;
-        if (DDOL_Manager::Instance && !DDOL_Manager::Instance->IsBannerFirstTime) {
-            DDOL_Manager::Instance->IsBannerFirstTime = true;
-            m->DestroyAndLoadAgainBanner(false, false);
-        }
-        if (m->OpenInt() &&
-            m->RetryCount[1] >= static_cast<int>(m->Intersitial_Sequence.size()) - 1)
-            m->ClearOpenInt();
-        m->IsInterstitialAdLoad = false;
-        m->InterstitialRequest(false);
-        StartCoroutine(m->AllowAppOpen());
-    }
+    if (m && adUnit == _adUnitIdReward) m->Rewarded_Ended(*this);
+    if (m && adUnit == _adUnitIdInterstitial)
+        m->Interstitial_Ended(*this, AdsManager::InterstitialEnd::ShowFailed, kEnded);
     world().log().Info(std::string("OnUnityAdsShowFailure: [") + services::ToString(error) +
                        "]: " + message);
 }
@@ -160,29 +146,15 @@ void UnityAds::OnUnityAdsShowComplete(const std::string& adUnit,
     const std::string line =
         std::string("OnUnityAdsShowComplete: [") + services::ToString(state) + "]: " + adUnit;
     if (m && adUnit == _adUnitIdReward && state == services::UnityAdsCompletionState::COMPLETED) {
-        m->StopLoader();
         ++URcounter;
-        SendCounter(analytics, "URewardCounter", URcounter);
-        Prefs_Keys::PayOut(world());
-        m->IsRewardAdLoad = false;
-        m->RewardRequest(false);
+        if (analytics) analytics->SendCounter("URewardCounter", URcounter);
+        m->PayOut();
+        m->Rewarded_Ended(*this);
     } else if (m && adUnit == _adUnitIdInterstitial) {
-        m->StopLoader();
-        if (DDOL_Manager::Instance) DDOL_Manager::Instance->isGameStart = true;
         ++UIcounter;
-        SendCounter(analytics, "UInterstitialCounter", UIcounter);
-        if (DDOL_Manager::Instance && !DDOL_Manager::Instance->IsBannerFirstTime) {
-            DDOL_Manager::Instance->IsBannerFirstTime = true;
-            m->DestroyAndLoadAgainBanner(false, false);
-        }
-        if (m->OpenInt()) m->ClearOpenInt();
-        m->IsInterstitialAdLoad = false;
-        m->InterstitialRequest(false);
-    } else {
-        world().log().Info(line);
-        return;
+        if (analytics) analytics->SendCounter("UInterstitialCounter", UIcounter);
+        m->Interstitial_Ended(*this, AdsManager::InterstitialEnd::Closed, kEnded);
     }
-    StartCoroutine(m->AllowAppOpen());
     world().log().Info(line);
 }
 

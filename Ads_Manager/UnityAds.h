@@ -12,6 +12,8 @@
 #include "services/AnalyticsService.h"
 #include "services/UnityAdsSdk.h"
 
+struct AdServices;
+
 class UnityAds : public engine::Component,
                  public Ad_Network_Adapter,
                  public services::IUnityAdsInitializationListener,
@@ -30,6 +32,9 @@ class UnityAds : public engine::Component,
     std::int32_t UIcounter = 0;
     std::shared_ptr<services::UnityAdsSdk> sdk;
     std::shared_ptr<services::AnalyticsService> analytics;
+
+    // The adapter object; empty without a Unity Ads SDK.
+    static engine::Prefab Template(const AdServices& services);
 
     void Awake() override;
     void Start() override;

@@ -14,11 +14,10 @@ class Ads_Interface {
     virtual void SetAdShowing(bool showing) = 0;
 
     // The loading screen's start-up interstitial: the configuration's Open_Int (false while
-    // there is no configuration yet), clearing it, and how far the interstitial chain has got.
+    // there is no configuration yet), and the request under the start-up rule (at the chain's
+    // last turn Open_Int is cleared first; the request does not count against the skip cap).
     virtual bool OpenInt() const = 0;
-    virtual void ClearOpenInt() = 0;
-    virtual int InterstitialRetryCount() const = 0;  // fallbacks taken in the current chain
-    virtual int InterstitialSequenceLength() const = 0;
+    virtual void StartUpInterstitialShow() = 0;
 
     // The live ad manager, or null. Set and cleared by the ad manager itself.
     static Ads_Interface* Current() { return current_; }

@@ -141,10 +141,7 @@ engine::Routine LoadingManager::MoveSlider() {
 void LoadingManager::StartUpInterstitial() {
     Ads_Interface* ads = Ads_Interface::Current();
     if (!ads || !ads->OpenInt() || StartUpOver()) return;
-    // At the chain's last turn Open_Int goes first, so that last attempt shows only if it loads
-    // while the loader is up.
-    if (ads->InterstitialRetryCount() >= ads->InterstitialSequenceLength() - 1) ads->ClearOpenInt();
-    ads->InterstitialAdsShow(false);
+    ads->StartUpInterstitialShow();
 }
 
 void LoadingManager::Update() {

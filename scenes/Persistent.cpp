@@ -10,6 +10,7 @@
 #include "Ads_Manager/AdsManager.h"
 #include "Ads_Manager/StartingAds.h"
 #include "Scripts/DDOL_Manager.h"
+#include "Scripts/LoadingManager.h"
 #include "Scripts/MusicBase.h"
 #include "Scripts/SoundBase.h"
 #include "engine/Ui.h"
@@ -264,10 +265,8 @@ engine::GameObject& BuildPersistent(engine::World& world, const SceneConfig& con
                   {1, 1, 1, 1}, true);
             overlay.SetActive(false);
             manager.Loader = overlay.ref();
-            if (services.ads.admob) manager.AdmobAdsPrefab = AdmobAdsTemplate(services.ads);
-            if (services.ads.unity) manager.UnityAdsPrefab = UnityAdsTemplate(services.ads);
-            if (services.ads.ironSource)
-                manager.IronSourceAdsPrefab = IronSourceAdsTemplate(services.ads);
+            manager.UseAdapterTemplates(services.ads);
+            manager.loadingPanelShown = [] { return LoadingManager::Loading_Panel_Shown(); };
         },
         "AdsManager", {}, nullptr);
 

@@ -13,6 +13,9 @@ class AnalyticsService {
     virtual ~AnalyticsService() = default;
     virtual void Activate() = 0;
     virtual void LogEvent(std::string_view name, std::string_view parameter, int value) = 0;
+
+    // A run counter: one event whose one integer parameter is named like the event.
+    void SendCounter(std::string_view event, int value) { LogEvent(event, event, value); }
 };
 
 // Records {"service":"analytics","event":"activate"} and

@@ -1,11 +1,37 @@
 #include "Ads_Manager/AdmobScript/AdmobAdapter.h"
 
+#include "Ads_Manager/AdServices.h"
 #include "Ads_Manager/AdmobScript/AppOpenAdController.h"
 #include "Ads_Manager/AdmobScript/BannerViewController.h"
+#include "Ads_Manager/AdmobScript/GoogleMobileAdsConsentController.h"
 #include "Ads_Manager/AdmobScript/GoogleMobileAdsController.h"
 #include "Ads_Manager/AdmobScript/InterstitialAdController.h"
 #include "Ads_Manager/AdmobScript/RewardedAdController.h"
 #include "Ads_Manager/NativeAdsManager.h"
+
+engine::Prefab AdmobAdapter::Template(const AdServices& s) {
+    if (!s.admob) return {};
+    return [s](engine::GameObject& object) {
+        auto& consent = object.AddComponent<GoogleMobileAdsConsentController>();
+        consent.consent = s.consent;
+        auto& controller = object.AddComponent<GoogleMobileAdsController>();
+        controller.sdk = s.admob;
+        controller._consentController = consent.refAs<GoogleMobileAdsConsentController>();
+        auto& banner = object.AddComponent<BannerViewController>();
+        banner.sdk = s.admob;
+        banner.analytics = s.analytics;
+        auto& interstitial = object.AddComponent<InterstitialAdController>();
+        interstitial.sdk = s.admob;
+        interstitial.analytics = s.analytics;
+        auto& rewarded = object.AddComponent<RewardedAdController>();
+        rewarded.sdk = s.admob;
+        rewarded.analytics = s.analytics;
+        auto& appOpen = object.AddComponent<AppOpenAdController>();
+        appOpen.sdk = s.admob;
+        appOpen.analytics = s.analytics;
+        object.AddComponent<AdmobAdapter>();
+    };
+}
 
 bool AdmobAdapter::IsReady() const {
     return GoogleMobileAdsController::Instance &&

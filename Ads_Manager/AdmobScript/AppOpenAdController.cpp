@@ -1,6 +1,5 @@
 #include "Ads_Manager/AdmobScript/AppOpenAdController.h"
 
-#include "Ads_Manager/AdServices.h"
 #include "Ads_Manager/AdsManager.h"
 #include "Scripts/DDOL_Manager.h"
 #include "engine/World.h"
@@ -62,7 +61,7 @@ void AppOpenAdController::Subscribe(services::AdmobFullScreenAd& ad) {
         if (!self) return;
         self->world().log().Info("App open ad full screen content closed.");
         ++self->Acounter;
-        SendCounter(self->analytics, "AppopenCounter", self->Acounter);
+        if (self->analytics) self->analytics->SendCounter("AppopenCounter", self->Acounter);
         StartUpEndsWithOpenInt();
         if (Instance) self->Invoke("LoadAppOpen", 3.0f);
     };

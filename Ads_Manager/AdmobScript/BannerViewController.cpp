@@ -1,6 +1,5 @@
 #include "Ads_Manager/AdmobScript/BannerViewController.h"
 
-#include "Ads_Manager/AdServices.h"
 #include "Ads_Manager/AdsManager.h"
 #include "engine/World.h"
 
@@ -42,7 +41,7 @@ void BannerViewController::OnDestroy() {
 void BannerViewController::ShowAd() {
     if (!_bannerView) return;
     ++Bcounter;
-    SendCounter(analytics, "BannerCounter", Bcounter);
+    if (analytics) analytics->SendCounter("BannerCounter", Bcounter);
     _bannerView->Show();
 }
 

@@ -1,27 +1,15 @@
 #include "Ads_Manager/AdmobScript/InterstitialAdController.h"
 
-#include "Ads_Manager/AdServices.h"
 #include "Ads_Manager/AdsManager.h"
-#include "Scripts/DDOL_Manager.h"
 #include "engine/World.h"
 
 namespace {
-bool GameStarted() {
-    return DDOL_Manager::Instance && DDOL_Manager::Instance->isGameStart;
-}
-void SetGameStarted() {
-    if (DDOL_Manager::Instance) DDOL_Manager::Instance->isGameStart = true;
-}
-// The run's first interstitial to end takes the banner down.
-void FirstEndTakesBannerDown(AdsManager& m) {
-    if (DDOL_Manager::Instance && !DDOL_Manager::Instance->IsBannerFirstTime) {
-        DDOL_Manager::Instance->IsBannerFirstTime = true;
-        m.DestroyAndLoadAgainBanner(false, false);
-    }
-}
-bool AtChainsLastTurn(const AdsManager& m) {
-    return m.RetryCount[1] >= static_cast<int>(m.Intersitial_Sequence.size()) - 1;
-}
+using enum AdsManager::EndStep;
+// AdMob's order of the steps after its interstitial closes, and after it fails to show.
+constexpr AdsManager::EndStep kClosed[] = {FirstBannerDown, GameStarted,  ClearOpenInt, ClearLoaded,
+                                           ReArm,           AllowAppOpen, StopLoader};
+constexpr AdsManager::EndStep kShowFailed[] = {
+    GameStarted, ClearOpenInt, FirstBannerDown, ClearLoaded, ReArm, AllowAppOpen, StopLoader};
 }  // namespace
 
 void InterstitialAdController::LoadInterstitial() {
@@ -42,12 +30,7 @@ void InterstitialAdController::LoadInterstitial() {
             self->Subscribe(*ad);
             return;
         }
-        if (m->IsInterstitialAdLoad) return;
-        m->InterstitialRequest(true);
-        if (!m->OpenInt() || GameStarted())
-            m->InterstitialAdsShow(true);
-        else
-            m->StartUpInterstitialShow();
+        m->Interstitial_LoadFailed(AdsManager::StartUpRule::BeforeGameStart);
     });
 }
 
@@ -59,8 +42,7 @@ void InterstitialAdController::ShowInterstitial() {
         _interstitialAd->Show();
         return;
     }
-    m->IsInterstitialAdLoad = false;
-    m->InterstitialRequest(false);
+    m->Interstitial_NotReady();
     world().log().Error("Interstitial ad is not ready yet.");
 }
 
@@ -72,27 +54,15 @@ void InterstitialAdController::Subscribe(services::AdmobFullScreenAd& ad) {
     ad.OnAdFullScreenContentClosed = [self] {
         AdsManager* m = AdsManager::Instance;
         if (!self || !m) return;
-        FirstEndTakesBannerDown(*m);
-        SetGameStarted();
-        if (m->OpenInt()) m->ClearOpenInt();
-        m->IsInterstitialAdLoad = false;
-        m->InterstitialRequest(false);
-        self->StartCoroutine(m->AllowAppOpen());
-        m->StopLoader();
+        m->Interstitial_Ended(*self, AdsManager::InterstitialEnd::Closed, kClosed);
         self->world().log().Info("Interstitial ad full screen content closed.");
         ++self->Icounter;
-        SendCounter(self->analytics, "InterstitialCounter", self->Icounter);
+        if (self->analytics) self->analytics->SendCounter("InterstitialCounter", self->Icounter);
     };
     ad.OnAdFullScreenContentFailed = [self](const std::string&) {
         AdsManager* m = AdsManager::Instance;
         if (!self || !m) return;
-        SetGameStarted();
-        if (m->OpenInt() && AtChainsLastTurn(*m)) m->ClearOpenInt();
-        FirstEndTakesBannerDown(*m);
-        m->IsInterstitialAdLoad = false;
-        m->InterstitialRequest(false);
-        self->StartCoroutine(m->AllowAppOpen());
-        m->StopLoader();
+        m->Interstitial_Ended(*self, AdsManager::InterstitialEnd::ShowFailed, kShowFailed);
     };
 }
 

@@ -1,8 +1,6 @@
 #include "Ads_Manager/AdmobScript/RewardedAdController.h"
 
-#include "Ads_Manager/AdServices.h"
 #include "Ads_Manager/AdsManager.h"
-#include "Scripts/Prefs_Keys.h"
 #include "engine/World.h"
 
 void RewardedAdController::LoadReward() {
@@ -25,10 +23,9 @@ void RewardedAdController::LoadReward() {
             self->Subscribe(*ad);
             return;
         }
-        if (m->IsRewardAdLoad) return;
+        if (m->IsRewardAdLoad) return;  // the failure is ignored: no line either
         log.Info("<color=blue>G REWARD FAIl</color>");
-        m->RewardRequest(true);
-        m->RewardAdsShow();
+        m->Rewarded_LoadFailed();
     });
 }
 
@@ -38,14 +35,12 @@ void RewardedAdController::ShowAd() {
     if (_rewardedAd && _rewardedAd->CanShowAd()) {
         m->isAdShowing = true;
         world().log().Info("Showing rewarded ad.");
-        auto self = refAs<RewardedAdController>();
-        _rewardedAd->Show([self] {
-            if (self) Prefs_Keys::PayOut(self->world());
+        _rewardedAd->Show([] {
+            if (AdsManager::Instance) AdsManager::Instance->PayOut();
         });
         return;
     }
-    m->IsRewardAdLoad = false;
-    m->RewardRequest(false);
+    m->Rewarded_NotReady();
 }
 
 void RewardedAdController::Subscribe(services::AdmobFullScreenAd& ad) {
@@ -56,20 +51,14 @@ void RewardedAdController::Subscribe(services::AdmobFullScreenAd& ad) {
     ad.OnAdFullScreenContentClosed = [self] {
         AdsManager* m = AdsManager::Instance;
         if (!self || !m) return;
-        m->StopLoader();
         ++self->Rcounter;
-        SendCounter(self->analytics, "RewardCounter", self->Rcounter);
-        m->IsRewardAdLoad = false;
-        m->RewardRequest(false);
-        self->StartCoroutine(m->AllowAppOpen());
+        if (self->analytics) self->analytics->SendCounter("RewardCounter", self->Rcounter);
+        m->Rewarded_Ended(*self);
     };
     ad.OnAdFullScreenContentFailed = [self](const std::string&) {
         AdsManager* m = AdsManager::Instance;
         if (!self || !m) return;
-        m->StopLoader();
-        m->IsRewardAdLoad = false;
-        m->RewardRequest(false);
-        self->StartCoroutine(m->AllowAppOpen());
+        m->Rewarded_Ended(*self);
     };
 }
 

@@ -5,6 +5,7 @@
 #include "engine/Ui.h"
 #include "engine/World.h"
 #include "scenes/art/Artwork.h"
+#include "services/AdNetworks.h"
 
 namespace desktop {
 
@@ -61,16 +62,8 @@ std::string FormatName(services::AdFormat f) {
 }  // namespace
 
 std::string AdOverlay::NetworkName(char network) {
-    switch (network) {
-        case 'G':
-            return "AdMob";
-        case 'U':
-            return "Unity Ads";
-        case 'I':
-            return "ironSource";
-        default:
-            return std::string(1, network);
-    }
+    const services::AdNetwork* n = services::FindAdNetwork(network);
+    return n ? std::string(n->name) : std::string(1, network);
 }
 
 AdOverlay::AdOverlay(engine::World& world, std::shared_ptr<const art::Artwork> artwork)

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "services/AdNetworks.h"
+
 namespace art {
 
 namespace {
@@ -469,16 +471,8 @@ engine::SpriteRef AdFrameSprite(int width, int height, std::string name) {
 }
 
 Rgb AdTint(char network) {
-    switch (network) {
-        case 'G':
-            return Hex(0x2f6fd0);
-        case 'U':
-            return Hex(0x3a4150);
-        case 'I':
-            return Hex(0x8a3fd1);
-        default:
-            return Hex(0x6b6b6b);
-    }
+    const services::AdNetwork* n = services::FindAdNetwork(network);
+    return Hex(n ? n->tint : 0x6b6b6b);
 }
 
 engine::SpriteRef AdScreenSprite(int width, int height, Rgb tint, std::string name) {

@@ -63,12 +63,7 @@ class ScriptedAdapter : public engine::Component, public Ad_Network_Adapter {
                 if (m.LoaderShown() || m.OpenInt()) self.ShowInterstitial();
                 return;
             }
-            if (m.IsInterstitialAdLoad) return;
-            m.InterstitialRequest(true);
-            if (!m.OpenInt() || DDOL_Manager::Instance->isGameStart)
-                m.InterstitialAdsShow(true);
-            else
-                m.StartUpInterstitialShow();
+            m.Interstitial_LoadFailed(AdsManager::StartUpRule::BeforeGameStart);
         });
     }
 
@@ -83,9 +78,7 @@ class ScriptedAdapter : public engine::Component, public Ad_Network_Adapter {
                 if (m.LoaderShown()) self.ShowReward();
                 return;
             }
-            if (m.IsRewardAdLoad) return;
-            m.RewardRequest(true);
-            m.RewardAdsShow();
+            m.Rewarded_LoadFailed();
         });
     }
 
@@ -94,30 +87,18 @@ class ScriptedAdapter : public engine::Component, public Ad_Network_Adapter {
         AdsManager::Instance->isAdShowing = true;
         Note("interstitial shown");
         Later([](ScriptedAdapter& self) {
-            AdsManager& m = *AdsManager::Instance;
-            DDOL_Manager& d = *DDOL_Manager::Instance;
-            d.isGameStart = true;
-            if (!d.IsBannerFirstTime) {
-                d.IsBannerFirstTime = true;
-                m.DestroyAndLoadAgainBanner(false, false);
-            }
-            if (m.OpenInt()) m.adsConfig->AdsSequence.Open_Int = false;
-            m.IsInterstitialAdLoad = false;
-            m.InterstitialRequest(false);
-            self.StartCoroutine(m.AllowAppOpen());
-            m.StopLoader();
+            using enum AdsManager::EndStep;
+            static constexpr AdsManager::EndStep kOrder[] = {
+                GameStarted, FirstBannerDown, ClearOpenInt, ClearLoaded,
+                ReArm,       AllowAppOpen,    StopLoader};
+            AdsManager::Instance->Interstitial_Ended(self, AdsManager::InterstitialEnd::Closed,
+                                                     kOrder);
         });
     }
     void ShowReward() {
         AdsManager::Instance->isAdShowing = true;
         Note("reward shown");
-        Later([](ScriptedAdapter& self) {
-            AdsManager& m = *AdsManager::Instance;
-            m.StopLoader();
-            m.IsRewardAdLoad = false;
-            m.RewardRequest(false);
-            self.StartCoroutine(m.AllowAppOpen());
-        });
+        Later([](ScriptedAdapter& self) { AdsManager::Instance->Rewarded_Ended(self); });
     }
 
     Outcome Next(std::deque<Outcome>& script) {

@@ -46,9 +46,7 @@ struct SandboxAds {
         ads = &world->CreateObject("AdsManager").AddComponent<AdsManager>();
         ads->Loader = loader.ref();
         ads->loadingPanelShown = [] { return false; };
-        ads->AdmobAdsPrefab = AdmobAdsTemplate(sdks);
-        ads->UnityAdsPrefab = UnityAdsTemplate(sdks);
-        ads->IronSourceAdsPrefab = IronSourceAdsTemplate(sdks);
+        ads->UseAdapterTemplates(sdks);
         // Only its payout flags are used: it never starts.
         play = &world->CreateObject("GamePlay").AddComponent<GamePlay>();
         play->SetEnabled(false);

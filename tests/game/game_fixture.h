@@ -78,12 +78,10 @@ class RecordingAds : public Ads_Interface {
         Record(std::string("isAdShowing ") + (showing ? "true" : "false"));
     }
     bool OpenInt() const override { return openInt; }
-    void ClearOpenInt() override {
-        openInt = false;
-        Record("clear Open_Int");
+    void StartUpInterstitialShow() override {
+        Record("interstitial startup");
+        if (lastTurn) openInt = false;  // as the manager does at the chain's last turn
     }
-    int InterstitialRetryCount() const override { return interstitialRetries; }
-    int InterstitialSequenceLength() const override { return interstitialSequenceLength; }
 
     std::vector<std::string> What() const {
         std::vector<std::string> out;
@@ -102,8 +100,7 @@ class RecordingAds : public Ads_Interface {
     bool paysOut = true;
     bool adShowing = false;
     bool openInt = false;
-    int interstitialRetries = 0;
-    int interstitialSequenceLength = 0;
+    bool lastTurn = false;  // the start-up request finds the interstitial chain at its last turn
     std::vector<Call> calls;
 
   private:

@@ -48,8 +48,10 @@ class HomeScreen {
         RegisterHomeScene(world, config, PersistentServices{});
         world.RegisterScene("main", [](engine::World& w) { w.CreateObject("Main_Marker"); });
         world.LoadScene("home");
-        if (auto* manager = world.FindObjectOfType<AdsManager>())
+        if (auto* manager = world.FindObjectOfType<AdsManager>()) {
+            loadingPanelShown = manager->loadingPanelShown;
             world.Destroy(manager->gameObject());
+        }
         if (auto* loader = world.FindObjectOfType<StartingAds>())
             world.Destroy(loader->gameObject());
         ddol().IsLoading = o.isLoading;
@@ -91,6 +93,7 @@ class HomeScreen {
     engine::HeadlessBackend backend;
     engine::World world;
     std::unique_ptr<RecordingAds> ads;
+    std::function<bool()> loadingPanelShown;  // the hook the scene gave the ad manager
 };
 
 // The bar's value after each of its steps, with the frame step kept out of the way.
@@ -204,17 +207,16 @@ TEST(LoadingEnd, EarlyEndOfTheStartUpPhaseEndsLoadingLongBeforeTheBarIsFull) {
 TEST(LoadingEnd, StartUpInterstitialIsAskedForOnEveryStepFrom078UntilTheStartUpIsOver) {
     HomeScreen s;
     s.ads->openInt = true;
-    s.ads->interstitialSequenceLength = 3;
     std::vector<float> barAtRequest;
     std::size_t seen = 0;
     while (s.ads->calls.size() < 4 && s.now() < 20) {
         s.world.Step();
         for (; seen < s.ads->calls.size(); ++seen) barAtRequest.push_back(s.bar());
     }
-    ASSERT_EQ(s.ads->What(), Strings(4, "interstitial false"));
+    ASSERT_EQ(s.ads->What(), Strings(4, "interstitial startup"));
     EXPECT_GE(barAtRequest[0], 0.78f);
     EXPECT_LT(barAtRequest[0], 0.79f);
-    const auto times = s.ads->Times("interstitial false");
+    const auto times = s.ads->Times("interstitial startup");
     for (std::size_t i = 1; i < times.size(); ++i) EXPECT_NEAR(times[i] - times[i - 1], 0.08, 0.02);
 
     // The interstitial closes: loading ends 0.35 s later, and nothing more is asked for.
@@ -224,20 +226,19 @@ TEST(LoadingEnd, StartUpInterstitialIsAskedForOnEveryStepFrom078UntilTheStartUpI
     EXPECT_NEAR(loaded - closed, 0.35 + kFrame, kFrame + 1e-6);
     s.world.RunFor(3);
     EXPECT_EQ(s.ads->What(),
-              (Strings{"interstitial false", "interstitial false", "interstitial false",
-                       "interstitial false", "banner false false"}));
+              (Strings{"interstitial startup", "interstitial startup", "interstitial startup",
+                       "interstitial startup", "banner false false"}));
     EXPECT_FALSE(s.manager().isLoadAnyway);
     EXPECT_EQ(s.Shown(), (Strings{"Home_Panel", "Privacy_Screen"}));
 }
 
-TEST(LoadingEnd, AtTheChainsLastTurnOpenIntIsClearedBeforeTheLastRequest) {
+TEST(LoadingEnd, ARequestAtTheChainsLastTurnIsTheLastOne) {
     HomeScreen s;
     s.ads->openInt = true;
-    s.ads->interstitialSequenceLength = 3;
-    s.ads->interstitialRetries = 2;
+    s.ads->lastTurn = true;  // the request clears Open_Int
     s.StepUntil([&] { return !s.ads->calls.empty(); });
     s.world.RunFor(1);
-    EXPECT_EQ(s.ads->What(), (Strings{"clear Open_Int", "interstitial false"}));
+    EXPECT_EQ(s.ads->What(), (Strings{"interstitial startup"}));
     // With no interstitial coming, the bar goes on and the fallback ends loading.
     s.StepUntil([&] { return s.ddol().IsLoading; });
     EXPECT_TRUE(s.ddol().IsLoading);
@@ -381,20 +382,19 @@ TEST(HomeButtons, EachActsOneHundredTwentyMillisecondsAfterItsPressAndIsResumeWo
 
 namespace {
 
-// The ad manager's hook reads the live loading screen: up while the loading panel shows, down
-// once loading has ended and when the screen is gone.
+// The scene gives the ad manager a hook onto the live loading screen: up while the loading panel
+// shows, down once loading has ended and when the screen is gone.
 TEST(LoadingPanelHook, TheAdManagerSeesTheLoadingPanelOnlyWhileItIsUp) {
     HomeScreen s;
-    AdsManager probe;  // only its hook is used
-    ASSERT_TRUE(probe.loadingPanelShown);
-    EXPECT_TRUE(probe.loadingPanelShown());
+    ASSERT_TRUE(s.loadingPanelShown);
+    EXPECT_TRUE(s.loadingPanelShown());
     s.StepUntil([&] { return s.ddol().IsLoading; });
     s.world.RunFor(0.2);
-    EXPECT_FALSE(probe.loadingPanelShown());
+    EXPECT_FALSE(s.loadingPanelShown());
     s.world.LoadScene("main");
     s.world.Step();
     ASSERT_NE(s.world.Find("Main_Marker"), nullptr);
-    EXPECT_FALSE(probe.loadingPanelShown());
+    EXPECT_FALSE(s.loadingPanelShown());
 }
 
 }  // namespace
