@@ -10,18 +10,10 @@ namespace engine {
 
 namespace {
 constexpr double kTimeEpsilon = 1e-9;
-constexpr double kReachabilityProbeSeconds = 2.0;
 }  // namespace
 
 Reachability Application::internetReachability() const {
-    if (backend_)
-        if (auto pinned = backend_->ReachabilityOverride()) return *pinned;
-    double now = clock_ ? clock_->unscaledTime : 0;
-    if (!probed_ || now - probedAt_ >= kReachabilityProbeSeconds) {
-        probed_ = ProbeReachability();
-        probedAt_ = now;
-    }
-    return *probed_;
+    return backend_ ? backend_->NetworkReachability() : Reachability::NotReachable;
 }
 
 void Application::Quit() {
@@ -50,7 +42,6 @@ World::World(Backend& backend, WorldConfig config) : backend_(backend) {
     app_.identifier = config.packageId;
     app_.version = config.version;
     app_.backend_ = &backend_;
-    app_.clock_ = &clock_;
 }
 
 World::~World() {

@@ -48,7 +48,8 @@ class Application {
     std::string version;
     bool isPaused = false;
     bool quitRequested = false;
-    std::vector<std::string> openedUrls;  // every address handed to the platform, in order
+    // Every address handed to the platform, in order: the one record of them.
+    std::vector<std::string> openedUrls;
 
     Reachability internetReachability() const;
     void Quit();
@@ -57,9 +58,6 @@ class Application {
   private:
     friend class World;
     Backend* backend_ = nullptr;
-    mutable std::optional<Reachability> probed_;
-    mutable double probedAt_ = -1e9;
-    const Clock* clock_ = nullptr;
 };
 
 // Callbacks from services, delivered on the frame loop (never from another thread).

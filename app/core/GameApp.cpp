@@ -8,7 +8,9 @@ namespace app {
 
 GameApp::GameApp(engine::Backend& backend, const GameAppOptions& options)
     : settings_(Settings::Load(options.settingsFile, &settingsWarnings_)),
-      dataFolder_(options.dataFolder.empty() ? settings_.dataFolder : options.dataFolder),
+      dataFolder_(!options.dataFolder.empty()     ? options.dataFolder
+                  : !settings_.dataFolder.empty() ? settings_.dataFolder
+                                                  : backend.DataFolder()),
       firstScene_(options.firstScene) {
     if (options.sandboxProfile) settings_.sandboxProfile = *options.sandboxProfile;
     services::SandboxProfile profile;

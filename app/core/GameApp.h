@@ -28,7 +28,7 @@ namespace app {
 
 struct GameAppOptions {
     std::optional<std::filesystem::path> settingsFile;
-    std::filesystem::path dataFolder;  // empty: the settings' data folder
+    std::filesystem::path dataFolder;  // empty: the settings' data folder, else the platform's
     std::uint64_t seed = 1;
     std::optional<std::filesystem::path> sandboxProfile;
     std::string firstScene = "home";

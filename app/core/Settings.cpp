@@ -4,8 +4,6 @@
 #include <cctype>
 #include <string_view>
 
-#include "engine/Platform.h"
-
 namespace app {
 namespace {
 
@@ -116,10 +114,6 @@ Settings BuiltIn() {
     return settings;
 }
 
-void Finish(Settings& settings) {
-    if (settings.dataFolder.empty()) settings.dataFolder = engine::DefaultDataFolder();
-}
-
 }  // namespace
 
 fs::path Settings::ShippedFile() {
@@ -127,9 +121,7 @@ fs::path Settings::ShippedFile() {
 }
 
 Settings Settings::Defaults() {
-    Settings settings = BuiltIn();
-    Finish(settings);
-    return settings;
+    return BuiltIn();
 }
 
 Settings Settings::Load(std::optional<fs::path> overrideFile, std::vector<std::string>* warnings) {
@@ -141,7 +133,6 @@ Settings Settings::Load(std::optional<fs::path> overrideFile, std::vector<std::s
     if (overrideFile)
         engine::ApplySettings<Settings>(settings, kKeys, engine::ReadSettingsFile(*overrideFile),
                                         warnings);
-    Finish(settings);
     return settings;
 }
 

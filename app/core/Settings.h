@@ -4,7 +4,8 @@
 //   packageId        the app's package identifier, reverse-domain ("com.flitter.butterfly");
 //                    the store details page's `id`
 //   version          the app's version string, compared exactly with the ad document's version
-//   dataFolder       preference store, logs and service records; "" = DefaultDataFolder()
+//   dataFolder       preference store, logs and service records; "" = the platform's folder
+//                    (the back end's DataFolder())
 //   adConfigUrl      http(s) address of the remote ad configuration document
 //   adDefaultConfig  file holding the built-in ad configuration document; a relative name
 //                    missing beside its settings file is taken from the shipped folder

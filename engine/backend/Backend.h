@@ -1,9 +1,11 @@
 #pragma once
-// The seam between the engine and a platform: frame timing, input, screen, audio output,
-// reachability, and the outside-the-app actions. Headless and desktop back ends implement it.
+// The seam between the engine and a platform: frame timing, input, screen, audio output, and
+// the platform's own services (reachability, the data folder, opening an address, quitting).
+// The headless and desktop back ends implement it; a new platform implements it once and
+// everything above the engine runs unchanged.
 #include <cstddef>
 #include <cstdint>
-#include <optional>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -61,16 +63,27 @@ class AudioOutput {
 class Backend {
   public:
     virtual ~Backend() = default;
-    // Seconds the next frame steps: a fixed step, or the real time since the last frame.
+
+    // Frames. Seconds the next frame steps: a fixed step, or the real time since the last frame.
     virtual double NextFrameSeconds() = 0;
+    // What happened since the last frame (input, pause and resume, a request to quit).
     virtual void PollEvents(PlatformEvents& out) = 0;
     virtual ScreenSize Screen() const = 0;
-    // A back end may pin the reachability; otherwise the engine probes the machine.
-    virtual std::optional<Reachability> ReachabilityOverride() const { return std::nullopt; }
+    // Paints the frame (the world's draw list); a back end without a screen may do nothing.
+    virtual void Render(World& /*world*/) {}
     virtual AudioOutput& Audio() = 0;
+
+    // The platform's services.
+    // How the device reaches the internet now. Asked every frame: a back end that has to probe
+    // the system keeps the answer for a while.
+    virtual Reachability NetworkReachability() = 0;
+    // Where the app keeps its preference store, log and records when its settings name no
+    // folder.
+    virtual std::filesystem::path DataFolder() const = 0;
+    // Hands an address to the platform (its browser, the store). The engine records every
+    // address it hands over (Application::openedUrls); a back end need not.
     virtual void OpenUrl(const std::string& url) = 0;
     virtual void Quit() = 0;
-    virtual void Render(World& /*world*/) {}
 };
 
 }  // namespace engine

@@ -5,8 +5,6 @@
 
 #include <fstream>
 
-#include "engine/Platform.h"
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -52,10 +50,10 @@ TEST_F(SettingsTest, ShippedFileLoadsAndEqualsTheBuiltInDefaults) {
     EXPECT_EQ(loaded.storeHost.rfind("https://", 0), 0u);
     EXPECT_EQ(loaded.fontPath, "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
     EXPECT_TRUE(loaded.sandboxProfile.empty());
-    // Relative paths are taken against the shipped file's folder; an empty data folder is the
-    // default one.
+    // Relative paths are taken against the shipped file's folder; an empty data folder stays
+    // empty: the app then asks its back end.
     EXPECT_EQ(loaded.adDefaultConfig, Settings::ShippedFile().parent_path() / "ads_default.json");
-    EXPECT_EQ(loaded.dataFolder, engine::DefaultDataFolder());
+    EXPECT_TRUE(loaded.dataFolder.empty());
 }
 
 TEST_F(SettingsTest, OverrideReplacesOnlyTheKeysItGives) {

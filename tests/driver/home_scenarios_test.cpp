@@ -277,10 +277,10 @@ TEST(HomeScenario, RateOpensTheStorePageAndLetsAppOpenAdsBackTwoSecondsLater) {
     auto [acted, due] = PressUntilScheduled(d, "RateBtn", "Wait_RateBtn_Click");
     EXPECT_LE(acted, kBounce + 2 * kFrame);
     EXPECT_TRUE(Json(d, "state")["ads"]["isAdShowing"].get<bool>());
-    EXPECT_TRUE(d.backend().openedUrls().empty());
+    EXPECT_TRUE(d.world().application().openedUrls.empty());
     while (d.world().time().time < due - 1e-9) d.Execute("frames 1");
     d.Execute("frames 1");
-    ASSERT_EQ(d.backend().openedUrls(),
+    ASSERT_EQ(d.world().application().openedUrls,
               std::vector<std::string>{
                   "https://store.flitter.example/store/apps/details?id=com.flitter.butterfly"});
     const double openedAt = d.world().time().time;

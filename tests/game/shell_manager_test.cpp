@@ -157,7 +157,7 @@ TEST_F(ShellFixture, NoConnectionPanelFollowsReachabilityChangesInTheSameFrame) 
     GameObject& panel = *Manager().Internet_Panel;
 
     struct Frame {
-        std::optional<Reachability> reach;
+        Reachability reach;
         bool popup;
     };
     const std::vector<Frame> frames = {

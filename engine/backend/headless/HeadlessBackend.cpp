@@ -1,6 +1,7 @@
 #include "engine/backend/headless/HeadlessBackend.h"
 
 #include "engine/Audio.h"
+#include "engine/backend/XdgDataFolder.h"
 
 namespace engine {
 
@@ -36,6 +37,10 @@ std::vector<PlayedSound> RecordingAudio::Loops() const {
 
 void HeadlessBackend::Render(World& world) {
     if (recording_) BuildDrawList(world, frame_);
+}
+
+std::filesystem::path HeadlessBackend::DataFolder() const {
+    return XdgDataFolder();
 }
 
 void HeadlessBackend::PollEvents(PlatformEvents& out) {

@@ -1,7 +1,8 @@
 #pragma once
-// The headless back end: a fixed frame step, injected input, and audio that is recorded
-// instead of heard. Tests, the headless driver and benchmarks run on it.
+// The headless back end: a fixed frame step, injected input, audio that is recorded instead of
+// heard, and a reachability the caller sets. Tests, the headless driver and benchmarks run on it.
 #include <deque>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -43,11 +44,13 @@ class HeadlessBackend : public Backend {
     double NextFrameSeconds() override { return step_; }
     void PollEvents(PlatformEvents& out) override;
     ScreenSize Screen() const override { return screen_; }
-    std::optional<Reachability> ReachabilityOverride() const override { return reachability_; }
-    AudioOutput& Audio() override { return audio_; }
-    void OpenUrl(const std::string& url) override { opened_.push_back(url); }
-    void Quit() override { quit_ = true; }
     void Render(World& world) override;
+    AudioOutput& Audio() override { return audio_; }
+    Reachability NetworkReachability() override { return reachability_; }
+    // The desktop's (XDG) folder, as the desktop window's: a driver run names its own.
+    std::filesystem::path DataFolder() const override;
+    void OpenUrl(const std::string&) override {}  // nowhere to go; the engine records it
+    void Quit() override { quit_ = true; }
 
     // Injection, delivered at the next frame.
     void Press(Vec2 screenPoint) { pending_.input.push_back(InputEvent::Press(screenPoint)); }
@@ -62,7 +65,7 @@ class HeadlessBackend : public Backend {
     }
     void Pause() { pending_.pauseChanges.push_back(true); }
     void Resume() { pending_.pauseChanges.push_back(false); }
-    void SetReachability(std::optional<Reachability> r) { reachability_ = r; }
+    void SetReachability(Reachability r) { reachability_ = r; }
     void SetScreen(ScreenSize s) { screen_ = s; }
     void SetFrameStep(double seconds) { step_ = seconds; }
     double frameStep() const { return step_; }
@@ -73,16 +76,14 @@ class HeadlessBackend : public Backend {
     const DrawList& lastFrame() const { return frame_; }
 
     RecordingAudio& audio() { return audio_; }
-    const std::vector<std::string>& openedUrls() const { return opened_; }
     bool quitRequested() const { return quit_; }
 
   private:
     double step_;
     ScreenSize screen_;
-    std::optional<Reachability> reachability_ = Reachability::ReachableViaLocalAreaNetwork;
+    Reachability reachability_ = Reachability::ReachableViaLocalAreaNetwork;
     PlatformEvents pending_;
     RecordingAudio audio_;
-    std::vector<std::string> opened_;
     bool quit_ = false;
     bool recording_ = false;
     DrawList frame_;

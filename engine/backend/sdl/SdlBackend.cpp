@@ -9,6 +9,8 @@
 #include <thread>
 
 #include "engine/World.h"
+#include "engine/backend/XdgDataFolder.h"
+#include "engine/backend/sdl/LinuxReachability.h"
 #include "engine/backend/sdl/SdlAudio.h"
 #include "engine/backend/sdl/SdlPainter.h"
 
@@ -19,6 +21,8 @@ namespace {
 // While nothing moves the loop still looks in this often: components that poll in Update (a
 // predicate wait, the reachability) see the change within this time.
 constexpr double kIdlePollSeconds = 0.1;
+// The probe reads the routing tables: the answer is kept this long.
+constexpr double kReachabilityProbeSeconds = 2.0;
 // Game time never jumps further than this after a stall, except to reach a wait slept through.
 constexpr double kMaxStepSeconds = 0.1;
 
@@ -243,8 +247,20 @@ void SdlBackend::PollEvents(PlatformEvents& out) {
     UpdateScreenSize();
 }
 
+Reachability SdlBackend::NetworkReachability() {
+    const auto now = std::chrono::steady_clock::now();
+    if (!probed_ || now - probedAt_ >= std::chrono::duration<double>(kReachabilityProbeSeconds)) {
+        probed_ = ProbeLinuxReachability();
+        probedAt_ = now;
+    }
+    return *probed_;
+}
+
+std::filesystem::path SdlBackend::DataFolder() const {
+    return XdgDataFolder();
+}
+
 void SdlBackend::OpenUrl(const std::string& url) {
-    opened_.push_back(url);
     if (options_.openUrls && SDL_OpenURL(url.c_str()) != 0)
         std::fprintf(stderr, "flitter: cannot open %s: %s\n", url.c_str(), SDL_GetError());
 }

@@ -37,7 +37,7 @@ struct SdlOptions {
     std::string renderer = "software";
     std::filesystem::path fontPath;  // every text's font
     bool audio = true;               // false: silent, the device is not opened
-    bool openUrls = true;            // false: addresses are only remembered
+    bool openUrls = true;            // false: addresses are not handed to the desktop
     std::string title = "Flitter";
 };
 
@@ -52,10 +52,13 @@ class SdlBackend : public Backend {
     double NextFrameSeconds() override;
     void PollEvents(PlatformEvents& out) override;
     ScreenSize Screen() const override { return screen_; }
-    AudioOutput& Audio() override;
-    void OpenUrl(const std::string& url) override;
-    void Quit() override { quit_ = true; }
     void Render(World& world) override;
+    AudioOutput& Audio() override;
+    // Linux's interfaces and routes, probed at most every 2 s.
+    Reachability NetworkReachability() override;
+    std::filesystem::path DataFolder() const override;  // the XDG one
+    void OpenUrl(const std::string& url) override;      // the desktop's browser
+    void Quit() override { quit_ = true; }
 
     // The loop's side: whether to stop, and how long to rest before the next frame.
     bool quitRequested() const { return quit_; }
@@ -74,7 +77,6 @@ class SdlBackend : public Backend {
 
     const DrawList& lastFrame() const { return shown_; }
     std::uint64_t framesPainted() const { return framesPainted_; }
-    const std::vector<std::string>& openedUrls() const { return opened_; }
     SDL_Window* window() const { return window_; }
     SDL_Renderer* renderer() const { return renderer_; }
     std::string rendererName() const;
@@ -104,7 +106,8 @@ class SdlBackend : public Backend {
     std::optional<SDL_Event> waited_;  // taken off the queue while resting
     std::optional<std::filesystem::path> screenshotTo_;
     std::optional<std::filesystem::path> saved_;
-    std::vector<std::string> opened_;
+    std::optional<Reachability> probed_;
+    std::chrono::steady_clock::time_point probedAt_{};
     std::chrono::steady_clock::time_point lastFrame_{};
     std::chrono::steady_clock::time_point frameStart_{};
     bool started_ = false;

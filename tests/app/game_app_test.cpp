@@ -1,0 +1,60 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/core/GameApp.h"
+#include "engine/backend/headless/HeadlessBackend.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A platform whose own data folder is a test folder.
+class FolderBackend : public engine::HeadlessBackend {
+  public:
+    explicit FolderBackend(fs::path folder) : folder_(std::move(folder)) {}
+    fs::path DataFolder() const override { return folder_; }
+
+  private:
+    fs::path folder_;
+};
+
+TEST(GameApp, DataFolderIsTheOptionsThenTheSettingsThenThePlatforms) {
+    const fs::path root =
+        fs::temp_directory_path() / ("flitter-game-app-test-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root);
+    const fs::path withFolder = root / "with-folder.json", without = root / "without.json";
+    std::ofstream(withFolder) << R"({"dataFolder": ")" << (root / "settings").string() << R"("})";
+    std::ofstream(without) << "{}";
+
+    struct Case {
+        const char* name;
+        fs::path option;
+        fs::path settingsFile;
+        fs::path expected;
+    };
+    const Case cases[] = {
+        {"option", root / "option", withFolder, root / "option"},
+        {"settings", "", withFolder, root / "settings"},
+        {"platform", "", without, root / "platform"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FolderBackend backend(root / "platform");
+        app::GameAppOptions options;
+        options.settingsFile = c.settingsFile;
+        options.dataFolder = c.option;
+        options.echoLog = false;
+        options.audioSamples = false;
+        app::GameApp app(backend, options);
+        EXPECT_EQ(app.dataFolder(), c.expected);
+        EXPECT_TRUE(fs::exists(c.expected / "prefs.sqlite"));
+    }
+    fs::remove_all(root);
+}
+
+}  // namespace
