@@ -149,36 +149,32 @@ void ReadMember(const nlohmann::json& obj, std::string_view key, std::vector<std
 
 namespace {
 
-// Follows the parser through the document to name the keys that an object repeats.
-class DuplicateKeyFinder {
+// Reads the document's events to name the keys that an object repeats. A second, event-only
+// pass: the parser's own per-value callback costs time quadratic in an array's length.
+class DuplicateKeyFinder : public nlohmann::json_sax<nlohmann::json> {
   public:
     explicit DuplicateKeyFinder(std::vector<std::string>& found) : found_(found) {}
 
-    bool operator()(int, nlohmann::json::parse_event_t event, const nlohmann::json& parsed) {
-        using Event = nlohmann::json::parse_event_t;
-        switch (event) {
-            case Event::object_start:
-            case Event::array_start:
-                StartElement();
-                stack_.emplace_back().isObject = event == Event::object_start;
-                break;
-            case Event::object_end:
-            case Event::array_end:
-                stack_.pop_back();
-                break;
-            case Event::key: {
-                Container& object = stack_.back();
-                const std::string& key = parsed.get_ref<const std::string&>();
-                if (!object.keys.insert(key).second && object.reported.insert(key).second)
-                    found_.push_back(PathTo(key));
-                object.label = key;
-                break;
-            }
-            case Event::value:
-                StartElement();
-                break;
-        }
+    bool null() override { return Element(); }
+    bool boolean(bool) override { return Element(); }
+    bool number_integer(number_integer_t) override { return Element(); }
+    bool number_unsigned(number_unsigned_t) override { return Element(); }
+    bool number_float(number_float_t, const string_t&) override { return Element(); }
+    bool string(string_t&) override { return Element(); }
+    bool binary(binary_t&) override { return Element(); }
+    bool start_object(std::size_t) override { return Open(true); }
+    bool start_array(std::size_t) override { return Open(false); }
+    bool end_object() override { return Close(); }
+    bool end_array() override { return Close(); }
+    bool key(string_t& key) override {
+        Container& object = stack_.back();
+        if (!object.keys.insert(key).second && object.reported.insert(key).second)
+            found_.push_back(PathTo(key));
+        object.label = key;
         return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+        return false;
     }
 
   private:
@@ -189,9 +185,19 @@ class DuplicateKeyFinder {
         std::set<std::string> keys, reported;
     };
 
-    void StartElement() {
+    bool Element() {
         if (!stack_.empty() && !stack_.back().isObject)
             stack_.back().label = "[" + std::to_string(stack_.back().next++) + "]";
+        return true;
+    }
+    bool Open(bool isObject) {
+        Element();
+        stack_.emplace_back().isObject = isObject;
+        return true;
+    }
+    bool Close() {
+        stack_.pop_back();
+        return true;
     }
 
     std::string PathTo(const std::string& key) const {
@@ -221,12 +227,13 @@ std::optional<nlohmann::json> ParseJson(std::string_view text, std::string* erro
         return std::nullopt;
     }
     try {
-        if (!duplicateKeys) return nlohmann::json::parse(text.begin(), text.end());
-        duplicateKeys->clear();
-        std::vector<std::string> found;
-        nlohmann::json document =
-            nlohmann::json::parse(text.begin(), text.end(), DuplicateKeyFinder(found));
-        *duplicateKeys = std::move(found);
+        nlohmann::json document = nlohmann::json::parse(text.begin(), text.end());
+        if (duplicateKeys) {
+            std::vector<std::string> found;
+            DuplicateKeyFinder finder(found);
+            nlohmann::json::sax_parse(text.begin(), text.end(), &finder);
+            *duplicateKeys = std::move(found);
+        }
         return document;
     } catch (const nlohmann::json::exception& e) {
         if (error) *error = e.what();

@@ -230,4 +230,18 @@ TEST(Json, ParseNamesTheKeysGivenTwiceInOneObject) {
     EXPECT_FALSE(engine::ParseJson(R"({"a": 1, "a": )", nullptr, &duplicates).has_value());
 }
 
+// Looking for repeated keys costs one pass: a long list of objects (a profile's script, the
+// reminder file) is read as fast as without the look. A look that went over the list once per
+// element would take minutes here.
+TEST(Json, RepeatedKeysAreFoundInOnePassOverALongList) {
+    std::string text = R"({"list": [)";
+    for (int i = 0; i < 200000; ++i) text += i ? R"(, {"k": 1})" : R"({"k": 1, "k": 2})";
+    text += "]}";
+    std::vector<std::string> duplicates;
+    const auto parsed = engine::ParseJson(text, nullptr, &duplicates);
+    ASSERT_TRUE(parsed.has_value());
+    EXPECT_EQ((*parsed)["list"].size(), 200000u);
+    EXPECT_EQ(duplicates, std::vector<std::string>{"list[0].k"});
+}
+
 }  // namespace
