@@ -23,6 +23,7 @@ engine::Routine Notification_Manager::Notification_Hour(int Hour) {
     reminder.text = "Play Game";
     reminder.smallIcon = "small";
     reminder.largeIcon = "large";
-    reminder.fireTime = clock->Now() + std::chrono::hours(1);
+    // A device clock near the end of its range keeps the reminder at that end.
+    reminder.fireTime = services::SaturatingAdd(clock->Now(), std::chrono::hours(1));
     notifications->SendNotification(reminder, "channel_id");
 }

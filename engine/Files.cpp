@@ -1,6 +1,7 @@
 #include "engine/Files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <system_error>
+#include <thread>
 
 namespace engine {
 
@@ -38,6 +40,7 @@ SmallFile ReadSmallRegularFile(const std::filesystem::path& path, std::size_t ca
     // Non-blocking, so opening a FIFO returns at once; the type check below then refuses it.
     const Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (fd.get() < 0) {
+        out.missing = errno == ENOENT;
         out.error = Failure("cannot be read");
         return out;
     }
@@ -96,6 +99,82 @@ bool CreatePrivateFolders(const std::filesystem::path& folder, std::error_code* 
 void CreatePrivateFile(const std::filesystem::path& file) {
     const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
     if (fd >= 0) ::close(fd);
+}
+
+namespace {
+
+bool WriteAll(int fd, std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t n = ::write(fd, text.data(), text.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        text.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string ReplaceFile(const std::filesystem::path& file, std::string_view text) {
+    // mkstemp makes the file 600 under a name no other process can have taken.
+    std::string temp = file.string() + ".XXXXXX";
+    const int raw = ::mkstemp(temp.data());
+    if (raw < 0) return Failure("cannot write " + temp);
+    std::string error;
+    {
+        const Fd fd(raw);
+        if (!WriteAll(fd.get(), text))
+            error = Failure("cannot write " + temp);
+        else if (::fsync(fd.get()) != 0)
+            error = Failure("cannot write " + temp);
+    }
+    if (error.empty() && ::rename(temp.c_str(), file.c_str()) != 0)
+        error = Failure("cannot replace " + file.string());
+    if (!error.empty()) {
+        ::unlink(temp.c_str());
+        return error;
+    }
+    // The rename itself is made durable with the folder.
+    const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
+    const Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() >= 0) ::fsync(dir.get());
+    return {};
+}
+
+std::optional<FileLock> FileLock::Take(const std::filesystem::path& file,
+                                       std::chrono::milliseconds timeout, std::string* error) {
+    // Non-blocking and never through a link: a FIFO or a loop there cannot hold the start.
+    const int fd = ::open(file.c_str(),
+                          O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK, 0600);
+    if (fd < 0) {
+        if (error) *error = Failure("cannot open " + file.string());
+        return std::nullopt;
+    }
+    FileLock lock(fd);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        if (error) *error = file.string() + " is not a regular file";
+        return std::nullopt;
+    }
+    const auto giveUpAt = std::chrono::steady_clock::now() + timeout;
+    std::chrono::microseconds pause(500);
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EWOULDBLOCK && errno != EINTR) {
+            if (error) *error = Failure("cannot lock " + file.string());
+            return std::nullopt;
+        }
+        if (std::chrono::steady_clock::now() >= giveUpAt) {
+            if (error) *error = file.string() + " is held by another process";
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::microseconds(20000));
+    }
+    return lock;
+}
+
+FileLock::~FileLock() {
+    if (fd_ >= 0) ::close(fd_);  // closing lets the lock go
 }
 
 }  // namespace engine

@@ -2,9 +2,13 @@
 // Reading small files named from outside (settings, profiles, documents). Only regular files
 // are read, and no more than a cap: a device or a FIFO given by mistake can neither fill the
 // memory nor block the start.
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 
 namespace engine {
 
@@ -12,6 +16,7 @@ struct SmallFile {
     std::string text;
     // Empty on success; else why, fit to follow the path in a message ("is not a regular file").
     std::string error;
+    bool missing = false;  // nothing is there (or a link that leads nowhere)
     bool ok() const { return error.empty(); }
 };
 
@@ -22,5 +27,29 @@ SmallFile ReadSmallRegularFile(const std::filesystem::path& path, std::size_t ca
 bool CreatePrivateFolders(const std::filesystem::path& folder, std::error_code* error = nullptr);
 // Makes `file` empty with mode 600 when it does not exist yet; fine when it does.
 void CreatePrivateFile(const std::filesystem::path& file);
+
+// Replaces `file` (whatever it is: a file, a FIFO, a symbolic link) with a regular file of mode
+// 600 holding `text`, durably: the text goes to a temporary file of a name no other writer can
+// have (beside `file`), which is synced and then renamed over it. A reader sees the old file or
+// the new one, never a torn one; on failure the old file stays and no temporary file is left.
+// Empty on success, else why ("cannot write ...: No space left on device").
+std::string ReplaceFile(const std::filesystem::path& file, std::string_view text);
+
+// An exclusive advisory lock on a lock file (made 600 when missing), held while the object
+// lives; writers of a file shared by several processes take it around read-change-write.
+class FileLock {
+  public:
+    // Waits up to `timeout` for another holder; empty with *error when it cannot be taken.
+    static std::optional<FileLock> Take(const std::filesystem::path& file,
+                                        std::chrono::milliseconds timeout, std::string* error);
+    FileLock(FileLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    FileLock& operator=(FileLock&&) = delete;
+    FileLock(const FileLock&) = delete;
+    ~FileLock();
+
+  private:
+    explicit FileLock(int fd) : fd_(fd) {}
+    int fd_;
+};
 
 }  // namespace engine

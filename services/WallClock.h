@@ -2,6 +2,7 @@
 // The device's clock, for things due at a time of day rather than after game seconds (the
 // reminder one hour ahead). Tests set it; a headless run lets it follow game time.
 #include <chrono>
+#include <cstdint>
 
 namespace engine {
 struct Clock;
@@ -16,17 +17,23 @@ class WallClock {
     virtual time_point Now() const = 0;
 };
 
+// Time arithmetic that stays within the clock's range (about 1677 to 2262): a date past it is
+// kept at its end instead of wrapping round to a date centuries away.
+WallClock::time_point SaturatingAdd(WallClock::time_point t, std::chrono::duration<double> by);
+WallClock::time_point FromTimespec(std::int64_t seconds, std::int64_t nanoseconds);
+// The system's real-time clock, read so that a date past 2262 reads as the range's end.
+WallClock::time_point SystemNow();
+
 class SystemWallClock : public WallClock {
   public:
-    time_point Now() const override { return std::chrono::system_clock::now(); }
+    time_point Now() const override { return SystemNow(); }
 };
 
 // The real time at its making plus the game time since: a headless run that waits an hour of
 // game time sees an hour pass, and a later run still sees the real date.
 class GameTimeWallClock : public WallClock {
   public:
-    explicit GameTimeWallClock(const engine::Clock& clock,
-                               time_point start = std::chrono::system_clock::now());
+    explicit GameTimeWallClock(const engine::Clock& clock, time_point start = SystemNow());
     time_point Now() const override;
 
   private:

@@ -182,6 +182,19 @@ TEST(Notification_Manager, After24sOneReminderAnHourAheadOnTheAppsChannel) {
     std::filesystem::remove(file);
 }
 
+// A device clock half an hour before the end of its range (April 2262): the reminder an hour
+// ahead is kept at that end, pending, instead of wrapping round to a date long past and
+// showing at once.
+TEST(Notification_Manager, AClockNearTheEndOfItsRangeKeepsTheReminderPending) {
+    ReminderWorld w({});
+    w.clock->Set(services::WallClock::time_point::max() - std::chrono::minutes(30));
+    w.Scene();
+    w.world->RunFor(24.5);
+    ASSERT_EQ(w.notifications->pending().size(), 1u);
+    EXPECT_TRUE(w.notifications->displayed().empty());
+    EXPECT_GE(w.notifications->pending()[0].notification.fireTime, w.clock->Now());
+}
+
 TEST(Notification_Manager, AnUnreadableFileStartsAfreshWithAnError) {
     const auto file = std::filesystem::temp_directory_path() /
                       ("flitter-reminder-bad-" + std::to_string(::getpid()) + ".json");

@@ -325,10 +325,12 @@ TEST(OutsideInput, DataFoldersAndFilesAreTheUsersAlone) {
     Scratch s;
     const fs::path data = s.path / "new" / "data";
     {
-        const RunResult r = Main(
-            {"--scene", "main", "--settings", OfflineSettings(s).string(), "--data", data.string()},
-            "prefs set Hint 4\nquit\n");
+        // 24 s on the home screen schedule the reminder, which writes its file.
+        const RunResult r =
+            Main({"--settings", OfflineSettings(s).string(), "--data", data.string()},
+                 "wait 25\nprefs set Hint 4\nquit\n");
         ASSERT_EQ(r.status, 0) << r.err;
+        ASSERT_TRUE(fs::exists(data / "notifications.json"));
     }
     EXPECT_EQ(Mode(data), 0700u);
     int files = 0;
@@ -345,6 +347,55 @@ TEST(OutsideInput, DataFoldersAndFilesAreTheUsersAlone) {
     o.settings = OfflineSettings(s);
     driver::Driver temporary(o);
     EXPECT_EQ(Mode(temporary.dataFolder()), 0700u);
+}
+
+// Whatever lies at the reminder file's path (a link to itself, a FIFO without a writer) or
+// if the data folder itself is a link to itself, the run starts, answers and ends normally.
+TEST(OutsideInput, TheReminderFileNeitherStopsNorHangsTheStart) {
+    struct Case {
+        const char* what;
+        void (*make)(const fs::path& data);
+        const char* folder;
+    };
+    const Case cases[] = {
+        {"a link to itself",
+         [](const fs::path& d) {
+             fs::create_directories(d);
+             fs::create_symlink("notifications.json", d / "notifications.json");
+         },
+         "data"},
+        {"a FIFO",
+         [](const fs::path& d) {
+             fs::create_directories(d);
+             mkfifo((d / "notifications.json").c_str(), 0600);
+         },
+         "data"},
+        {"a data folder that is a link to itself",
+         [](const fs::path& d) { fs::create_symlink("loop", d.parent_path() / "loop"); }, "loop"},
+    };
+    for (const Case& c : cases) {
+        Scratch s;
+        const fs::path data = s.path / c.folder;
+        c.make(data);
+        const pid_t child = fork();
+        ASSERT_NE(child, -1);
+        if (child == 0) {
+            alarm(30);
+            const RunResult r =
+                Main({"--settings", OfflineSettings(s).string(), "--data", data.string()},
+                     "wait 25\nstate\nlog\nquit\n");
+            const bool scheduled =
+                r.out.find(R"("pending":[{"channel":"channel_id")") != std::string::npos;
+            const bool told = r.out.find("Notifications file") != std::string::npos;
+            if (r.status != 0 || !scheduled || !told)
+                std::fprintf(stderr, "%s: status %d, err %s\n", c.what, r.status, r.err.c_str());
+            _exit(r.status == 0 && scheduled && told ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << c.what << (WIFSIGNALED(status) ? ": hung or crashed" : ": see above");
+    }
 }
 
 #ifdef FLITTER_RUN_PROGRAM

@@ -1,0 +1,81 @@
+// Writing a shared file: the whole new text or the old one, private to the player, and a lock
+// that waits only so long for another holder.
+#include "engine/Files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Folder {
+    fs::path path;
+    Folder() {
+        std::string pattern = (fs::temp_directory_path() / "flitter-files-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
+        path = pattern;
+    }
+    ~Folder() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+};
+
+mode_t Mode(const fs::path& p) {
+    struct stat info {};
+    return ::lstat(p.c_str(), &info) == 0 ? info.st_mode : 0;
+}
+
+// A link is replaced, not written through.
+TEST(Files, ReplaceFilePutsAPrivateRegularFileOverWhateverIsThere) {
+    Folder f;
+    const fs::path open = f.path / "open.json";
+    std::ofstream(open) << "old";
+    ::chmod(open.c_str(), 0644);
+    const fs::path link = f.path / "link.json";
+    fs::create_symlink(open, link);
+    const fs::path fifo = f.path / "fifo.json";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    EXPECT_EQ(engine::ReplaceFile(link, "new text"), "");
+    EXPECT_EQ(engine::ReadSmallRegularFile(open, 100).text, "old");
+    for (const fs::path& file : {link, open, fifo, f.path / "new.json"}) {
+        SCOPED_TRACE(file);
+        EXPECT_EQ(engine::ReplaceFile(file, "new text"), "");
+        EXPECT_TRUE(S_ISREG(Mode(file)));
+        EXPECT_EQ(Mode(file) & 0777, 0600u);
+        EXPECT_EQ(engine::ReadSmallRegularFile(file, 100).text, "new text");
+    }
+    EXPECT_EQ(engine::ReadSmallRegularFile(open, 100).text, "new text");
+    // Into a folder that is not there: an error naming it, and nothing made.
+    EXPECT_NE(engine::ReplaceFile(f.path / "absent" / "x.json", "t").find("absent"),
+              std::string::npos);
+    EXPECT_FALSE(fs::exists(f.path / "absent"));
+}
+
+TEST(Files, ALockHeldElsewhereIsWaitedForThenRefused) {
+    Folder f;
+    const fs::path file = f.path / "shared.lock";
+    std::string error;
+    std::optional<engine::FileLock> first =
+        engine::FileLock::Take(file, std::chrono::milliseconds(0), &error);
+    ASSERT_TRUE(first) << error;
+    EXPECT_EQ(Mode(file) & 0777, 0600u);
+    // A lock is held per opening: a second one, even in this process, must wait for the first.
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_FALSE(engine::FileLock::Take(file, std::chrono::milliseconds(50), &error));
+    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(50));
+    EXPECT_NE(error.find("held by another process"), std::string::npos) << error;
+    first.reset();
+    EXPECT_TRUE(engine::FileLock::Take(file, std::chrono::milliseconds(0), &error)) << error;
+
+    fs::create_symlink("shared.lock", f.path / "link.lock");
+    EXPECT_FALSE(engine::FileLock::Take(f.path / "link.lock", std::chrono::milliseconds(0), &error));
+    EXPECT_FALSE(engine::FileLock::Take(f.path, std::chrono::milliseconds(0), &error));
+}
+
+}  // namespace
