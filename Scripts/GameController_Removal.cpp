@@ -248,6 +248,12 @@ void GameController::Level_Complete() {
         StartCoroutine(ddol->Fade_In_Pop_Up(Level_Complete_Panel));
     auto& prefs = world().prefs();
     // No save of its own: it becomes durable with the next save (and our store writes at once).
-    prefs.SetInt(Prefs_Keys::Current_Level, prefs.GetInt(Prefs_Keys::Current_Level) + 1);
+    // The largest level is the last: one more would wrap round to a negative level.
+    const int level = prefs.GetInt(Prefs_Keys::Current_Level);
+    if (Prefs_Keys::OneMore(level) == level)
+        world().log().Warning("Current_Level " + std::to_string(level) +
+                              " is the last level; it stays.");
+    else
+        prefs.SetInt(Prefs_Keys::Current_Level, level + 1);
     Invoke("Wait_Ads", 1.0f);
 }

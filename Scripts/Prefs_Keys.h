@@ -7,6 +7,7 @@
 // saves; the game uses the engine::PreferenceStore overloads.
 #include <array>
 #include <concepts>
+#include <limits>
 #include <string_view>
 
 #include "engine/Audio.h"
@@ -81,17 +82,22 @@ bool ToggleSwitch(S& store, std::string_view key, engine::AudioSource* player) {
     return on;
 }
 
+// One more of a stored count, which stays at the largest 32-bit value rather than wrap round.
+constexpr int OneMore(int count) {
+    return count < std::numeric_limits<int>::max() ? count + 1 : count;
+}
+
 // A rewarded ad paid out: "Reset" first, then "Hint", each plus 1 with its own save, for each
 // flag that is set; each paid flag is cleared.
 template <Store S>
 void PayOut(S& store, bool& isResetreward, bool& isHint_reward) {
     if (isResetreward) {
-        store.SetInt(Reset, store.GetInt(Reset) + 1);
+        store.SetInt(Reset, OneMore(store.GetInt(Reset)));
         store.Save();
         isResetreward = false;
     }
     if (isHint_reward) {
-        store.SetInt(Hint, store.GetInt(Hint) + 1);
+        store.SetInt(Hint, OneMore(store.GetInt(Hint)));
         store.Save();
         isHint_reward = false;
     }

@@ -147,7 +147,13 @@ TEST(PrefsPayout, EachSetFlagAddsOneWithItsOwnSaveResetFirst) {
         EXPECT_EQ(store.ops, c.ops);
         EXPECT_FALSE(isResetreward);
         EXPECT_FALSE(isHint_reward);
-    }
+    }  // A count at the largest 32-bit value stays there instead of wrapping round.
+    RecordingStore store;
+    store.values = {{"Reset", 2147483647}, {"Hint", 2147483647}};
+    bool isResetreward = true, isHint_reward = true;
+    Prefs_Keys::PayOut(store, isResetreward, isHint_reward);
+    EXPECT_EQ(store.ops,
+              (std::vector<std::string>{"Reset=2147483647", "save", "Hint=2147483647", "save"}));
 }
 
 TEST(PrefsPayout, TheGameFormPaysWhatTheBoardsFlagsSay) {

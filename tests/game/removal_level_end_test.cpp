@@ -78,6 +78,23 @@ TEST(RemovalLevelEnd, WithoutAdManager) {
     EXPECT_TRUE(s.controller().Level_Complete_Panel->activeSelf());
 }
 
+// The stored level cannot rise past the largest 32-bit level: winning it keeps it (and the
+// largest boards) instead of wrapping round to a negative level and the first boards, and the
+// log says why it did not rise.
+TEST(RemovalLevelEnd, TheLargestLevelStaysWhenWon) {
+    Screen s({.level = 2147483647, .recordAds = false});
+    s.KeepOnly({{0, 0}, {0, 1}});
+    s.Set(0, 0, 3);
+    s.Set(0, 1, 3);
+    s.RebuildLists();
+    s.PressPair({0, 0}, {0, 1});
+    s.StepUntil([&] { return Timer::Inst->IsTimerStop; });
+    EXPECT_EQ(s.world.prefs().GetInt(Prefs_Keys::Current_Level), 2147483647);
+    EXPECT_EQ(GamePlay::BandOf(s.world.prefs().GetInt(Prefs_Keys::Current_Level)),
+              GamePlay::Band::Ten_Fourteen);
+    EXPECT_TRUE(s.world.log().Contains("Current_Level 2147483647 is the last level"));
+}
+
 engine::GameObject* OwnFlyingCopy(GameController& gc) {
     engine::Transform* parent = gc.ForAnim1->transform().parent();
     for (engine::Transform* child : parent->children())
