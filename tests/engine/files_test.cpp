@@ -74,7 +74,8 @@ TEST(Files, ALockHeldElsewhereIsWaitedForThenRefused) {
     EXPECT_TRUE(engine::FileLock::Take(file, std::chrono::milliseconds(0), &error)) << error;
 
     fs::create_symlink("shared.lock", f.path / "link.lock");
-    EXPECT_FALSE(engine::FileLock::Take(f.path / "link.lock", std::chrono::milliseconds(0), &error));
+    EXPECT_FALSE(
+        engine::FileLock::Take(f.path / "link.lock", std::chrono::milliseconds(0), &error));
     EXPECT_FALSE(engine::FileLock::Take(f.path, std::chrono::milliseconds(0), &error));
 }
 

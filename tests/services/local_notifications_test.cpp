@@ -1,7 +1,5 @@
 // The sandbox's reminder file: read like any outside input (regular, capped, values in range),
 // shared safely by instances on one data folder, and shown in one pass when due.
-#include "services/LocalNotifications.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -20,6 +18,7 @@
 #include "engine/Files.h"
 #include "engine/World.h"
 #include "engine/backend/headless/HeadlessBackend.h"
+#include "services/LocalNotifications.h"
 
 using namespace services;
 using ::testing::HasSubstr;
@@ -46,8 +45,8 @@ constexpr auto kNow = WallClock::time_point(std::chrono::hours(500000));  // in 
 // The sandbox on one file, in a world of its own, with the device clock at kNow.
 struct Reminders {
     explicit Reminders(const fs::path& file) {
-        notifications = std::make_unique<SandboxLocalNotifications>(file, clock, world.log(),
-                                                                    world.due());
+        notifications =
+            std::make_unique<SandboxLocalNotifications>(file, clock, world.log(), world.due());
     }
     std::vector<std::string> Lines(engine::LogLevel level) {
         std::vector<std::string> out;
@@ -184,12 +183,12 @@ TEST(LocalNotifications, AnythingButASmallRegularFileIsLoggedAndStartedAfresh) {
                 errors[0].find("starting with none") == std::string::npos)
                 return "start logged " + ::testing::PrintToString(errors);
             if (!r.notifications->pending().empty()) return "something pending";
-            r.notifications->SendNotification(Reminder(kNow + std::chrono::hours(1)),
-                                              "channel_id");
+            r.notifications->SendNotification(Reminder(kNow + std::chrono::hours(1)), "channel_id");
             if (r.notifications->pending().size() != 1) return "the reminder was not kept";
             const auto afterwards = r.Lines(engine::LogLevel::Error);
-            const bool saveFailed = afterwards.size() == 2 &&
-                                    afterwards[1].find("kept for this run only") != std::string::npos;
+            const bool saveFailed =
+                afterwards.size() == 2 &&
+                afterwards[1].find("kept for this run only") != std::string::npos;
             if (c.savedAfterwards == saveFailed)
                 return "after the reminder, logged " + ::testing::PrintToString(afterwards);
             if (c.savedAfterwards && (!fs::is_regular_file(fs::symlink_status(file)) ||
@@ -247,7 +246,8 @@ TEST(LocalNotifications, InstancesSharingAFolderLoseNoReminder) {
     EXPECT_EQ(ids.size(), std::size_t{kInstances * kRounds});
     EXPECT_EQ(book.lastId, kInstances * kRounds);
     EXPECT_EQ(book.channels.size(), 1u);
-    EXPECT_EQ(FilesIn(folder.path), (std::set<std::string>{"notifications.json", "notifications.lock"}));
+    EXPECT_EQ(FilesIn(folder.path),
+              (std::set<std::string>{"notifications.json", "notifications.lock"}));
 }
 
 // A write that fails half-way (here: past the process's file size limit) leaves the file as it
@@ -274,7 +274,8 @@ TEST(LocalNotifications, AFailedWriteLeavesTheFileAsItWasAndNoTemporaryFile) {
         return "";
     });
     EXPECT_EQ(engine::ReadSmallRegularFile(folder.file(), 1 << 20).text, before);
-    EXPECT_EQ(FilesIn(folder.path), (std::set<std::string>{"notifications.json", "notifications.lock"}));
+    EXPECT_EQ(FilesIn(folder.path),
+              (std::set<std::string>{"notifications.json", "notifications.lock"}));
 }
 
 // Due reminders move to the tray in one pass, in their order, and one wake-up waits for the
@@ -332,12 +333,13 @@ TEST(LocalNotifications, OutsideNumbersAreRefusedOrKeptInRangeNamedInTheLog) {
     std::vector<int> ids;
     for (const auto& e : r.notifications->pending()) ids.push_back(e.id);
     EXPECT_EQ(ids, (std::vector<int>{2147483647, 5}));
-    EXPECT_THAT(r.Lines(engine::LogLevel::Warning),
-                ::testing::ElementsAre(
-                    HasSubstr("pending[0] 'fireTime' should be a whole number from 0 to 9223372036"),
-                    HasSubstr("pending[1] 'fireTime'"), HasSubstr("pending[2] 'fireTime'"),
-                    HasSubstr("pending[3] 'fireTime'"), HasSubstr("pending[4] 'id'"),
-                    HasSubstr("pending[5] 'id'"), HasSubstr("pending[8] repeats the id")));
+    EXPECT_THAT(
+        r.Lines(engine::LogLevel::Warning),
+        ::testing::ElementsAre(
+            HasSubstr("pending[0] 'fireTime' should be a whole number from 0 to 9223372036"),
+            HasSubstr("pending[1] 'fireTime'"), HasSubstr("pending[2] 'fireTime'"),
+            HasSubstr("pending[3] 'fireTime'"), HasSubstr("pending[4] 'id'"),
+            HasSubstr("pending[5] 'id'"), HasSubstr("pending[8] repeats the id")));
     r.world.log().Take();
 
     EXPECT_EQ(r.notifications->SendNotification(Reminder(kNow), "channel_id"), 1);

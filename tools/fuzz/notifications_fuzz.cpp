@@ -31,8 +31,8 @@ struct ScratchFolder {
     fs::path path;
     ScratchFolder() {
         std::error_code ec;
-        const fs::path base = fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm")
-                                                               : fs::temp_directory_path();
+        const fs::path base =
+            fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
         path = base / ("flitter-notifications-fuzz-" + std::to_string(getpid()));
         fs::create_directories(path);
     }
@@ -114,7 +114,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int id = notifications.SendNotification(
         {"Hey", "Play Game", "small", "large", now + std::chrono::hours(1)}, "channel_id");
     fuzz::Check(full ? id == 0 : id >= 1, "a reminder refused or taken wrongly");
-    const engine::SmallFile left = engine::ReadSmallRegularFile(file, NotificationBook::kMaxFileBytes);
+    const engine::SmallFile left =
+        engine::ReadSmallRegularFile(file, NotificationBook::kMaxFileBytes);
     if (!id) return 0;
     fuzz::Check(left.ok(), "the file left cannot be read", left.error);
     const services::NotificationBookRead after =
