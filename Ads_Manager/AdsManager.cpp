@@ -64,6 +64,7 @@ AdsManager::AdsManager() {
     RegisterInvokable("Wait_Open", [this] { Wait_Open(); });
     RegisterInvokable("LoadAds", [this] { LoadAds(); });
     RegisterInvokable("StopLoader", [this] { StopLoader(); });
+    RegisterInvokable("Wait_RewardedShown", [this] { Wait_RewardedShown(); });
 }
 
 AdsManager::~AdsManager() {
@@ -208,6 +209,9 @@ void AdsManager::RewardAdsShow() {
     if (RewardAdsLoaded.empty()) return;
     const char letter = RewardAdsLoaded.front();
     RewardAdsLoaded.erase(RewardAdsLoaded.begin());
+    // Within the loader's time the ad shows, or the offers are armed again without it.
+    CancelInvoke("Wait_RewardedShown");
+    Invoke("Wait_RewardedShown", kLoaderSeconds);
     if (Ad_Network_Adapter* adapter = Adapter(letter))
         adapter->LoadReward();
     else
@@ -271,7 +275,21 @@ void AdsManager::Interstitial_NotReady() {
     InterstitialRequest(false);
 }
 
+void AdsManager::Rewarded_Showing() {
+    CancelInvoke("Wait_RewardedShown");
+    isAdShowing = true;
+}
+
+void AdsManager::Wait_RewardedShown() {
+    world().log().Info(
+        "No rewarded ad showed within the loader's time: the offers are armed again.");
+    IsRewardAdLoad = false;
+    RewardRequest(false);
+    StartCoroutine(AllowAppOpen());
+}
+
 void AdsManager::Rewarded_Ended(engine::Component& adapter) {
+    CancelInvoke("Wait_RewardedShown");
     StopLoader();
     IsRewardAdLoad = false;
     RewardRequest(false);
@@ -285,6 +303,7 @@ void AdsManager::Rewarded_LoadFailed() {
 }
 
 void AdsManager::Rewarded_NotReady() {
+    CancelInvoke("Wait_RewardedShown");
     IsRewardAdLoad = false;
     RewardRequest(false);
 }
@@ -302,7 +321,7 @@ void AdsManager::UseAdapterTemplates(const AdServices& services) {
 void AdsManager::StartLoader() {
     if (Loader) Loader->SetActive(true);
     // Each call schedules its own hide; an earlier schedule is neither cancelled nor moved.
-    Invoke("StopLoader", 6.0f);
+    Invoke("StopLoader", kLoaderSeconds);
 }
 
 void AdsManager::StopLoader() {

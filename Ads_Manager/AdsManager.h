@@ -113,9 +113,14 @@ class AdsManager : public engine::Component, public ads_detail::FieldsAsScreenCa
     // Found not ready when it was to show: a plain request arms the format again.
     void Interstitial_NotReady();
 
-    // A rewarded ad closed or failed to show: the loader goes, the loaded flag is cleared, a
-    // plain request re-arms, and the app-open ad is allowed again 2 s later (on the adapter's
-    // timeline). The payout is not part of it: the networks pay on their reward events.
+    // A rewarded ad is about to show (isAdShowing is set). A rewarded request that has not come
+    // to this within the loader's 6 s (never filled, filled too late, or every network of the
+    // chain failed) arms the rotation again with a plain request and releases the flags
+    // (Wait_RewardedShown), so the watch-an-ad offers never go dead for the run.
+    void Rewarded_Showing();
+    // A rewarded ad closed (watched or not) or failed to show: the loader goes, the loaded flag
+    // is cleared, a plain request re-arms, and the app-open ad is allowed again 2 s later (on the
+    // adapter's timeline). The payout is not part of it: the networks pay on their reward events.
     void Rewarded_Ended(engine::Component& adapter);
     // Ignored while a rewarded ad is loaded; otherwise the next network is asked at once.
     void Rewarded_LoadFailed();
@@ -127,6 +132,7 @@ class AdsManager : public engine::Component, public ads_detail::FieldsAsScreenCa
     // The adapter templates made from `services`, one per network whose SDK is there.
     void UseAdapterTemplates(const AdServices& services);
 
+    static constexpr float kLoaderSeconds = 6.0f;
     void StartLoader();
     void StopLoader();
     bool LoaderShown() const;
@@ -140,6 +146,7 @@ class AdsManager : public engine::Component, public ads_detail::FieldsAsScreenCa
     engine::Routine Wait_LoadAds();
     void Wait_Open();
     void AfterConfig();
+    void Wait_RewardedShown();
 
     // The adapter of a network letter, or null when it was not created or is gone.
     Ad_Network_Adapter* Adapter(char letter) const;

@@ -120,7 +120,7 @@ void IronSourceAds::ShowRewarded() {
     AdsManager* m = AdsManager::Instance;
     if (!m || !sdk) return;
     if (sdk->IsRewardedVideoAvailable()) {
-        m->isAdShowing = true;
+        m->Rewarded_Showing();
         sdk->ShowRewardedVideo();
         return;
     }

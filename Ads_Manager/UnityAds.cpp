@@ -75,7 +75,9 @@ void UnityAds::ShowInterstitial() {
     if (sdk) sdk->Show(_adUnitIdInterstitial, *this);
 }
 void UnityAds::ShowReward() {
-    if (sdk) sdk->Show(_adUnitIdReward, *this);
+    if (!sdk) return;
+    if (AdsManager::Instance) AdsManager::Instance->Rewarded_Showing();
+    sdk->Show(_adUnitIdReward, *this);
 }
 
 void UnityAds::LoadBanner() {
@@ -145,7 +147,8 @@ void UnityAds::OnUnityAdsShowComplete(const std::string& adUnit,
     AdsManager* m = AdsManager::Instance;
     const std::string line =
         std::string("OnUnityAdsShowComplete: [") + services::ToString(state) + "]: " + adUnit;
-    if (m && adUnit == _adUnitIdReward && state == services::UnityAdsCompletionState::COMPLETED) {
+    const bool completed = state == services::UnityAdsCompletionState::COMPLETED;
+    if (m && adUnit == _adUnitIdReward && completed) {
         ++URcounter;
         if (analytics) analytics->SendCounter("URewardCounter", URcounter);
         m->PayOut();
@@ -154,6 +157,9 @@ void UnityAds::OnUnityAdsShowComplete(const std::string& adUnit,
         ++UIcounter;
         if (analytics) analytics->SendCounter("UInterstitialCounter", UIcounter);
         m->Interstitial_Ended(*this, AdsManager::InterstitialEnd::Closed, kEnded);
+    } else if (m && adUnit == _adUnitIdReward) {
+        // Ended without being completed: nothing is paid, but the offers go on.
+        m->Rewarded_Ended(*this);
     }
     world().log().Info(line);
 }

@@ -33,7 +33,7 @@ void RewardedAdController::ShowAd() {
     AdsManager* m = AdsManager::Instance;
     if (!m) return;
     if (_rewardedAd && _rewardedAd->CanShowAd()) {
-        m->isAdShowing = true;
+        m->Rewarded_Showing();
         world().log().Info("Showing rewarded ad.");
         _rewardedAd->Show([] {
             if (AdsManager::Instance) AdsManager::Instance->PayOut();

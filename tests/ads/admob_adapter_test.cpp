@@ -114,7 +114,8 @@ TEST(AdmobAdapter, ALoadAfterTheLoaderHasGoneIsKeptNotShown) {
     EXPECT_TRUE(s.ads->IsRewardAdLoad);
     EXPECT_TRUE(s.presenter->shown().empty());
     EXPECT_TRUE(s.ads->InterstitialAdsLoaded.empty());
-    EXPECT_TRUE(s.ads->RewardAdsLoaded.empty());
+    // The rewarded offers do not wait for it: the rotation was armed again when the loader went.
+    EXPECT_EQ(Letters(s.ads->RewardAdsLoaded), "G");
 }
 
 TEST(AdmobAdapter, InterstitialLoadFailureFallsBackUnderTheStartUpRuleOnlyBeforeTheGameStarts) {

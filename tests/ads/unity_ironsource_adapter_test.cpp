@@ -61,7 +61,7 @@ TEST(UnityAdsAdapter, StartUpRuleAppliesWhenOpenIntHoldsEvenAfterTheGameStarted)
     EXPECT_EQ(s.presenter->shown()[0].ad.network, 'G');
 }
 
-TEST(UnityAdsAdapter, CompletedRewardPaysAndReArmsSkippedDoesNeither) {
+TEST(UnityAdsAdapter, CompletedRewardPaysSkippedDoesNotAndBothEndTheAd) {
     for (const bool completes : {true, false}) {
         SandboxAds s(std::string(R"({"networks": {"U": {"rewarded": {"viewer": ")") +
                      (completes ? "complete" : "skip") + R"("}}}})");
@@ -72,9 +72,9 @@ TEST(UnityAdsAdapter, CompletedRewardPaysAndReArmsSkippedDoesNeither) {
         EXPECT_EQ(s.Hints(), completes ? 1 : 0);
         EXPECT_EQ(s.Events(), completes ? std::vector<std::string>{"URewardCounter=1"}
                                         : std::vector<std::string>{});
-        EXPECT_EQ(s.ads->IsRewardAdLoad, !completes);
-        EXPECT_EQ(s.ads->isAdShowing, !completes);
-        EXPECT_EQ(Letters(s.ads->RewardAdsLoaded), completes ? "U" : "");
+        EXPECT_FALSE(s.ads->IsRewardAdLoad);
+        EXPECT_FALSE(s.ads->isAdShowing);
+        EXPECT_EQ(Letters(s.ads->RewardAdsLoaded), "U");
         EXPECT_THAT(s.Log(),
                     Contains(std::string("OnUnityAdsShowComplete: [") +
                              (completes ? "COMPLETED" : "SKIPPED") + "]: Rewarded_Android"));
@@ -108,17 +108,20 @@ TEST(UnityAdsAdapter, HidingTheBannerKeepsItsPendingAnswer) {
     EXPECT_EQ(Letters(s.ads->BannerAdsLoaded), "G");
 }
 
-TEST(IronSourceAdapter, RewardFlagIsSetAtRequestAndAFailedLoadLeavesTheRotationUnarmed) {
+TEST(IronSourceAdapter, RewardFlagIsSetAtRequestAndAVideoThatNeverComesReArmsWhenTheLoaderGoes) {
     SandboxAds s(R"({"networks": {"I": {"rewarded": {"fill": 0.0}}}})");
     s.Start(SandboxAds::Only("IG"));
     s.ads->RewardAdsShow();
     EXPECT_TRUE(s.ads->IsRewardAdLoad);  // before any answer
     EXPECT_TRUE(s.ads->LoaderShown());
-    s.world->RunFor(6.1);
-    EXPECT_FALSE(s.ads->LoaderShown());  // only its 6 s timer hid it
+    s.world->RunFor(5.9);
     EXPECT_TRUE(s.ads->IsRewardAdLoad);
     EXPECT_TRUE(s.ads->RewardAdsLoaded.empty());
-    EXPECT_EQ(s.ads->RetryCount[2], 0);  // no fallback
+    s.world->RunFor(0.2);
+    EXPECT_FALSE(s.ads->LoaderShown());  // only its 6 s timer hid it
+    EXPECT_FALSE(s.ads->IsRewardAdLoad);
+    EXPECT_EQ(Letters(s.ads->RewardAdsLoaded), "G");  // a plain request, not a fallback
+    EXPECT_EQ(s.ads->RetryCount[2], 0);
     EXPECT_TRUE(s.presenter->shown().empty());
 }
 

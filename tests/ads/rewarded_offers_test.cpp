@@ -1,0 +1,83 @@
+// The watch-an-ad offers stay alive for the whole run: whatever became of one rewarded ad (the
+// viewer skipped it, it never became available, it came after the loader had gone, every
+// network of the chain failed), the rotation is armed again, the flags are released, and the
+// next offer shows an ad that pays. A skipped ad still pays nothing.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "tests/ads/SandboxAdsFixture.h"
+
+using namespace adstest;
+using services::AdFormat;
+
+namespace {
+
+struct DeadOfferCase {
+    const char* name;
+    const char* networks;  // switched on and in every rotation
+    const char* script;    // what goes wrong with the first rewarded ad
+};
+
+void PrintTo(const DeadOfferCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RewardedOffers : public ::testing::TestWithParam<DeadOfferCase> {};
+
+TEST_P(RewardedOffers, TheNextOfferShowsAnAdThatPays) {
+    const DeadOfferCase& c = GetParam();
+    SandboxAds s(std::string(R"({"script": )") + c.script + "}");
+    s.Start(SandboxAds::Only(c.networks));
+    ASSERT_FALSE(s.ads->RewardAdsLoaded.empty());
+
+    // The hint offer's Watch: the ad is about to show, and it is to refill "Hint".
+    auto watch = [&] {
+        s.ads->SetAdShowing(true);
+        s.play->isHint_reward = true;
+        s.ads->RewardAdsShow();
+    };
+    watch();
+    s.world->RunFor(10);  // past the loader's 6 s, a late fill at 7 s and the app-open guard
+    EXPECT_EQ(s.Hints(), 0) << "the first ad paid";
+    EXPECT_FALSE(s.ads->RewardAdsLoaded.empty()) << "no rewarded network armed";
+    EXPECT_FALSE(s.ads->isAdShowing) << "the app-open ad stays away";
+    EXPECT_FALSE(s.ads->LoaderShown());
+
+    const int shownBefore = s.Shown(AdFormat::Rewarded);
+    watch();
+    s.world->RunFor(9);  // load 1 s, on screen 5 s, the app-open guard 2 s
+    EXPECT_EQ(s.Shown(AdFormat::Rewarded), shownBefore + 1);
+    EXPECT_EQ(s.Hints(), 1);
+    EXPECT_FALSE(s.ads->IsRewardAdLoad);
+    EXPECT_FALSE(s.ads->isAdShowing);
+    EXPECT_FALSE(s.ads->RewardAdsLoaded.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AfterAFirstAdThatDidNotPay, RewardedOffers,
+    ::testing::Values(
+        DeadOfferCase{"UnitySkipped", "U",
+                      R"([{"network": "U", "event": "reward", "format": "rewarded",
+                          "outcome": "skip"}])"},
+        DeadOfferCase{"AdMobSkipped", "G",
+                      R"([{"network": "G", "event": "reward", "format": "rewarded",
+                          "outcome": "skip"}])"},
+        DeadOfferCase{"IronSourceNeverAvailable", "I",
+                      R"([{"network": "I", "event": "load", "format": "rewarded",
+                          "outcome": "fail"}])"},
+        DeadOfferCase{"IronSourceAvailableAfterTheLoader", "I",
+                      R"([{"network": "I", "event": "load", "format": "rewarded",
+                          "outcome": "ok", "delay": 7}])"},
+        DeadOfferCase{"AdMobLoadedAfterTheLoader", "G",
+                      R"([{"network": "G", "event": "load", "format": "rewarded",
+                          "outcome": "ok", "delay": 7}])"},
+        DeadOfferCase{"UnityLoadedAfterTheLoader", "U",
+                      R"([{"network": "U", "event": "load", "format": "rewarded",
+                          "outcome": "ok", "delay": 7}])"},
+        DeadOfferCase{"EveryNetworkOfTheChainFailed", "GU",
+                      R"([{"network": "G", "event": "load", "format": "rewarded", "outcome": "fail"},
+                          {"network": "U", "event": "load", "format": "rewarded",
+                           "outcome": "fail"}])"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
