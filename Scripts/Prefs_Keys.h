@@ -14,7 +14,6 @@
 
 namespace engine {
 class PreferenceStore;
-class World;
 }  // namespace engine
 
 namespace Prefs_Keys {
@@ -88,7 +87,7 @@ constexpr int OneMore(int count) {
 }
 
 // A rewarded ad paid out: "Reset" first, then "Hint", each plus 1 with its own save, for each
-// flag that is set; each paid flag is cleared.
+// flag that is set; each paid flag is cleared. The ad manager pays with the board's flags.
 template <Store S>
 void PayOut(S& store, bool& isResetreward, bool& isHint_reward) {
     if (isResetreward) {
@@ -107,8 +106,5 @@ void PayOut(S& store, bool& isResetreward, bool& isHint_reward) {
 // sound players (LoadingManager::Startup_Defaults).
 bool ToggleSwitch(engine::PreferenceStore& store, std::string_view key,
                   engine::AudioSource* player);
-// The payout flags are those of GamePlay::Inst; without a board nothing is paid.
-void PayOut(engine::PreferenceStore& store);
-void PayOut(engine::World& world);
 
 }  // namespace Prefs_Keys

@@ -74,10 +74,42 @@ INSTANTIATE_TEST_SUITE_P(
         DeadOfferCase{"UnityLoadedAfterTheLoader", "U",
                       R"([{"network": "U", "event": "load", "format": "rewarded",
                           "outcome": "ok", "delay": 7}])"},
-        DeadOfferCase{"EveryNetworkOfTheChainFailed", "GU",
-                      R"([{"network": "G", "event": "load", "format": "rewarded", "outcome": "fail"},
+        DeadOfferCase{
+            "EveryNetworkOfTheChainFailed", "GU",
+            R"([{"network": "G", "event": "load", "format": "rewarded", "outcome": "fail"},
                           {"network": "U", "event": "load", "format": "rewarded",
                            "outcome": "fail"}])"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// The manager pays with the board's payout flags, as the offers left them.
+TEST(RewardedPayout, TheManagerPaysWhatTheBoardsFlagsSay) {
+    AdsWorld w;
+    engine::World& world = *w.world;
+    world.prefs().SetInt("Hint", 2);
+
+    w.ads->PayOut();  // no board: nothing to pay
+    EXPECT_EQ(world.prefs().GetInt("Hint"), 2);
+    EXPECT_FALSE(world.prefs().HasKey("Reset"));
+
+    auto& board = world.CreateObject("GamePlay").AddComponent<GamePlay>();
+    ASSERT_EQ(GamePlay::Inst, &board);
+    board.isHint_reward = true;
+    w.ads->PayOut();
+    EXPECT_EQ(world.prefs().GetInt("Hint"), 3);
+    EXPECT_FALSE(world.prefs().HasKey("Reset"));
+    EXPECT_FALSE(board.isHint_reward);
+
+    // A flag left set by an offer whose ad did not pay joins the next payout.
+    board.isHint_reward = true;
+    board.isResetreward = true;
+    w.ads->PayOut();
+    EXPECT_EQ(world.prefs().GetInt("Hint"), 4);
+    EXPECT_EQ(world.prefs().GetInt("Reset"), 1);
+    EXPECT_FALSE(board.isHint_reward || board.isResetreward);
+}
 
 }  // namespace

@@ -68,7 +68,10 @@ class RecordingAds : public Ads_Interface {
         armed = false;
         if (paysOut) {
             engine::World* world = &world_;
-            world_.queue().Post([world] { Prefs_Keys::PayOut(*world); });
+            world_.queue().Post([world] {
+                if (GamePlay* board = GamePlay::Inst)
+                    Prefs_Keys::PayOut(world->prefs(), board->isResetreward, board->isHint_reward);
+            });
         }
     }
     bool RewardAdsLoaded() const override { return armed; }

@@ -156,33 +156,6 @@ TEST(PrefsPayout, EachSetFlagAddsOneWithItsOwnSaveResetFirst) {
               (std::vector<std::string>{"Reset=2147483647", "save", "Hint=2147483647", "save"}));
 }
 
-TEST(PrefsPayout, TheGameFormPaysWhatTheBoardsFlagsSay) {
-    HeadlessBackend backend;
-    World world{backend, WorldConfig::Quiet()};
-    world.prefs().SetInt("Hint", 2);
-
-    // No board: nothing to pay.
-    Prefs_Keys::PayOut(world);
-    EXPECT_EQ(world.prefs().GetInt("Hint"), 2);
-    EXPECT_FALSE(world.prefs().HasKey("Reset"));
-
-    auto& board = world.CreateObject("GamePlay").AddComponent<GamePlay>();
-    ASSERT_EQ(GamePlay::Inst, &board);
-    board.isHint_reward = true;
-    Prefs_Keys::PayOut(world);
-    EXPECT_EQ(world.prefs().GetInt("Hint"), 3);
-    EXPECT_FALSE(world.prefs().HasKey("Reset"));
-    EXPECT_FALSE(board.isHint_reward);
-
-    // A flag left set by an offer whose ad did not pay joins the next payout.
-    board.isHint_reward = true;
-    board.isResetreward = true;
-    Prefs_Keys::PayOut(world.prefs());
-    EXPECT_EQ(world.prefs().GetInt("Hint"), 4);
-    EXPECT_EQ(world.prefs().GetInt("Reset"), 1);
-    EXPECT_FALSE(board.isHint_reward || board.isResetreward);
-}
-
 TEST(PrefsDefaults, AFreshInstallIsDurableAfterItsFirstStart) {
     auto folder = std::filesystem::temp_directory_path() /
                   ("flitter_prefs_keys_" + std::to_string(::getpid()));
