@@ -6,10 +6,16 @@
 
 NativeAdsManager::NativeAdsManager() {
     RegisterInvokable("Wait", [this] { Wait(); });
+    RegisterInvokable("LoadNativeAd", [this] { LoadNativeAd(); });
 }
 
 void NativeAdsManager::OnEnable() {
+    retry_.Filled();  // a new showing asks at once and starts the pauses again
     if (AdsManager::Instance && AdsManager::Instance->isAdmob()) LoadNativeAd();
+}
+
+void NativeAdsManager::OnDisable() {
+    CancelInvoke("LoadNativeAd");  // a hidden panel asks no more
 }
 
 void NativeAdsManager::LoadNativeAd() {
@@ -33,6 +39,7 @@ void NativeAdsManager::LoadNativeAd() {
 }
 
 void NativeAdsManager::HandleNativeAdLoaded(std::shared_ptr<services::AdmobNativeAd> ad) {
+    retry_.Filled();
     if (Ad_Object) Ad_Object->SetActive(true);
     nativeAd = std::move(ad);
     ShowNativeAd();
@@ -58,7 +65,8 @@ void NativeAdsManager::ShowNativeAd() {
 void NativeAdsManager::HandleNativeAdFailedToLoad(const std::string& error) {
     ++failures_;
     if (Ad_Object) Ad_Object->SetActive(false);
-    LoadNativeAd();
+    // Asked again after a pause while the panel shows; one chain, however many requests failed.
+    if (isActiveAndEnabled() && !IsInvoking("LoadNativeAd")) Invoke("LoadNativeAd", retry_.Next());
     world().log().Warning("Native Ad Failed to load" + error + ":: Sender" + "AdLoader");
 }
 

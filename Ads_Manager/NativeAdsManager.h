@@ -1,8 +1,9 @@
 #pragma once
 // An AdMob native ad in a panel of the app's own: a fresh request each time the panel shows, the
-// ad area shown once an ad has arrived, a new request at once after a failure.
+// ad area shown once an ad has arrived, a new request after a growing pause while loads fail.
 #include <memory>
 
+#include "Ads_Manager/RetryPause.h"
 #include "engine/Object.h"
 #include "engine/SingleInstance.h"
 #include "engine/Ui.h"
@@ -21,6 +22,7 @@ class NativeAdsManager : public engine::Component {
     NativeAdsManager();
     void Awake() override { instance_.Claim(*this); }
     void OnEnable() override;
+    void OnDisable() override;
     void LoadNativeAd();
     void ShowNativeAd();
     void HandleNativeAdLoaded(std::shared_ptr<services::AdmobNativeAd> ad);
@@ -36,5 +38,6 @@ class NativeAdsManager : public engine::Component {
     std::shared_ptr<services::AdmobNativeAd> nativeAd;
     int requests_ = 0;
     int failures_ = 0;
+    RetryPause retry_;
     engine::InstanceClaim<NativeAdsManager> instance_{Instance};
 };

@@ -17,8 +17,10 @@ AppOpenAdController::AppOpenAdController() {
 
 void AppOpenAdController::LoadAppOpen() {
     if (!sdk) return;
+    if (loading_) return;  // one chain of loads: the one under way answers
     if (_appOpenAd) DestroyAd();
     ++loadsStarted_;
+    loading_ = true;
     const std::string unit = AdsManager::Instance && AdsManager::Instance->adsConfig
                                  ? AdsManager::Instance->adsConfig->admobConfig.Admob_ID_AppOpen
                                  : std::string();
@@ -26,12 +28,15 @@ void AppOpenAdController::LoadAppOpen() {
     sdk->LoadAppOpen(unit, [self](std::shared_ptr<services::AdmobFullScreenAd> ad,
                                   std::optional<std::string> error) {
         if (!self) return;
+        self->loading_ = false;
         if (ad && !error) {
+            self->retry_.Filled();
             self->_appOpenAd = ad;
             self->Subscribe(*ad);
             return;
         }
-        self->LoadAppOpen();
+        // Asked again after a pause, unless a load is already due.
+        if (!self->IsInvoking("LoadAppOpen")) self->Invoke("LoadAppOpen", self->retry_.Next());
     });
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 // AdMob's app-open ad, shown when the app comes back to the foreground. It is in no rotation and
-// leaves isAdShowing, the loader and the rotations alone.
+// leaves isAdShowing, the loader and the rotations alone. Its loads form one chain: a failed one
+// is asked again after a pause that grows while loads keep failing.
 #include <cstdint>
 #include <memory>
 
+#include "Ads_Manager/RetryPause.h"
 #include "engine/Object.h"
 #include "engine/SingleInstance.h"
 #include "services/AdmobSdk.h"
@@ -28,5 +30,7 @@ class AppOpenAdController : public engine::Component {
   private:
     void Subscribe(services::AdmobFullScreenAd& ad);
     int loadsStarted_ = 0;
+    bool loading_ = false;
+    RetryPause retry_;
     engine::InstanceClaim<AppOpenAdController> instance_{Instance};
 };

@@ -57,8 +57,11 @@ void GoogleMobileAdsController::InitializeGoogleMobileAds() {
         for (const services::AdmobAdapterStatus& adapter : *status)
             log.Info("Adapter " + adapter.name + " is " + adapter.state);
         self->PrintStatus("Google Mobile Ads initialization complete.");
+        // Two starts asked before the first completed both complete: the first starts the
+        // app-open loads, and the second leaves them to it.
+        const bool first = !self->_isInitialized;
         self->_isInitialized = true;
-        if (AppOpenAdController::Instance) AppOpenAdController::Instance->LoadAppOpen();
+        if (first && AppOpenAdController::Instance) AppOpenAdController::Instance->LoadAppOpen();
     });
 }
 

@@ -1,6 +1,6 @@
-// The native ad panel (a fresh request per showing, retry at once after a failure, the click's
-// hold on app-open ads) and the reminder notification (24 s after the scene starts, one hour
-// ahead on "channel_id", kept in the data folder).
+// The native ad panel (a fresh request per showing, retry after a pause after a failure, the
+// click's hold on app-open ads) and the reminder notification (24 s after the scene starts, one
+// hour ahead on "channel_id", kept in the data folder).
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -66,7 +66,7 @@ TEST(NativeAdsManager, EachShowingRequestsAnAdAndShowsItsAssets) {
     EXPECT_EQ(s.host->Counted('G', services::AdFormat::Native, "fills"), 2);
 }
 
-TEST(NativeAdsManager, AFailureHidesTheAreaAndAsksAgainAtOnce) {
+TEST(NativeAdsManager, AFailureHidesTheAreaAndAsksAgainAfterAPause) {
     SandboxAds s(R"({"script": [
         {"network": "G", "format": "native", "event": "load", "outcome": "fail"},
         {"network": "G", "format": "native", "event": "load", "outcome": "fail"}]})");
@@ -75,13 +75,16 @@ TEST(NativeAdsManager, AFailureHidesTheAreaAndAsksAgainAtOnce) {
     p.area->SetActive(true);
     s.Log();
     p.panel->SetActive(true);
-    s.world->RunFor(1.05);
+    s.world->RunFor(1.05);  // the first answer, 1 s after the showing's request
     EXPECT_FALSE(p.area->activeSelf());
-    EXPECT_EQ(p.manager->requests(), 2);
+    EXPECT_EQ(p.manager->requests(), 1);
     EXPECT_THAT(s.Log(), ElementsAre("Native Ad Failed to loadNo fill.:: SenderAdLoader"));
-    s.world->RunFor(2.1);
+    s.world->RunFor(1.0);  // asked again 1 s later, and 2 s after its failure
+    EXPECT_EQ(p.manager->requests(), 2);
+    s.world->RunFor(3.0);
     EXPECT_EQ(p.manager->failures(), 2);
     EXPECT_EQ(p.manager->requests(), 3);
+    s.world->RunFor(1.0);
     EXPECT_TRUE(p.area->activeSelf());
 }
 
