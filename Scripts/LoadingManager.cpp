@@ -265,6 +265,7 @@ void LoadingManager::Wait_PlayBtn_Click() {
 void LoadingManager::RateBtn_Click() {
     // No app-open ad when the player comes back from the store.
     if (auto* ads = Ads_Interface::Current()) ads->SetAdShowing(true);
+    rateHoldsAppOpen_ = true;
     SoundBase::PlayOnce(&SoundBase::Btnclick);
     Invoke("Wait_RateBtn_Click", kSceneLoadDelay);
 }
@@ -282,5 +283,12 @@ void LoadingManager::Wait_RateBtn_Click() {
 }
 
 void LoadingManager::Wait_AppOpen() {
+    rateHoldsAppOpen_ = false;
     if (auto* ads = Ads_Interface::Current()) ads->SetAdShowing(false);
+}
+
+void LoadingManager::OnDestroy() {
+    // Leaving the screen takes Rate's pending steps with it; the hold on app-open ads must not
+    // outlive them, or no app-open ad would show for the rest of the run.
+    if (rateHoldsAppOpen_) Wait_AppOpen();
 }

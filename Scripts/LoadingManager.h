@@ -33,6 +33,7 @@ class LoadingManager : public engine::Component {
     void Awake() override;
     void Start() override;
     void Update() override;
+    void OnDestroy() override;
 
     // Buttons and the check box.
     void PlayBtn_Click();
@@ -71,5 +72,6 @@ class LoadingManager : public engine::Component {
 
   private:
     void StartUpInterstitial();
+    bool rateHoldsAppOpen_ = false;  // Rate set isAdShowing and Wait_AppOpen has not cleared it
     engine::InstanceClaim<LoadingManager> instance_{instance};
 };

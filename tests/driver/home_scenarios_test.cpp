@@ -291,6 +291,30 @@ TEST(HomeScenario, RateOpensTheStorePageAndLetsAppOpenAdsBackTwoSecondsLater) {
     EXPECT_EQ(Json(d, "state")["scene"], "home");
 }
 
+// Leaving home before Rate's 2 s hold ends (before the page opens, or after) does not keep
+// isAdShowing set for the rest of the run, which would keep every app-open ad away.
+TEST(HomeScenario, LeavingHomeSoonAfterRateReleasesTheAppOpenHold) {
+    for (const char* leaveAfter : {"0.2", "1.0"}) {
+        SCOPED_TRACE(leaveAfter);
+        TempFolder data("rate-leave");
+        driver::Driver d(Options(data.path));
+        d.Execute("prefs set P 1");
+        d.Execute("prefs set HintScreen 1");
+        UntilLoaded(d);
+        // The start-up interstitial over and its own hold on app-open ads gone.
+        for (int i = 0; i < 30 && Json(d, "state")["ads"]["isAdShowing"].get<bool>(); ++i)
+            d.Execute("wait 1");
+        ASSERT_FALSE(Json(d, "state")["ads"]["isAdShowing"].get<bool>());
+        ASSERT_EQ(d.Execute("press RateBtn"), "ok");
+        d.Execute(std::string("wait ") + leaveAfter);
+        ASSERT_EQ(d.Execute("press PlayBtn"), "ok");
+        d.Execute("wait 5");
+        const json s = Json(d, "state");
+        EXPECT_EQ(s["scene"], "main");
+        EXPECT_FALSE(s["ads"]["isAdShowing"].get<bool>());
+    }
+}
+
 // The first run as the README spells it out, command by command.
 TEST(HomeScenario, TheFirstRunAsTheReadmeTellsItReachesTheGame) {
     TempFolder data("readme");
