@@ -66,6 +66,8 @@ TEST(AdsScenario, DefaultProfileArmsEveryFormatSkipsPerTheCapAndPaysAnOfferOnce)
     const json& ads = s["ads"];
     for (const char* n : {"G", "U", "I"}) EXPECT_TRUE(ads["adapters"][n]["ready"]) << n;
     EXPECT_EQ(ads["adapters"]["G"]["consent"], "Obtained");
+    // The scene names Unity's interstitial placement without the adapter default's two blanks.
+    EXPECT_EQ(ads["adapters"]["U"]["units"]["interstitial"], "Interstitial_Android");
     EXPECT_EQ(ads["Intersitial_Sequence"].get<std::string>().size(), 3u);
     EXPECT_FALSE(ads["InterstitialAdsLoaded"].get<std::string>().empty());
     EXPECT_FALSE(ads["RewardAdsLoaded"].get<std::string>().empty());
