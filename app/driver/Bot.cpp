@@ -2,6 +2,7 @@
 // buttons. It chooses pairs with its own reading of the rules; the game decides.
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "Ads_Manager/AdsManager.h"
 #include "Scripts/DDOL_Manager.h"
@@ -19,6 +20,14 @@ namespace driver {
 using nlohmann::json;
 
 namespace {
+
+// Where a tile lies on the current board.
+std::optional<Cell> CellOf(const engine::GameObject& tile) {
+    for (int r = 0; GamePlay::Inst && r < GamePlay::Rows(GamePlay::Inst->band()); ++r)
+        for (int c = 0; c < GamePlay::Columns(GamePlay::Inst->band()); ++c)
+            if (FindTile(r, c) == &tile) return Cell{r, c};
+    return std::nullopt;
+}
 
 // Whether both cells of a pair show nothing now (or the board has gone).
 bool PairGone(Cell a, Cell b) {
@@ -56,6 +65,23 @@ bool StepUntil(engine::World& world, double seconds, Done done) {
 }
 
 }  // namespace
+
+void Driver::TapPair(Cell a, Cell b) {
+    auto tap = [&](Cell c) {
+        Execute("tap " + std::to_string(c.row) + " " + std::to_string(c.col));
+    };
+    // A tile already selected (by an earlier tap) would pair with the first tap: when it is
+    // one of the pair only the other is tapped, else a tap on it ends that selection first.
+    const GameController* g = GameController::instance;
+    engine::GameObject* selected = g ? g->First_Clicked_Object.get() : nullptr;
+    auto is = [&](Cell c) { return selected && selected == FindTile(c.row, c.col); };
+    if (is(a)) return tap(b);
+    if (is(b)) return tap(a);
+    if (selected)
+        if (const std::optional<Cell> at = CellOf(*selected)) tap(*at);
+    tap(a);
+    tap(b);
+}
 
 bool Driver::PressIfPressable(const std::string& name) {
     return Execute("press " + name) == "ok";
@@ -161,8 +187,7 @@ json Driver::BotLevel(bool accept) {
         if (auto pair = FindJoinablePair(grid, refused, TappableTiles(w))) {
             blockedSince = -1;
             const Cell a = pair->first, b = pair->second;  // named: a lambda uses them
-            Execute("tap " + std::to_string(a.row) + " " + std::to_string(a.col));
-            Execute("tap " + std::to_string(b.row) + " " + std::to_string(b.col));
+            TapPair(a, b);
             // Wait for the pair to leave the board; a pair that stays was not taken.
             const bool cleared = StepUntil(w, 4.0, [&] { return PairGone(a, b); });
             if (cleared) {

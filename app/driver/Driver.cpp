@@ -302,6 +302,13 @@ int Main(const std::vector<std::string>& args, std::istream& in, std::ostream& o
     // alone.
     std::ifstream script;
     if (parsed.options.script) {
+        // A folder opens like a file and fails only at the first read, after the app started.
+        std::error_code ec;
+        if (std::filesystem::is_directory(*parsed.options.script, ec)) {
+            err << "flitter-run: the script " << parsed.options.script->string()
+                << " is a folder\n";
+            return 2;
+        }
         script.open(*parsed.options.script);
         if (!script) {
             err << "flitter-run: cannot read " << parsed.options.script->string() << '\n';
@@ -358,7 +365,13 @@ Driver::~Driver() = default;
 int Driver::Run(std::istream& in, std::ostream& out, std::ostream& err) {
     std::string line;
     for (long number = 1; !finished_; ++number) {
-        const LineRead read = ReadCommandLine(in, line);
+        LineRead read;
+        try {
+            read = ReadCommandLine(in, line);
+        } catch (const std::ios_base::failure& e) {
+            err << "flitter-run: cannot read command line " << number << ": " << e.what() << '\n';
+            return 2;
+        }
         if (read == LineRead::End) break;
         if (read == LineRead::TooLong) {
             err << "flitter-run: command line " << number << " is longer than "

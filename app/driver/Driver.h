@@ -16,6 +16,8 @@
 
 namespace driver {
 
+struct Cell;
+
 // The longest command line taken (a `board load` document included).
 inline constexpr std::size_t kMaxCommandLineBytes = 1 << 20;
 
@@ -107,6 +109,8 @@ class Driver {
     bool LeavePanel(const engine::Ref<engine::GameObject>& panel, const std::string& closeButton);
     // Through the home screen to a game screen as a player goes: consent, Play, hint screen.
     void ReachGameScreen();
+    // Taps the two tiles of a pair as a player would, whatever is selected before.
+    void TapPair(Cell a, Cell b);
     // One level played by the bot: its progress line. With `accept` it takes the watch-an-ad
     // offers (asking for one when a counter it needs is empty) and waits for the ad to end.
     nlohmann::json BotLevel(bool accept);

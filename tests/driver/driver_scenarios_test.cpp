@@ -413,6 +413,21 @@ TEST(DriverScenario, NothingOffTheScreenIsPressed) {
     EXPECT_EQ(line["misses"], 0);
 }
 
+// A tile left selected by an earlier tap is the bot's to deal with: it would otherwise pair
+// with the bot's first tap, and every pair after would be off by one tap.
+TEST(DriverScenario, BotPlaysOnFromATileLeftSelected) {
+    for (const char* tap : {"tap 0 0", "tap 4 7"}) {
+        driver::Driver d(Options());
+        d.Execute("frames 3");
+        ASSERT_EQ(d.Execute(tap), "ok");
+        ASSERT_NE(Json(d, "state")["First_Clicked_Object"], nullptr);
+        json line = json::parse(d.Execute("bot play 1"), nullptr, false);
+        ASSERT_FALSE(line.is_discarded());
+        EXPECT_EQ(line["result"], "won") << tap << ": " << line.dump();
+        EXPECT_EQ(line["misses"], 0) << tap << ": " << line.dump();
+    }
+}
+
 TEST(DriverScenario, BotGoesBackToPlayFromThePausePanel) {
     driver::Driver d(Options());
     d.Execute("wait 2");
@@ -469,6 +484,7 @@ TEST(DriverScenario, ABadCommandLineStopsBeforeTheAppStarts) {
         {{"--scene", "play"}, 2, "--scene wants home or main"},
         {{"--data", ""}, 2, "--data wants a folder"},
         {{"--script", dataFolder + "-no-such-script"}, 2, "cannot read"},
+        {{"--script", data.path.parent_path().string()}, 2, "is a folder"},
         {{"--settings", settings}, 2, "unknown key 'bogus'"},
         {{"--sandbox", profile}, 2, "-profile.json: member 'networks.U.rewarded.viewer'"},
         {{"--sandbox", dataFolder + "-no-such-profile"}, 2, "-no-such-profile: cannot be read"},
