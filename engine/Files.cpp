@@ -141,6 +141,22 @@ std::string ReplaceFile(const std::filesystem::path& file, std::string_view text
     return {};
 }
 
+std::string WriteWholeFile(const std::filesystem::path& file, std::string_view bytes) {
+    constexpr int kFlags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY;
+    bool created = true;
+    int raw = ::open(file.c_str(), kFlags | O_EXCL, 0644);
+    if (raw < 0 && errno == EEXIST) {
+        created = false;
+        raw = ::open(file.c_str(), kFlags | O_TRUNC, 0644);
+    }
+    if (raw < 0) return Failure("cannot write " + file.string());
+    std::string error;
+    if (!WriteAll(raw, bytes)) error = Failure("cannot write " + file.string());
+    if (::close(raw) != 0 && error.empty()) error = Failure("cannot write " + file.string());
+    if (!error.empty() && created) ::unlink(file.c_str());
+    return error;
+}
+
 std::optional<FileLock> FileLock::Take(const std::filesystem::path& file,
                                        std::chrono::milliseconds timeout, std::string* error) {
     // Non-blocking and never through a link: a FIFO or a loop there cannot hold the start.

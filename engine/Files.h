@@ -35,6 +35,11 @@ void CreatePrivateFile(const std::filesystem::path& file);
 // Empty on success, else why ("cannot write ...: No space left on device").
 std::string ReplaceFile(const std::filesystem::path& file, std::string_view text);
 
+// Writes `bytes` to `file` (made 644 when new, truncated when it exists), checking every write
+// and the close: a full disk is an error, never a file reported written. A file this made is
+// removed again on failure; the folder is never made. Empty on success, else why.
+std::string WriteWholeFile(const std::filesystem::path& file, std::string_view bytes);
+
 // An exclusive advisory lock on a lock file (made 600 when missing), held while the object
 // lives; writers of a file shared by several processes take it around read-change-write.
 class FileLock {

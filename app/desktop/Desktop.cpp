@@ -112,13 +112,20 @@ Parsed ParseOptions(const std::vector<std::string>& args) {
             else
                 parsed.error = "--size wants WxH (320x240 to 16384x16384), got " + v;
         } else if (a == "--screenshot") {
-            if (v.empty())
+            // The folder must be there: a mistyped one is told now, not made.
+            const std::filesystem::path file(v);
+            const std::filesystem::path folder =
+                file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+            std::error_code ec;
+            if (v.empty() || !file.has_filename())
                 parsed.error = "--screenshot wants a file";
+            else if (!std::filesystem::is_directory(folder, ec))
+                parsed.error = "--screenshot: the folder " + folder.string() + " does not exist";
             else
                 o.screenshot = v;
         } else if (a == "--after") {
             auto s = Number<double>(v);
-            if (!s || *s < 0 || *s > 3600)
+            if (!s || !std::isfinite(*s) || *s < 0 || *s > 3600)
                 parsed.error = "--after wants seconds (0 to 3600), got " + v;
             else
                 o.screenshotAfter = *s;

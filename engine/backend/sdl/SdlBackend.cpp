@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "engine/Files.h"
 #include "engine/World.h"
 #include "engine/backend/XdgDataFolder.h"
 #include "engine/backend/sdl/LinuxReachability.h"
@@ -279,10 +280,11 @@ void SdlBackend::Render(World& world) {
     }
     painter_->Paint(next_, {0.06f, 0.06f, 0.09f, 1});
     if (screenshotTo_) {
-        saved_ = SavePng(*screenshotTo_) ? *screenshotTo_ : std::filesystem::path();
-        if (saved_->empty())
+        const std::string error = SavePng(*screenshotTo_);
+        saved_ = error.empty() ? *screenshotTo_ : std::filesystem::path();
+        if (!error.empty())
             std::fprintf(stderr, "flitter: cannot save the screenshot %s: %s\n",
-                         screenshotTo_->c_str(), SDL_GetError());
+                         screenshotTo_->c_str(), error.c_str());
         screenshotTo_.reset();
     }
     SDL_RenderPresent(renderer_);
@@ -300,16 +302,36 @@ std::vector<std::uint32_t> SdlBackend::ReadPixels() const {
     return pixels;
 }
 
-bool SdlBackend::SavePng(const std::filesystem::path& file) const {
+namespace {
+
+// An SDL stream that appends what is written to a string.
+std::size_t AppendToString(SDL_RWops* rw, const void* data, std::size_t size, std::size_t count) {
+    static_cast<std::string*>(rw->hidden.unknown.data1)
+        ->append(static_cast<const char*>(data), size * count);
+    return count;
+}
+
+}  // namespace
+
+std::string SdlBackend::SavePng(const std::filesystem::path& file) const {
     std::vector<std::uint32_t> pixels = ReadPixels();
-    if (pixels.empty()) return false;
+    if (pixels.empty()) return std::string("cannot read the window's pixels: ") + SDL_GetError();
     SurfacePtr surface(SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), screen_.width,
                                                           screen_.height, 32, screen_.width * 4,
                                                           SDL_PIXELFORMAT_ARGB8888));
-    if (!surface) return false;
-    std::error_code ec;
-    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-    return IMG_SavePNG(surface.get(), file.c_str()) == 0;
+    if (!surface) return SDL_GetError();
+    // Made in memory and written with every write checked: the image library does not report
+    // a write that fails (a full disk).
+    std::string png;
+    SDL_RWops* rw = SDL_AllocRW();
+    if (!rw) return SDL_GetError();
+    rw->type = SDL_RWOPS_UNKNOWN;
+    rw->write = AppendToString;
+    rw->hidden.unknown.data1 = &png;
+    const bool encoded = IMG_SavePNG_RW(surface.get(), rw, 0) == 0;
+    SDL_FreeRW(rw);
+    if (!encoded) return std::string("cannot encode the PNG: ") + SDL_GetError();
+    return engine::WriteWholeFile(file, png);
 }
 
 void SdlBackend::Rest(std::optional<double> idleSeconds) {

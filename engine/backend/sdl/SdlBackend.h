@@ -86,7 +86,8 @@ class SdlBackend : public Backend {
     void UpdateScreenSize();
     Vec2 FromWindow(float x, float y) const;
     void SetPaused(bool paused, PlatformEvents& out);
-    bool SavePng(const std::filesystem::path& file) const;
+    // Empty when saved, else why.
+    std::string SavePng(const std::filesystem::path& file) const;
 
     SdlOptions options_;
     SDL_Window* window_ = nullptr;
