@@ -115,9 +115,11 @@ bool WriteAll(int fd, std::string_view text) {
 
 }  // namespace
 
+constexpr const char* kReplaceSuffix = ".tmp-";
+
 std::string ReplaceFile(const std::filesystem::path& file, std::string_view text) {
     // mkstemp makes the file 600 under a name no other process can have taken.
-    std::string temp = file.string() + ".XXXXXX";
+    std::string temp = file.string() + kReplaceSuffix + "XXXXXX";
     const int raw = ::mkstemp(temp.data());
     if (raw < 0) return Failure("cannot write " + temp);
     std::string error;
@@ -139,6 +141,20 @@ std::string ReplaceFile(const std::filesystem::path& file, std::string_view text
     const Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() >= 0) ::fsync(dir.get());
     return {};
+}
+
+void RemoveReplaceLeftovers(const std::filesystem::path& file) {
+    const std::string prefix = file.filename().string() + std::string(kReplaceSuffix);
+    const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        std::error_code type;
+        if (name.size() == prefix.size() + 6 && name.starts_with(prefix) &&
+            it->symlink_status(type).type() == std::filesystem::file_type::regular)
+            ::unlink(it->path().c_str());
+    }
 }
 
 std::string WriteWholeFile(const std::filesystem::path& file, std::string_view bytes) {

@@ -34,6 +34,10 @@ void CreatePrivateFile(const std::filesystem::path& file);
 // the new one, never a torn one; on failure the old file stays and no temporary file is left.
 // Empty on success, else why ("cannot write ...: No space left on device").
 std::string ReplaceFile(const std::filesystem::path& file, std::string_view text);
+// Removes the temporary files (`file`.tmp-XXXXXX) that ReplaceFile calls on `file` left when
+// their process died before the rename. Only for writers that all replace `file` under one
+// lock, and only while holding it: then no such file is being written.
+void RemoveReplaceLeftovers(const std::filesystem::path& file);
 
 // Writes `bytes` to `file` (made 644 when new, truncated when it exists), checking every write
 // and the close: a full disk is an error, never a file reported written. A file this made is

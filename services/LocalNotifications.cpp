@@ -247,6 +247,7 @@ void SandboxLocalNotifications::Update(Change change) {
         change(book_);
         return;
     }
+    engine::RemoveReplaceLeftovers(file_);
     Load();  // what the other instances wrote since
     change(book_);
     const std::string text = WriteNotificationBook(book_);

@@ -276,6 +276,16 @@ TEST(LocalNotifications, AFailedWriteLeavesTheFileAsItWasAndNoTemporaryFile) {
     EXPECT_EQ(engine::ReadSmallRegularFile(folder.file(), 1 << 20).text, before);
     EXPECT_EQ(FilesIn(folder.path),
               (std::set<std::string>{"notifications.json", "notifications.lock"}));
+
+    // A writer killed before its rename leaves its temporary file: the next change removes it
+    // (and only such files).
+    std::ofstream(folder.path / "notifications.json.tmp-Ab12Cd") << "{\"pend";
+    std::ofstream(folder.path / "notifications.json.backup") << "mine";
+    Reminders r(folder.file());
+    r.notifications->SendNotification(Reminder(kNow + std::chrono::hours(4)), "channel_id");
+    EXPECT_EQ(FilesIn(folder.path),
+              (std::set<std::string>{"notifications.json", "notifications.lock",
+                                     "notifications.json.backup"}));
 }
 
 // Due reminders move to the tray in one pass, in their order, and one wake-up waits for the
