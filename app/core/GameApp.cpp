@@ -6,8 +6,18 @@
 
 namespace app {
 
+namespace {
+
+Settings SettingsOf(const GameAppOptions& options, std::vector<std::string>& warnings) {
+    if (!options.settings) return Settings::Load(options.settingsFile, &warnings);
+    warnings = options.settingsWarnings;
+    return *options.settings;
+}
+
+}  // namespace
+
 GameApp::GameApp(engine::Backend& backend, const GameAppOptions& options)
-    : settings_(Settings::Load(options.settingsFile, &settingsWarnings_)),
+    : settings_(SettingsOf(options, settingsWarnings_)),
       dataFolder_(!options.dataFolder.empty()     ? options.dataFolder
                   : !settings_.dataFolder.empty() ? settings_.dataFolder
                                                   : backend.DataFolder()),

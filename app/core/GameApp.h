@@ -28,6 +28,10 @@ namespace app {
 
 struct GameAppOptions {
     std::optional<std::filesystem::path> settingsFile;
+    // Settings already read (with what Settings::Load warned about), for a program that needs
+    // them before the app is made; then settingsFile is not read again.
+    std::optional<Settings> settings;
+    std::vector<std::string> settingsWarnings;
     std::filesystem::path dataFolder;  // empty: the settings' data folder, else the platform's
     std::uint64_t seed = 1;
     std::optional<std::filesystem::path> sandboxProfile;

@@ -163,15 +163,17 @@ Parsed ParseOptions(const std::vector<std::string>& args) {
 }
 
 Session::Session(const Options& options) {
-    // The settings name the font, so they are read before the window opens.
+    // The settings name the font, so they are read (once) before the window opens.
+    app::GameAppOptions appOptions = options.app;
+    if (!appOptions.settings)
+        appOptions.settings =
+            app::Settings::Load(appOptions.settingsFile, &appOptions.settingsWarnings);
     engine::SdlOptions window = options.window;
-    if (window.fontPath.empty())
-        window.fontPath = app::Settings::Load(options.app.settingsFile).fontPath;
+    if (window.fontPath.empty()) window.fontPath = appOptions.settings->fontPath;
     using Clock = std::chrono::steady_clock;
     auto t0 = Clock::now();
     backend_ = std::make_unique<engine::SdlBackend>(window);
     auto t1 = Clock::now();
-    app::GameAppOptions appOptions = options.app;
     if (!appOptions.artwork) {
         // Drawn at the window's own density (as the canvases scale the 1920 x 1080 reference),
         // so a smaller window spends less time and memory on it.
@@ -194,8 +196,7 @@ Session::Session(const Options& options) {
 }
 
 void Session::Frame() {
-    world().Step();
-    backend_->Rest(world().SecondsUntilDue());
+    backend_->Frame(world());
 }
 
 void Session::RunFor(double gameSeconds) {
@@ -232,9 +233,8 @@ int Main(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
     };
     std::optional<Clock::time_point> firstFrame;
     bool screenshotAsked = false;
-    while (!session->done()) {
-        session->world().Step();
-        engine::SdlBackend& backend = session->backend();
+    engine::SdlBackend& backend = session->backend();
+    backend.Run(session->world(), [&](engine::FrameOutcome& frame) {
         if (!firstFrame && backend.framesPainted() > 0) {
             firstFrame = Clock::now();
             if (options.timing)
@@ -243,23 +243,19 @@ int Main(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
                     << backend.Screen().height << "; window " << session->windowMs() << " ms, app "
                     << session->appMs() << " ms)\n";
         }
-        if (options.screenshot && firstFrame) {
-            if (screenshotAsked && backend.savedScreenshot()) break;
-            if (!screenshotAsked && Clock::now() - *firstFrame >=
-                                        std::chrono::duration<double>(options.screenshotAfter)) {
-                backend.RequestScreenshot(*options.screenshot);
-                screenshotAsked = true;
-                continue;  // the next frame paints and saves it
-            }
+        if (!options.screenshot || !firstFrame) return true;
+        if (screenshotAsked) return !backend.savedScreenshot();
+        const double left = options.screenshotAfter -
+                            std::chrono::duration<double>(Clock::now() - *firstFrame).count();
+        if (left <= 0) {
+            backend.RequestScreenshot(*options.screenshot);  // the next frame paints and saves it
+            screenshotAsked = true;
+            frame.idleSeconds = 0;
+        } else {
+            frame.idleSeconds = std::min(frame.idleSeconds.value_or(left), left);
         }
-        std::optional<double> due = session->world().SecondsUntilDue();
-        if (options.screenshot && firstFrame && !screenshotAsked) {
-            double left = options.screenshotAfter -
-                          std::chrono::duration<double>(Clock::now() - *firstFrame).count();
-            due = std::min(due.value_or(left), std::max(left, 0.0));
-        }
-        backend.Rest(due);
-    }
+        return true;
+    });
     int code = 0;
     if (options.screenshot) {
         const auto& saved = session->backend().savedScreenshot();

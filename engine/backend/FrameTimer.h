@@ -1,6 +1,6 @@
 #pragma once
-// The real clock a desktop back end steps the loop by: seconds since the previous frame,
-// capped so a stall (a debugger, a dragged window) does not jump game time ahead.
+// The real clock a back end steps the loop by: seconds since the previous frame, capped so a
+// stall (a debugger, a dragged window) does not jump game time ahead.
 #include <algorithm>
 #include <chrono>
 
@@ -8,20 +8,33 @@ namespace engine {
 
 class FrameTimer {
   public:
-    explicit FrameTimer(double maxStepSeconds = 0.1) : maxStep_(maxStepSeconds) {}
+    using TimePoint = std::chrono::steady_clock::time_point;
 
-    double Next() {
-        auto now = std::chrono::steady_clock::now();
+    explicit FrameTimer(double maxStepSeconds = 0.1) : maxStep_(maxStepSeconds), cap_(maxStep_) {}
+
+    // Seconds since the previous call (0 at the first), at most the cap.
+    double Next() { return NextAt(std::chrono::steady_clock::now()); }
+    // The same at a given moment (a caller that is handed the frame's time, as a browser's
+    // animation frame is).
+    double NextAt(TimePoint now) {
         double step = started_ ? std::chrono::duration<double>(now - last_).count() : 0.0;
         started_ = true;
         last_ = now;
-        return std::clamp(step, 0.0, maxStep_);
+        step = std::clamp(step, 0.0, cap_);
+        cap_ = maxStep_;
+        return step;
     }
+    // The loop rested on purpose because nothing was due: the next step may be this long, so
+    // game time reaches the wait it slept for.
+    void AllowLongerStep(double seconds) { cap_ = std::max(maxStep_, seconds); }
+    // When the last step was taken.
+    TimePoint last() const { return last_; }
 
   private:
     double maxStep_;
+    double cap_;
     bool started_ = false;
-    std::chrono::steady_clock::time_point last_;
+    TimePoint last_{};
 };
 
 }  // namespace engine

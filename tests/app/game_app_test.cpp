@@ -57,4 +57,23 @@ TEST(GameApp, DataFolderIsTheOptionsThenTheSettingsThenThePlatforms) {
     fs::remove_all(root);
 }
 
+TEST(GameApp, SettingsReadBeforeAreTakenAsTheyAreWithTheirWarnings) {
+    const fs::path root =
+        fs::temp_directory_path() / ("flitter-game-app-given-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    engine::HeadlessBackend backend;
+    app::GameAppOptions options;
+    options.settings = app::Settings::Load();
+    options.settings->storeHost = "https://given.example";
+    options.settingsWarnings = {"a warning from the first read"};
+    options.settingsFile = root / "absent.json";  // would stop the start if it were read
+    options.dataFolder = root;
+    options.echoLog = false;
+    options.audioSamples = false;
+    app::GameApp app(backend, options);
+    EXPECT_EQ(app.settings(), *options.settings);
+    EXPECT_TRUE(app.world().log().Contains("a warning from the first read"));
+    fs::remove_all(root);
+}
+
 }  // namespace

@@ -350,16 +350,20 @@ TEST_F(Fixture, RefsReadNullAfterDestruction) {
 #include "engine/backend/FrameTimer.h"
 
 namespace {
-TEST(FrameTimerTest, StepsByRealTimeWithACap) {
+TEST(FrameTimerTest, StepsByRealTimeWithACapThatARestLiftsOnce) {
+    using std::chrono::milliseconds;
     engine::FrameTimer timer(0.05);
-    EXPECT_EQ(timer.Next(), 0.0);  // the first frame has no previous one
-    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(80);
-    while (std::chrono::steady_clock::now() < until) {
-    }
-    EXPECT_DOUBLE_EQ(timer.Next(), 0.05);
-    double small = timer.Next();
-    EXPECT_GE(small, 0.0);
-    EXPECT_LT(small, 0.05);
+    const engine::FrameTimer::TimePoint t0{};
+    EXPECT_EQ(timer.NextAt(t0 + milliseconds(1000)), 0.0);  // the first frame has no previous one
+    EXPECT_NEAR(timer.NextAt(t0 + milliseconds(1020)), 0.02, 1e-9);
+    EXPECT_DOUBLE_EQ(timer.NextAt(t0 + milliseconds(1100)), 0.05);  // a stall
+    timer.AllowLongerStep(0.3);
+    EXPECT_NEAR(timer.NextAt(t0 + milliseconds(1350)), 0.25, 1e-9);  // the rest is covered
+    EXPECT_DOUBLE_EQ(timer.NextAt(t0 + milliseconds(1650)), 0.05);   // once
+    timer.AllowLongerStep(0.01);                                     // never below the cap
+    EXPECT_DOUBLE_EQ(timer.NextAt(t0 + milliseconds(1750)), 0.05);
+    EXPECT_EQ(timer.NextAt(t0 + milliseconds(1700)), 0.0);  // a clock that steps back
+    EXPECT_GE(timer.Next(), 0.0);
 }
 }  // namespace
 

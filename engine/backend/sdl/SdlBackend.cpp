@@ -70,7 +70,7 @@ std::filesystem::path NextScreenshotName() {
 
 }  // namespace
 
-SdlBackend::SdlBackend(SdlOptions options) : options_(std::move(options)) {
+SdlBackend::SdlBackend(SdlOptions options) : options_(std::move(options)), timer_(kMaxStepSeconds) {
     if (!options_.renderer.empty()) SDL_SetHint(SDL_HINT_RENDER_DRIVER, options_.renderer.c_str());
     // The software renderer paints into the window's own surface; otherwise SDL would make that
     // surface through OpenGL and load the whole GL driver for it.
@@ -140,14 +140,7 @@ std::string SdlBackend::rendererName() const {
 }
 
 double SdlBackend::NextFrameSeconds() {
-    auto now = std::chrono::steady_clock::now();
-    double step = started_ ? std::chrono::duration<double>(now - lastFrame_).count() : 0.0;
-    started_ = true;
-    lastFrame_ = now;
-    frameStart_ = now;
-    step = std::clamp(step, 0.0, stepCap_);
-    stepCap_ = kMaxStepSeconds;
-    return step;
+    return timer_.Next();
 }
 
 void SdlBackend::UpdateScreenSize() {
@@ -341,8 +334,8 @@ void SdlBackend::Rest(std::optional<double> idleSeconds) {
         // Something moves, or steps every frame unseen: hold the frame cap (vsync may already
         // have waited in Present).
         if (options_.frameCap > 0) {
-            auto due = frameStart_ + duration_cast<steady_clock::duration>(
-                                         duration<double>(1.0 / options_.frameCap));
+            auto due = timer_.last() + duration_cast<steady_clock::duration>(
+                                           duration<double>(1.0 / options_.frameCap));
             auto now = steady_clock::now();
             if (due > now) std::this_thread::sleep_for(due - now);
         }
@@ -356,8 +349,21 @@ void SdlBackend::Rest(std::optional<double> idleSeconds) {
     SDL_Event event;
     if (ms > 0 && SDL_WaitEventTimeout(&event, ms) == 1) waited_ = event;
     double slept = duration<double>(steady_clock::now() - before).count();
-    // The step after a rest may cover the rest, so game time reaches the wait it slept for.
-    stepCap_ = std::max(kMaxStepSeconds, slept + 0.02);
+    timer_.AllowLongerStep(slept + 0.02);
+}
+
+FrameOutcome SdlBackend::Frame(World& world) {
+    FrameOutcome outcome = RunFrame(world);
+    Rest(outcome.idleSeconds);
+    return outcome;
+}
+
+void SdlBackend::Run(World& world, const AfterFrame& afterFrame) {
+    for (;;) {
+        FrameOutcome outcome = RunFrame(world);
+        if (outcome.quit || quit_ || (afterFrame && !afterFrame(outcome))) return;
+        Rest(outcome.idleSeconds);
+    }
 }
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -13,7 +14,9 @@
 #include <vector>
 
 #include "engine/Draw.h"
+#include "engine/FrameLoop.h"
 #include "engine/backend/Backend.h"
+#include "engine/backend/FrameTimer.h"
 
 namespace engine {
 
@@ -60,7 +63,14 @@ class SdlBackend : public Backend {
     void OpenUrl(const std::string& url) override;      // the desktop's browser
     void Quit() override { quit_ = true; }
 
-    // The loop's side: whether to stop, and how long to rest before the next frame.
+    // The desktop's driver of frames: one frame (engine::RunFrame), then a rest, until the app
+    // quits or `afterFrame` returns false. `afterFrame` sees each frame's outcome before the
+    // rest and may shorten the rest (lower its idleSeconds).
+    using AfterFrame = std::function<bool(FrameOutcome&)>;
+    void Run(World& world, const AfterFrame& afterFrame = {});
+    // One frame of that loop and the rest after it.
+    FrameOutcome Frame(World& world);
+
     bool quitRequested() const { return quit_; }
     // True when the last Render painted something new.
     bool painted() const { return painted_; }
@@ -109,10 +119,7 @@ class SdlBackend : public Backend {
     std::optional<std::filesystem::path> saved_;
     std::optional<Reachability> probed_;
     std::chrono::steady_clock::time_point probedAt_{};
-    std::chrono::steady_clock::time_point lastFrame_{};
-    std::chrono::steady_clock::time_point frameStart_{};
-    bool started_ = false;
-    double stepCap_ = 0.1;
+    FrameTimer timer_;
 };
 
 }  // namespace engine
