@@ -1,0 +1,113 @@
+#pragma once
+// The web back end over emscripten's HTML5 APIs: a canvas sized for the device's pixel ratio,
+// frames from the browser's animation frames (resting while nothing moves), touch and mouse
+// presses and the desktop's keys as engine input, the page hidden or shown as app pause and
+// resume, a Canvas 2D painter of the draw list, WebAudio, window.open for addresses and
+// navigator.onLine for reachability.
+#include <emscripten/html5.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/Draw.h"
+#include "engine/backend/Backend.h"
+#include "engine/backend/web/CanvasPainter.h"
+#include "engine/backend/web/WebAudio.h"
+#include "engine/backend/web/WebCanvas.h"
+
+namespace engine {
+
+struct WebOptions {
+    std::string canvas = "#screen";  // the page's canvas, as a CSS selector
+    // Device pixels per CSS pixel at most: a phone's 3 costs memory and painting time that
+    // the eye no longer sees past 2.
+    double maxPixelRatio = 2;
+    Color background{0.06f, 0.06f, 0.09f, 1};
+};
+
+class WebBackend : public Backend {
+  public:
+    explicit WebBackend(WebOptions options = {});
+    WebBackend(const WebBackend&) = delete;
+    WebBackend& operator=(const WebBackend&) = delete;
+    ~WebBackend() override;
+
+    double NextFrameSeconds() override;
+    void PollEvents(PlatformEvents& out) override;
+    ScreenSize Screen() const override { return screen_; }
+    AudioOutput& Audio() override { return audio_; }
+    Reachability NetworkReachability() override;
+    // The app's files besides the preference store (which the browser's storage keeps): its
+    // log and records, in the page's memory for the page's life.
+    std::filesystem::path DataFolder() const override { return "/data"; }
+    void OpenUrl(const std::string& url) override;
+    void Quit() override;
+    void Render(World& world) override;
+
+    // Runs `frame` (one step of the world; it returns the world's SecondsUntilDue) on the
+    // browser's animation frames from now on, and returns: the page keeps calling it. While
+    // nothing moves it rests until the next due wait (looking in at most every 0.1 s), an
+    // input, or the page coming back.
+    void Run(std::function<std::optional<double>()> frame);
+
+    // A screen point (origin lower left) as a point of the page's viewport, in CSS pixels.
+    Vec2 ToPage(Vec2 screen) const;
+
+    std::uint64_t framesPainted() const { return framesPainted_; }
+    // How long the last painted frames took (the world's step with its painting), in
+    // milliseconds, oldest first: for the page's benchmark.
+    std::vector<double> FrameMilliseconds() const;
+    std::uint64_t framesStepped() const { return framesStepped_; }
+    bool painted() const { return painted_; }
+    // Tells the player on the page that the game could not start or stopped.
+    static void ShowFailure(const std::string& message);
+
+    // Wakes a resting loop at once (the page's online, offline and resize events call it).
+    void Wake();
+
+  private:
+    static EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void* self);
+    static EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void* self);
+    static EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void* self);
+    static EM_BOOL OnVisibility(int type, const EmscriptenVisibilityChangeEvent* e, void* self);
+    static EM_BOOL OnAnimationFrame(double time, void* self);
+    static void OnRestOver(void* self);
+
+    void Press(double cssX, double cssY);
+    void UpdateScreenSize();
+    void SetHidden(bool hidden);
+    // One frame now; whether the loop should go on every animation frame.
+    bool Frame();
+    void Rest(std::optional<double> due);
+
+    WebOptions options_;
+    WebCanvas canvas_;
+    CanvasPainter painter_{canvas_};
+    WebAudio audio_;
+    ScreenSize screen_{0, 0};
+    double cssWidth_ = 1, cssHeight_ = 1;
+    PlatformEvents pending_;
+    DrawList shown_, next_;
+    DrawList built_;       // the last list as built, before its snap to pixels
+    bool moving_ = false;  // the last list changed as built, whether or not a pixel did
+    int drift_ = 0;        // frames in a row that moved without changing a pixel
+    bool dirty_ = true;    // the canvas needs painting whatever the list says
+    bool painted_ = false;
+    bool hidden_ = false;
+    bool ended_ = false;
+    bool inFrame_ = false;
+    std::uint64_t framesPainted_ = 0;
+    std::function<std::optional<double>()> frame_;
+    bool looping_ = false;  // on animation frames
+    long restTimer_ = 0;    // resting until this timeout, when non-zero
+    double lastFrameMs_ = -1;
+    std::vector<double> frameMs_ = std::vector<double>(240, 0.0);  // a ring of painted frames'
+    std::uint64_t framesStepped_ = 0;
+    double stepCap_ = 0.1;
+};
+
+}  // namespace engine
