@@ -186,6 +186,12 @@ std::string LoadBoard(const std::string& jsonText) {
 }
 
 json StateJson(engine::World& world, engine::HeadlessBackend& backend) {
+    std::vector<std::string> played;
+    for (const auto& p : backend.audio().Take()) played.push_back(p.clip);
+    return StateJson(world, played);
+}
+
+json StateJson(engine::World& world, const std::vector<std::string>& playedClips) {
     json s;
     s["scene"] = world.activeScene();
     s["time"] = world.time().time;
@@ -277,9 +283,7 @@ json StateJson(engine::World& world, engine::HeadlessBackend& backend) {
     audio["musicPlaying"] = music ? json(music->isPlaying()) : json(nullptr);
     audio["musicVolume"] = music ? json(music->volume()) : json(nullptr);
     audio["soundVolume"] = sound ? json(sound->volume()) : json(nullptr);
-    json played = json::array();
-    for (const auto& p : backend.audio().Take()) played.push_back(p.clip);
-    audio["played"] = played;
+    audio["played"] = playedClips;
     s["audio"] = audio;
 
     s["ads"] = AdsManager::Instance ? AdsManager::Instance->StateJson() : json(nullptr);

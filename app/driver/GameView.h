@@ -49,6 +49,8 @@ std::string LoadBoard(const std::string& jsonText);
 void RebuildLists();
 
 nlohmann::json StateJson(engine::World& world, engine::HeadlessBackend& backend);
+// The same on any back end: `playedClips` are the clips played since the last state.
+nlohmann::json StateJson(engine::World& world, const std::vector<std::string>& playedClips);
 
 // [x, y, z].
 nlohmann::json VectorJson(engine::Vec3 v);
