@@ -37,7 +37,7 @@
       status.hidden = true;
     },
     print: (text) => console.log(text),
-    printErr: (text) => console.warn(text),
+    printErr: (text) => console.log(text),  // the game's log lines
     onAbort: (what) => fail('Flitter stopped: ' + what),
   };
 

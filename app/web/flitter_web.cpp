@@ -1,0 +1,147 @@
+// flitter.js and flitter.wasm: the game in the browser. The app on the web back end, its stored
+// progress in the browser's storage, and a small read-only hook for tests and the curious: the
+// page's window.flitter.command("board" | "state" | "buttons" | "app" | "frames" | "timing" |
+// "where ...").
+#include <emscripten/emscripten.h>
+#include <emscripten/heap.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/core/GameApp.h"
+#include "app/driver/GameView.h"
+#include "engine/backend/web/WebBackend.h"
+
+namespace {
+
+using nlohmann::json;
+
+std::vector<std::string> Words(std::string_view line) {
+    std::istringstream in{std::string(line)};
+    std::vector<std::string> words;
+    for (std::string w; in >> w;) words.push_back(w);
+    return words;
+}
+
+// The page's own settings over the shipped ones: the ad configuration document beside the page,
+// on the page's origin.
+std::filesystem::path WebSettings() {
+    const std::string adsUrl =
+        emscripten_run_script_string("new URL('ads.json', document.baseURI).href");
+    const std::filesystem::path file = "/site/settings.json";
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file) << json{{"adConfigUrl", adsUrl}}.dump();
+    return file;
+}
+
+class WebProgram {
+  public:
+    WebProgram() {
+        app::GameAppOptions options;
+        options.settingsFile = WebSettings();
+        options.dataFolder = "/data";
+        options.seed =
+            static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+        options.echoLog = true;
+        app_ = std::make_unique<app::GameApp>(backend_, options);
+    }
+
+    void Run() {
+        app_->Start();
+        backend_.Run([this] {
+            engine::World& world = app_->world();
+            world.Step();
+            return world.SecondsUntilDue();
+        });
+    }
+
+    // The hook's answers: what the driver would say, and where on the page a thing is shown.
+    const std::string& Command(std::string_view line) {
+        answer_ = Answer(Words(line));
+        return answer_;
+    }
+
+  private:
+    std::string Answer(const std::vector<std::string>& words) {
+        engine::World& world = app_->world();
+        if (words.empty()) return "error: no command";
+        const std::string& what = words[0];
+        if (what == "board" && words.size() == 1) {
+            const auto board = driver::BoardJson();
+            return board ? board->dump() : std::string("error: ") + driver::kNoBoard;
+        }
+        if (what == "buttons" && words.size() == 1) return driver::PressableButtons(world).dump();
+        if (what == "state" && words.size() == 1) {
+            json s = driver::StateJson(world, {});
+            s["sandbox"] = {{"tally", app_->sandbox().Tally()},
+                            {"presenter", app_->sandbox().presenter().State()}};
+            return s.dump();
+        }
+        if (what == "frames" && words.size() == 1) return std::to_string(backend_.framesPainted());
+        if (what == "app" && words.size() == 1) {
+            engine::Application& a = world.application();
+            const engine::ScreenSize screen = world.screen();
+            return json{{"paused", a.isPaused},
+                        {"reachability", engine::ToString(a.internetReachability())},
+                        {"screen", {screen.width, screen.height}}}
+                .dump();
+        }
+        if (what == "timing" && words.size() == 1)
+            return json{{"painted", backend_.framesPainted()},
+                        {"stepped", backend_.framesStepped()},
+                        {"frameMs", backend_.FrameMilliseconds()},
+                        {"heapBytes", emscripten_get_heap_size()}}
+                .dump();
+        if (what == "where" && (words.size() == 2 || words.size() == 3)) {
+            const engine::GameObject* object = nullptr;
+            if (words.size() == 3) {
+                try {
+                    object = driver::FindTile(std::stoi(words[1]), std::stoi(words[2]));
+                } catch (const std::exception&) {
+                    return "error: usage: where NAME | where ROW COL";
+                }
+            } else {
+                object = world.Find(words[1]);
+            }
+            if (!object) return "error: nothing shown by that name";
+            const engine::Vec2 at = backend_.ToPage(object->transform().WorldRect().Center());
+            return json{{"x", at.x}, {"y", at.y}}.dump();
+        }
+        return "error: usage: board | state | buttons | app | frames | timing | where NAME | where "
+               "ROW COL";
+    }
+
+    engine::WebBackend backend_;
+    std::unique_ptr<app::GameApp> app_;
+    std::string answer_;
+};
+
+// The page runs the game after main returns: the program lives as long as the page.
+WebProgram& Program() {
+    static WebProgram program;
+    return program;
+}
+
+}  // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE const char* flitter_page_command(const char* line) {
+    return Program().Command(line ? line : "").c_str();
+}
+
+int main() {
+    try {
+        Program().Run();
+    } catch (const std::exception& e) {
+        engine::WebBackend::ShowFailure(e.what());
+        return 1;
+    }
+    return 0;
+}
