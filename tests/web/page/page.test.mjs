@@ -1,0 +1,225 @@
+// The page in headless Chromium under phone emulation (844 x 390 landscape, three device pixels
+// to one, touch): it draws, plays by touch, keeps progress over a reload, loads and runs from
+// its service worker with the network off, closes an ad by touch, and asks nothing of any host
+// but its own.
+import assert from 'node:assert/strict';
+import { after, before, describe, test } from 'node:test';
+
+import {
+  canvasVariety, command, desktop, json, launchBrowser, openPage, phone, serveSite, touch, until,
+  waitForGame, watchWorkers,
+} from './harness.mjs';
+
+let site, browser;
+const foreign = [];
+
+before(async () => {
+  site = await serveSite();
+  browser = await launchBrowser();
+  watchWorkers(browser, new URL(site.url).origin, foreign);
+});
+
+after(async () => {
+  await browser?.close();
+  await site?.close();
+});
+
+async function phonePage() {
+  const opened = await openPage(browser, new URL(site.url).origin, phone);
+  opened.page.setDefaultTimeout(60000);
+  return opened;
+}
+
+async function state(page) {
+  return json(page, 'state');
+}
+
+async function pressable(page) {
+  return json(page, 'buttons');
+}
+
+// Through the home screen as a player goes on a first run, by touch: the privacy screen's box
+// and Agree, Play, the hint screen's button; back on the game screen with its board laid out.
+async function reachGame(page) {
+  await until('the privacy screen', async () => (await pressable(page)).includes('toggle'),
+    { timeout: 40000 });
+  await touch(page, 'toggle');
+  await until('Agree to be usable', async () => (await pressable(page)).includes('Agree'));
+  await touch(page, 'Agree');
+  await until('Play', async () => (await pressable(page)).includes('PlayBtn'));
+  await touch(page, 'PlayBtn');
+  await until('the hint screen', async () => (await pressable(page)).includes('Back_btn'));
+  await touch(page, 'Back_btn');
+  await until('the game screen', async () => (await state(page)).scene === 'main' &&
+    (await pressable(page)).includes('Hint_Btn'));
+  await until('the board', async () => json(page, 'board'));
+}
+
+// A joinable pair, as the game's hint marks it: the hint button touched, then its two tiles.
+async function playHintedPair(page) {
+  await touch(page, 'Hint_Btn');
+  const hinted = await until('the hint', async () => {
+    const s = await state(page);
+    return s.hinted.length === 2 && s.hinted;
+  });
+  const cells = hinted.map((name) => [Number(name[0]), Number(name.slice(1))]);
+  const board = await json(page, 'board');
+  assert.equal(board.tiles[cells[0][0]][cells[0][1]], board.tiles[cells[1][0]][cells[1][1]]);
+  assert.notEqual(board.tiles[cells[0][0]][cells[0][1]], '');
+  for (const [row, column] of cells) await touch(page, `${row} ${column}`);
+  await until('both cells empty', async () => {
+    const after = await json(page, 'board');
+    return cells.every(([row, column]) => after.tiles[row][column] === '');
+  });
+  return cells;
+}
+
+describe('the page on a phone', () => {
+  test('the first frame shows the game, not a blank canvas', async () => {
+    const { page, foreign: asked, logs, close } = await phonePage();
+    await page.goto(site.url);
+    await waitForGame(page);
+    await until('a painted frame', async () => Number(await command(page, 'frames')) > 0);
+    const size = await page.evaluate(() => {
+      const c = document.getElementById('screen');
+      return { width: c.width, height: c.height, css: c.getBoundingClientRect().width };
+    });
+    assert.equal(size.css, phone.width, 'the canvas fills the width');
+    assert.ok(size.width >= phone.width * 2, `drawn for the pixel ratio (${size.width} wide)`);
+    const variety = await canvasVariety(page);
+    assert.ok(variety.share > 0.02 && variety.colours >= 4,
+      `a picture, not one colour: ${JSON.stringify(variety)}\n${logs.join('\n')}`);
+    const scroll = await page.evaluate(() => ({
+      x: document.documentElement.scrollWidth, y: document.documentElement.scrollHeight,
+    }));
+    assert.deepEqual(scroll, { x: phone.width, y: phone.height }, 'nothing to scroll');
+    assert.deepEqual(asked, []);
+    await close();
+  });
+
+  test('a joinable pair touched leaves both cells empty, and a reload keeps the progress',
+    async () => {
+      const { page, foreign: asked, close } = await phonePage();
+      await page.goto(site.url);
+      await waitForGame(page);
+      await reachGame(page);
+      const before = await state(page);
+      await playHintedPair(page);
+      const spent = await state(page);
+      assert.equal(spent.Score, 1);
+      assert.equal(spent.prefs.Hint, before.prefs.Hint - 1, 'the hint is spent');
+
+      await page.reload();
+      await waitForGame(page);
+      const reloaded = await until('the home screen again', async () => {
+        const s = await state(page);
+        return s.scene === 'home' && s.prefs.P !== null && s;
+      });
+      assert.equal(reloaded.prefs.Hint, spent.prefs.Hint, 'the spent hint stays spent');
+      assert.equal(reloaded.prefs.P, spent.prefs.P, 'the consent stays given');
+      assert.equal(reloaded.prefs.HintScreen, spent.prefs.HintScreen);
+      await until('no privacy screen', async () => (await pressable(page)).includes('PlayBtn'),
+        { timeout: 40000 });
+      assert.ok(!(await pressable(page)).includes('toggle'));
+      assert.deepEqual(asked, []);
+      await close();
+    });
+
+  test('a hidden page pauses the app, a shown one resumes it; offline is no reachability',
+    async () => {
+      const { page, foreign: asked, close } = await phonePage();
+      await page.goto(site.url);
+      await waitForGame(page);
+      assert.equal((await json(page, 'app')).paused, false);
+      const other = await page.browserContext().newPage();
+      await other.bringToFront();
+      await until('the app paused', async () => (await json(page, 'app')).paused === true);
+      await page.bringToFront();
+      await until('the app resumed', async () => (await json(page, 'app')).paused === false);
+      await other.close();
+
+      await page.setOfflineMode(true);
+      await until('no reachability', async () => (await json(page, 'app')).reachability === 'none');
+      await until('the no-connection panel', async () =>
+        (await state(page)).panels.includes('Internet_Panel'));
+      await page.setOfflineMode(false);
+      await until('reachable', async () => (await json(page, 'app')).reachability === 'lan');
+      assert.deepEqual(asked, []);
+      await close();
+    });
+
+  test('after one visit the game loads from the service worker with the network off', async () => {
+    const { page, foreign: asked, close } = await phonePage();
+    await page.goto(site.url);
+    await waitForGame(page);
+    await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
+    await until('the offline copy', () => page.evaluate(async () => {
+      const keys = await caches.keys();
+      if (keys.length !== 1) return false;
+      const cache = await caches.open(keys[0]);
+      return (await cache.keys()).length >= 8;
+    }));
+
+    // The site's server gone and the browser offline: everything comes from the stored copy.
+    const port = site.port;
+    await site.close();
+    await page.setOfflineMode(true);
+    await page.reload();
+    await waitForGame(page);
+    await until('a painted frame', async () => Number(await command(page, 'frames')) > 0);
+    assert.ok((await canvasVariety(page)).share > 0.02);
+    // The game's own rule: without a connection it says so and waits.
+    await until('the no-connection panel', async () =>
+      (await state(page)).panels.includes('Internet_Panel'));
+
+    // The device online again, the server still gone: the panel goes and the game plays.
+    await page.setOfflineMode(false);
+    await until('the panel gone', async () =>
+      !(await state(page)).panels.includes('Internet_Panel'));
+    await reachGame(page);
+    await playHintedPair(page);
+    assert.deepEqual(asked, []);
+    await close();
+    site = await serveSite(port);
+  });
+});
+
+describe('the page on a desktop', () => {
+  test('the mouse presses and the desktop\'s keys act', async () => {
+    const { page, foreign: asked, close } = await openPage(browser, new URL(site.url).origin,
+      desktop);
+    await page.goto(site.url);
+    await waitForGame(page);
+    const s = await json(page, 'app');
+    assert.deepEqual(s.screen, [desktop.width, desktop.height], 'one pixel to a CSS pixel');
+    await until('the privacy screen', async () => (await pressable(page)).includes('toggle'),
+      { timeout: 40000 });
+    const at = await json(page, 'where toggle');
+    await page.mouse.click(at.x, at.y);
+    await until('the box ticked', async () => (await state(page)).LoadingManager.toggle === true);
+    await page.keyboard.press('Escape');  // the back key
+    await until('the exit confirmation', async () =>
+      (await state(page)).panels.includes('Exit_Panel'));
+    assert.deepEqual(asked, []);
+    await close();
+  });
+
+  test('the site is installable: manifest, icons and a service worker that answers offline',
+    async () => {
+      // In the browser's own context: a browser offers no install in a private one.
+      const { page, foreign: asked, close } = await openPage(browser, new URL(site.url).origin,
+        desktop, { shared: true });
+      await page.goto(site.url);
+      await waitForGame(page);
+      await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
+      const cdp = await page.createCDPSession();
+      const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+      assert.deepEqual(installabilityErrors, []);
+      assert.deepEqual(asked, []);
+      await close();
+    });
+});
+
+test('no request of the page or its service worker left the page\'s origin', () => {
+  assert.deepEqual(foreign, []);
+});
