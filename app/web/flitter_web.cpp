@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/core/GameApp.h"
+#include "app/desktop/AdOverlay.h"
 #include "app/driver/GameView.h"
 #include "engine/backend/web/WebBackend.h"
 
@@ -51,6 +52,10 @@ class WebProgram {
         options.seed =
             static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
         options.echoLog = true;
+        // The sandbox networks' ads show on the page, and the player closes them.
+        options.adPresenter = [](engine::World& world) {
+            return std::make_shared<desktop::AdOverlay>(world, nullptr);
+        };
         app_ = std::make_unique<app::GameApp>(backend_, options);
     }
 

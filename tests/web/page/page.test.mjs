@@ -38,17 +38,27 @@ async function pressable(page) {
   return json(page, 'buttons');
 }
 
+// Waits for a control, closing by touch any full-screen ad that comes first (the start-up
+// interstitial comes over the loading screen).
+async function reach(page, name, timeout = 40000) {
+  await until(name, async () => {
+    const shown = await pressable(page);
+    if (shown.includes(name)) return true;
+    if (shown.includes('Ad_Close')) await touch(page, 'Ad_Close');
+    return false;
+  }, { timeout, every: 250 });
+}
+
 // Through the home screen as a player goes on a first run, by touch: the privacy screen's box
 // and Agree, Play, the hint screen's button; back on the game screen with its board laid out.
 async function reachGame(page) {
-  await until('the privacy screen', async () => (await pressable(page)).includes('toggle'),
-    { timeout: 40000 });
+  await reach(page, 'toggle');
   await touch(page, 'toggle');
-  await until('Agree to be usable', async () => (await pressable(page)).includes('Agree'));
+  await reach(page, 'Agree');
   await touch(page, 'Agree');
-  await until('Play', async () => (await pressable(page)).includes('PlayBtn'));
+  await reach(page, 'PlayBtn');
   await touch(page, 'PlayBtn');
-  await until('the hint screen', async () => (await pressable(page)).includes('Back_btn'));
+  await reach(page, 'Back_btn');
   await touch(page, 'Back_btn');
   await until('the game screen', async () => (await state(page)).scene === 'main' &&
     (await pressable(page)).includes('Hint_Btn'));
@@ -118,12 +128,27 @@ describe('the page on a phone', () => {
       assert.equal(reloaded.prefs.Hint, spent.prefs.Hint, 'the spent hint stays spent');
       assert.equal(reloaded.prefs.P, spent.prefs.P, 'the consent stays given');
       assert.equal(reloaded.prefs.HintScreen, spent.prefs.HintScreen);
-      await until('no privacy screen', async () => (await pressable(page)).includes('PlayBtn'),
-        { timeout: 40000 });
+      await reach(page, 'PlayBtn');
       assert.ok(!(await pressable(page)).includes('toggle'));
       assert.deepEqual(asked, []);
       await close();
     });
+
+  test('a full-screen ad shows over the page and closes by touch', async () => {
+    const { page, foreign: asked, close } = await phonePage();
+    await page.goto(site.url);
+    await waitForGame(page);
+    // The start-up interstitial, over the loading screen.
+    const shown = await until('a full-screen ad', async () =>
+      (await state(page)).sandbox.presenter.fullScreen, { timeout: 40000 });
+    assert.equal(shown.format, 'interstitial');
+    await until('its close button', async () => (await pressable(page)).includes('Ad_Close'));
+    await touch(page, 'Ad_Close');
+    await until('the ad gone', async () => (await state(page)).sandbox.presenter.fullScreen === null);
+    await reach(page, 'toggle');  // the privacy screen takes touches again
+    assert.deepEqual(asked, []);
+    await close();
+  });
 
   test('a hidden page pauses the app, a shown one resumes it; offline is no reachability',
     async () => {
@@ -163,26 +188,34 @@ describe('the page on a phone', () => {
     // The site's server gone and the browser offline: everything comes from the stored copy.
     const port = site.port;
     await site.close();
-    await page.setOfflineMode(true);
-    await page.reload();
-    await waitForGame(page);
-    await until('a painted frame', async () => Number(await command(page, 'frames')) > 0);
-    assert.ok((await canvasVariety(page)).share > 0.02);
-    // The game's own rule: without a connection it says so and waits.
-    await until('the no-connection panel', async () =>
-      (await state(page)).panels.includes('Internet_Panel'));
-
-    // The device online again, the server still gone: the panel goes and the game plays.
-    await page.setOfflineMode(false);
-    await until('the panel gone', async () =>
-      !(await state(page)).panels.includes('Internet_Panel'));
-    await reachGame(page);
-    await playHintedPair(page);
+    try {
+      await offlineThenOnline(page);
+    } finally {
+      site = await serveSite(port);
+    }
     assert.deepEqual(asked, []);
     await close();
-    site = await serveSite(port);
   });
 });
+
+// Offline from the stored copy, then online with the server still gone.
+async function offlineThenOnline(page) {
+  await page.setOfflineMode(true);
+  await page.reload();
+  await waitForGame(page);
+  await until('a painted frame', async () => Number(await command(page, 'frames')) > 0);
+  assert.ok((await canvasVariety(page)).share > 0.02);
+  // The game's own rule: without a connection it says so and waits.
+  await until('the no-connection panel', async () =>
+    (await state(page)).panels.includes('Internet_Panel'));
+
+  // The device online again, the server still gone: the panel goes and the game plays.
+  await page.setOfflineMode(false);
+  await until('the panel gone', async () =>
+    !(await state(page)).panels.includes('Internet_Panel'));
+  await reachGame(page);
+  await playHintedPair(page);
+}
 
 describe('the page on a desktop', () => {
   test('the mouse presses and the desktop\'s keys act', async () => {
@@ -192,8 +225,7 @@ describe('the page on a desktop', () => {
     await waitForGame(page);
     const s = await json(page, 'app');
     assert.deepEqual(s.screen, [desktop.width, desktop.height], 'one pixel to a CSS pixel');
-    await until('the privacy screen', async () => (await pressable(page)).includes('toggle'),
-      { timeout: 40000 });
+    await reach(page, 'toggle');
     const at = await json(page, 'where toggle');
     await page.mouse.click(at.x, at.y);
     await until('the box ticked', async () => (await state(page)).LoadingManager.toggle === true);
