@@ -182,13 +182,13 @@ class Pass {
   private:
     void Visit(GameObject& object, const Node& parent, Vec2 parentSize) {
         const Transform& t = object.transform();
-        // One cast per component sorts the parts this pass reads.
+        // The parts this pass reads, sorted by role.
         std::array<const UiPart*, 8> parts{};
         std::size_t count = 0;
         const Animator* animator = nullptr;
         Node node = parent;
         for (const auto& owned : object.components()) {
-            auto* part = dynamic_cast<const UiPart*>(owned.get());
+            const UiPart* part = owned->uiPart();
             if (!part) continue;
             switch (part->role) {
                 case UiRole::Group: {

@@ -15,6 +15,7 @@ namespace engine {
 class World;
 class GameObject;
 class Component;
+class UiPart;
 
 namespace detail {
 // One address per type: a key for the per-object lookup that needs no type names compared.
@@ -178,6 +179,9 @@ class Component {
 
     bool enabled() const { return enabled_; }
     void SetEnabled(bool enabled);
+    // This component as a user-interface part, or null: the draw pass asks every component each
+    // frame, and a failing dynamic_cast costs more than the rest of its visit.
+    const UiPart* uiPart() const { return uiPart_; }
     bool isActiveAndEnabled() const { return enabled_ && owner_->activeInHierarchy(); }
 
     // Lifecycle, in the order the engine calls them.
@@ -215,6 +219,8 @@ class Component {
   private:
     friend class GameObject;
     friend class World;
+    friend class UiPart;
+    const UiPart* uiPart_ = nullptr;
     GameObject* owner_ = nullptr;
     std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
     std::vector<std::pair<std::string, std::function<void()>>> invokables_;

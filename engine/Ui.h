@@ -29,7 +29,7 @@ class UiPart : public Component {
     const UiRole role;
 
   protected:
-    explicit UiPart(UiRole r) : role(r) {}
+    explicit UiPart(UiRole r) : role(r) { uiPart_ = this; }
 };
 
 // Something drawn in a rectangle that can catch presses.
