@@ -137,4 +137,68 @@ TEST_F(PainterTest, ClipsLinesAndTextStayWhereTheyAre) {
     EXPECT_EQ(stray, 0) << "centred in its box";
 }
 
+// A repaint covers the damage and nothing else: a mark left outside it stays, one inside it goes,
+// and the result is what painting the new list whole gives.
+TEST_F(PainterTest, ARepaintReachesOnlyTheDamage) {
+    auto sprite = std::make_shared<engine::Sprite>();
+    sprite->name = "bg";
+    sprite->width = 50;
+    sprite->height = 25;
+    sprite->pixels.assign(50 * 25, 0xff336699u);  // opaque: what lies beneath is never seen
+    engine::DrawCommand& bg = Add(engine::DrawKind::Rect, {1, 1, 1, 1});
+    bg.quad = Box(0, 0, kW, kH);
+    bg.sprite = sprite;
+    Add(engine::DrawKind::Rect, {1, 0, 0, 0.5f}).quad = Box(10, 10, 30, 30);
+    Add(engine::DrawKind::Rect, {0, 1, 0, 1}).quad = Box(150, 60, 170, 80);
+    engine::SnapToPixels(list_);
+    Paint();
+    Paint();  // the background's size has held: its scaled copy
+    EXPECT_FALSE(painter_->wantsRepaint());
+    const engine::DrawList before = list_;
+    list_.commands[1].quad = Box(14, 10, 34, 30);  // the translucent square moves right
+    engine::SnapToPixels(list_);
+    const engine::Damage damage = engine::DamageBetween(before, list_);
+    ASSERT_EQ(damage.rects.size(), 1u);
+    const engine::PixelRect r = damage.rects[0];
+    EXPECT_FALSE(damage.whole);
+    // Marks straight on the frame: one in the damage, one beside it.
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderDrawPoint(renderer_, r.x + 1, r.y + 1);
+    SDL_RenderDrawPoint(renderer_, 100, 50);
+    painter_->Paint(list_, damage, {1, 1, 1, 1});
+    EXPECT_EQ(painter_->paintedRects(), damage.rects);
+    std::vector<std::uint32_t> pieces(std::size_t(kW) * kH);
+    ASSERT_EQ(
+        SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, pieces.data(), kW * 4),
+        0);
+    EXPECT_EQ(pieces[std::size_t(50 * kW + 100)] & 0xffffff, 0u) << "outside the damage: kept";
+    Paint();
+    EXPECT_EQ(At(100, kH - 1 - 50), 0x336699u) << "a whole repaint covers the mark";
+    std::size_t differ = 0;
+    for (std::size_t i = 0; i < pixels_.size(); ++i)
+        if (i != std::size_t(50 * kW + 100)) differ += pieces[i] != pixels_[i];
+    EXPECT_EQ(differ, 0u) << "inside the damage the repaint equals the whole one";
+}
+
+// A picture shown at a size for the first time is stretched from its original; the frame
+// after, the copy scaled once takes its place though nothing else changed.
+TEST_F(PainterTest, AStretchedFirstStepIsRepaintedOnceTheSizeHolds) {
+    auto sprite = std::make_shared<engine::Sprite>();
+    sprite->name = "s";
+    sprite->width = sprite->height = 16;
+    sprite->pixels.assign(16 * 16, 0xff00ff00u);
+    engine::DrawCommand& c = Add(engine::DrawKind::Rect, {1, 1, 1, 1});
+    c.quad = Box(40, 40, 72, 72);
+    c.sprite = sprite;
+    engine::SnapToPixels(list_);
+    Paint();
+    EXPECT_TRUE(painter_->wantsRepaint());
+    painter_->Paint(list_, engine::Damage{}, {1, 1, 1, 1});
+    ASSERT_EQ(painter_->paintedRects().size(), 1u);
+    EXPECT_EQ(painter_->paintedRects()[0], (engine::PixelRect{40, kH - 72, 32, 32}));
+    EXPECT_FALSE(painter_->wantsRepaint());
+    painter_->Paint(list_, engine::Damage{}, {1, 1, 1, 1});
+    EXPECT_TRUE(painter_->paintedRects().empty()) << "nothing left to repaint";
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 // The game in its desktop window: what the screens show, read back from the renderer, and
 // presses that arrive as SDL events (mouse and keyboard) reaching the game.
 #include "desktop_fixture.h"
+#include "engine/backend/sdl/SdlPainter.h"
 
 namespace {
 
@@ -292,6 +293,80 @@ TEST_F(DesktopTest, ASandboxAdCoversTheWindowUntilThePlayerClosesIt) {
     const engine::Vec2 strip{float(after.width) / 2, 10};
     EXPECT_NE(after.At(strip), before.At(strip));
     EXPECT_EQ(after.At({20, 360}), before.At({20, 360})) << "the rest of the window is the game";
+}
+
+// Repainting only what changed must leave the window as a full repaint of the same list leaves
+// it: a pixel a missed damage left stale shows here, never in a one-frame screenshot.
+TEST_F(DesktopTest, PaintingOnlyWhatChangedLeavesWhatAFullRepaintPaints) {
+    Start("main", 41);
+    Run(1.5);
+    ASSERT_TRUE(driver::BoardLaidOut()) << driver::kNoBoard;
+    engine::SdlPainter& painter = backend().painter();
+    const engine::ScreenSize screen = backend().Screen();
+    int partial = 0, painted = 0;
+    auto step = [&](double seconds) {
+        const double until = world().time().time + seconds;
+        while (world().time().time < until) {
+            session->Frame();
+            if (!backend().painted()) continue;
+            ++painted;
+            const auto& rects = painter.paintedRects();
+            if (!rects.empty() &&
+                !(rects.size() == 1 &&
+                  rects[0] == engine::PixelRect{0, 0, screen.width, screen.height}))
+                ++partial;
+        }
+    };
+    int checks = 0;
+    auto expectSameAsWhole = [&](const std::string& when) {
+        // Pictures stretched for a size's first frame are repainted at once, world unchanged.
+        for (int i = 0; i < 3 && painter.wantsRepaint(); ++i) backend().Render(world());
+        const std::vector<std::uint32_t> pieces = backend().ReadPixels();
+        painter.Paint(backend().lastFrame(), engine::SdlBackend::kBackground);
+        const std::vector<std::uint32_t> whole = backend().ReadPixels();
+        ASSERT_EQ(pieces.size(), whole.size());
+        std::size_t differ = 0, first = 0;
+        for (std::size_t i = 0; i < whole.size(); ++i)
+            if (pieces[i] != whole[i] && differ++ == 0) first = i;
+        EXPECT_EQ(differ, 0u) << when << ": first at (" << first % std::size_t(screen.width) << ", "
+                              << first / std::size_t(screen.width) << " from the top)";
+        ++checks;
+    };
+
+    step(2.0);  // the countdown runs down
+    expectSameAsWhole("the countdown");
+    driver::PictureGrid grid = Grid();
+    auto pair = driver::FindJoinablePair(grid);
+    ASSERT_TRUE(pair.has_value());
+    engine::GameObject* ta = driver::FindTile(pair->first.row, pair->first.col);
+    engine::GameObject* tb = driver::FindTile(pair->second.row, pair->second.col);
+    ASSERT_TRUE(ta && tb);
+    Click(CentreOf(*ta));
+    step(0.4);
+    expectSameAsWhole("one tile selected");
+    Click(CentreOf(*tb));
+    step(0.25);
+    expectSameAsWhole("the pair going, its route drawn");
+    step(1.5);
+    expectSameAsWhole("the pair gone");
+    ASSERT_TRUE(ClickControl(*this, "Hint_Btn"));
+    step(0.6);
+    expectSameAsWhole("a hint");
+    for (SDL_Keycode k : {SDLK_RIGHT, SDLK_RIGHT, SDLK_DOWN, SDLK_TAB, SDLK_DOWN}) {
+        TapKey(k);
+        step(0.1);
+    }
+    expectSameAsWhole("the focus frame moved");
+    ASSERT_TRUE(ClickControl(*this, "Pause_Btn"));
+    step(0.15);
+    expectSameAsWhole("the pause panel fading in");
+    step(1.0);
+    ASSERT_TRUE(ClickControl(*this, "Resume_Btn"));
+    step(1.0);
+    expectSameAsWhole("back to play");
+    EXPECT_EQ(checks, 8);
+    // Most frames of play change a little of the window.
+    EXPECT_GT(partial, painted / 2) << partial << " of " << painted << " frames painted in part";
 }
 
 bool ClickControl(DesktopTest& t, const std::string& name) {

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "engine/Damage.h"
 #include "engine/Files.h"
 #include "engine/World.h"
 #include "engine/backend/XdgDataFolder.h"
@@ -24,6 +25,10 @@ namespace {
 constexpr double kIdlePollSeconds = 0.1;
 // The probe reads the routing tables: the answer is kept this long.
 constexpr double kReachabilityProbeSeconds = 2.0;
+// Frames whose list changed without a pixel changing, in a row, before the loop looks in only
+// this often.
+constexpr int kDriftFrames = 4;
+constexpr double kDriftPollSeconds = 0.05;
 // Game time never jumps further than this after a stall, except to reach a wait slept through.
 constexpr double kMaxStepSeconds = 0.1;
 
@@ -205,6 +210,10 @@ void SdlBackend::PollEvents(PlatformEvents& out) {
                 }
                 SetPaused(minimized_ || focusLost_, out);
                 break;
+            case SDL_RENDER_TARGETS_RESET:  // the kept frame is lost
+            case SDL_RENDER_DEVICE_RESET:
+                dirty_ = true;
+                break;
             case SDL_APP_WILLENTERBACKGROUND:
                 minimized_ = true;
                 SetPaused(true, out);
@@ -265,13 +274,23 @@ void SdlBackend::RequestScreenshot(std::filesystem::path file) {
 
 void SdlBackend::Render(World& world) {
     BuildDrawList(world, next_);
+    // Something moves while the list changes as built, though no pixel may change yet.
+    moving_ = !next_.SameCommands(built_);
+    if (moving_) built_ = next_;
+    quietFrames_ = moving_ ? quietFrames_ + 1 : 0;
+    SnapToPixels(next_);
     const bool sameScreen =
         next_.screen.width == shown_.screen.width && next_.screen.height == shown_.screen.height;
-    if (!dirty_ && !screenshotTo_ && sameScreen && next_.SameCommands(shown_)) {
+    const Damage damage =
+        dirty_ || !sameScreen ? Damage::Whole(next_.screen) : DamageBetween(shown_, next_);
+    // Equal pixels: the new list stands for the frame on screen as well as the old one.
+    std::swap(shown_, next_);
+    if (damage.empty() && !painter_->wantsRepaint() && !screenshotTo_) {
         painted_ = false;
         return;
     }
-    painter_->Paint(next_, {0.06f, 0.06f, 0.09f, 1});
+    quietFrames_ = 0;
+    painter_->Paint(shown_, damage, kBackground);
     if (screenshotTo_) {
         const std::string error = SavePng(*screenshotTo_);
         saved_ = error.empty() ? *screenshotTo_ : std::filesystem::path();
@@ -280,19 +299,14 @@ void SdlBackend::Render(World& world) {
                          screenshotTo_->c_str(), error.c_str());
         screenshotTo_.reset();
     }
-    SDL_RenderPresent(renderer_);
-    std::swap(shown_, next_);
+    painter_->Present();
     painted_ = true;
     dirty_ = false;
     ++framesPainted_;
 }
 
 std::vector<std::uint32_t> SdlBackend::ReadPixels() const {
-    std::vector<std::uint32_t> pixels(std::size_t(screen_.width) * std::size_t(screen_.height));
-    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
-                             screen_.width * 4) != 0)
-        pixels.clear();
-    return pixels;
+    return painter_->ReadPixels();
 }
 
 namespace {
@@ -330,7 +344,10 @@ std::string SdlBackend::SavePng(const std::filesystem::path& file) const {
 void SdlBackend::Rest(std::optional<double> idleSeconds) {
     using namespace std::chrono;
     const bool everyFrame = idleSeconds && *idleSeconds <= 0;
-    if (painted_ || dirty_ || everyFrame) {
+    // A list that keeps changing by less than a pixel (a slow countdown bar) is looked at less
+    // often; the first visible change brings the frame cap back.
+    const bool drifting = moving_ && quietFrames_ >= kDriftFrames;
+    if (painted_ || (moving_ && !drifting) || dirty_ || everyFrame) {
         // Something moves, or steps every frame unseen: hold the frame cap (vsync may already
         // have waited in Present).
         if (options_.frameCap > 0) {
@@ -341,7 +358,8 @@ void SdlBackend::Rest(std::optional<double> idleSeconds) {
         }
         return;
     }
-    double wait = std::clamp(idleSeconds.value_or(kIdlePollSeconds), 0.0, kIdlePollSeconds);
+    const double poll = drifting ? kDriftPollSeconds : kIdlePollSeconds;
+    double wait = std::clamp(idleSeconds.value_or(poll), 0.0, poll);
     int ms = static_cast<int>(std::ceil(wait * 1000));
     auto before = steady_clock::now();
     // Waiting with an event to fill blocks on the display's connection; waiting without one

@@ -1,7 +1,7 @@
 #pragma once
 // The desktop back end on SDL2: a window with a renderer, mouse, touch and keys as engine input,
 // minimise/restore and focus changes as app pause/resume, SDL2_mixer sound, and the draw list
-// painted only when it differs from the frame on screen.
+// painted only where it differs from the frame on screen.
 #include <SDL.h>
 
 #include <chrono>
@@ -86,6 +86,9 @@ class SdlBackend : public Backend {
     std::vector<std::uint32_t> ReadPixels() const;
 
     const DrawList& lastFrame() const { return shown_; }
+    // What the window shows where nothing is drawn.
+    static constexpr Color kBackground{0.06f, 0.06f, 0.09f, 1};
+    SdlPainter& painter() { return *painter_; }
     std::uint64_t framesPainted() const { return framesPainted_; }
     SDL_Window* window() const { return window_; }
     SDL_Renderer* renderer() const { return renderer_; }
@@ -107,7 +110,10 @@ class SdlBackend : public Backend {
     SdlAudio* sdlAudio_ = nullptr;  // audio_ when the device opened
     ScreenSize screen_;
     DrawList shown_, next_;
-    bool dirty_ = true;  // the window needs painting whatever the list says
+    DrawList built_;       // the last list as built, before snapping to pixels
+    bool moving_ = false;  // the list changed in the last Render
+    int quietFrames_ = 0;  // frames in a row it changed without a pixel changing
+    bool dirty_ = true;    // the window needs painting whatever the list says
     bool painted_ = false;
     bool quit_ = false;
     bool minimized_ = false;

@@ -57,53 +57,207 @@ SdlPainter::SdlPainter(SDL_Renderer* renderer, std::filesystem::path fontPath)
     bold.replace_filename(fontPath_.stem().string() + "-Bold" + fontPath_.extension().string());
     boldPath_ = std::filesystem::exists(bold) ? bold : fontPath_;
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    // The software renderer paints into its window's surface, which keeps what was painted
+    // until it is painted over; other renderers' back buffers do not survive a present.
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer_, &info) == 0 && std::string_view(info.name) == "software")
+        window_ = SDL_RenderGetWindow(renderer_);
 }
 
 SdlPainter::~SdlPainter() = default;
 
+PixelRect SdlPainter::PixelsOf(const Rect& r) const {
+    const int x0 = static_cast<int>(std::floor(r.min.x)), x1 = static_cast<int>(std::ceil(r.max.x));
+    const int y0 = static_cast<int>(std::floor(screenHeight_ - r.max.y));
+    const int y1 = static_cast<int>(std::ceil(screenHeight_ - r.min.y));
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
 void SdlPainter::Paint(const DrawList& list, Color background) {
-    ++frame_;
-    screenHeight_ = float(list.screen.height);
+    PaintRects(list, {{0, 0, list.screen.width, list.screen.height}}, background);
+}
+
+void SdlPainter::Paint(const DrawList& list, const Damage& damage, Color background) {
+    std::vector<PixelRect> rects = damage.rects;
+    if (!damage.whole) rects.insert(rects.end(), provisional_.begin(), provisional_.end());
+    PaintRects(list, std::move(rects), background);
+}
+
+bool SdlPainter::BeginFrame(ScreenSize screen) {
+    bool kept = kept_.width == screen.width && kept_.height == screen.height;
+    if (!window_) {
+        if (!frame_ || !kept) {
+            frame_.reset(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                           SDL_TEXTUREACCESS_TARGET, screen.width, screen.height));
+            kept = false;
+        }
+        if (frame_) SDL_SetRenderTarget(renderer_, frame_.get());
+    }
+    kept_ = screen;
+    return kept;
+}
+
+void SdlPainter::EndFrame() {
     SDL_RenderSetClipRect(renderer_, nullptr);
-    SDL_Color bg = ToSdl(background);
-    SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
-    SDL_RenderClear(renderer_);
-    for (const DrawCommand& c : list.commands) {
-        switch (c.kind) {
-            case DrawKind::Rect: {
-                Color color = c.color;
-                const bool textured = c.sprite && !c.sprite->pixels.empty();
-                if (c.sprite && !textured) {
-                    Color f = FallbackColor(c.sprite->name);
-                    color = {color.r * f.r, color.g * f.g, color.b * f.b, color.a};
-                }
-                FillQuad(c.quad, color, textured ? c.sprite : nullptr);
-                if (c.sprite && c.sprite->pixels.empty() && ShortLabel(c.sprite->name)) {
-                    // A picture without artwork shows its name, so pairs can still be found.
-                    DrawCommand label;
-                    label.kind = DrawKind::Text;
-                    label.quad = c.quad;
-                    label.text = c.sprite->name;
-                    label.fontSize = c.quad.Bounds().Size().y * 0.45f;
-                    label.bold = true;
-                    label.color = {0.12f, 0.10f, 0.16f, c.color.a};
-                    PaintText(label);
-                }
-                break;
-            }
-            case DrawKind::Text:
-                PaintText(c);
-                break;
-            case DrawKind::Line:
-                PaintLine(c);
-                break;
-            case DrawKind::Clip:
-                PaintClip(c);
-                break;
+    if (window_ || !frame_) return;
+    // The renderer's output shows the frame, for a present or a read of its pixels.
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_SetTextureBlendMode(frame_.get(), SDL_BLENDMODE_NONE);
+    SDL_RenderCopy(renderer_, frame_.get(), nullptr, nullptr);
+}
+
+void SdlPainter::PaintRects(const DrawList& list, std::vector<PixelRect> rects, Color background) {
+    ++frameCount_;
+    screenHeight_ = float(list.screen.height);
+    const PixelRect screen{0, 0, list.screen.width, list.screen.height};
+    if (!BeginFrame(list.screen)) rects = {screen};
+    provisionalNext_.clear();
+    painted_.clear();
+    for (const PixelRect& r : rects) {
+        PixelRect area = Intersection(r, screen);
+        if (area.empty()) continue;
+        PaintInside(list, area, background);
+        painted_.push_back(area);
+    }
+    provisional_.swap(provisionalNext_);
+    MarkShown(list);
+    EndFrame();
+    const bool whole = painted_.size() == 1 && painted_.front() == screen;
+    if (whole || frameCount_ % 60 == 0) Sweep();
+}
+
+bool SdlPainter::Covers(const DrawCommand& c, const PixelRect& area) {
+    if (c.kind != DrawKind::Rect || ToSdl(c.color).a != 255 || !c.quad.AxisAligned()) return false;
+    const Rect b = c.quad.Bounds();
+    // Only a quad on whole pixels covers its edge pixels fully.
+    if (b.min.x != std::round(b.min.x) || b.min.y != std::round(b.min.y) ||
+        b.max.x != std::round(b.max.x) || b.max.y != std::round(b.max.y))
+        return false;
+    if (!PixelsOf(b).Contains(area)) return false;
+    if (!c.sprite || c.sprite->pixels.empty()) return true;  // a fill, or the plain colour
+    const SpriteTexture* t = SpriteTextureFor(c.sprite);
+    return t && t->opaque;
+}
+
+std::size_t SdlPainter::FirstShown(const DrawList& list, const PixelRect& area) {
+    // What lies under the last opaque picture covering the area is never seen.
+    std::size_t first = list.commands.size();
+    PixelRect clip = area, clipThere = area;
+    for (std::size_t i = 0; i < list.commands.size(); ++i) {
+        const DrawCommand& c = list.commands[i];
+        if (c.kind == DrawKind::Clip)
+            clip = c.clipOn ? Intersection(area, PixelsOf(c.quad.Bounds())) : area;
+        else if (clip == area && Covers(c, area)) {
+            first = i;
+            clipThere = clip;
         }
     }
-    SDL_RenderSetClipRect(renderer_, nullptr);
-    if (frame_ % 60 == 0) Sweep();
+    clip_ = clipThere;
+    return first;
+}
+
+void SdlPainter::SetClip(const PixelRect& r) {
+    // SDL takes an empty clip as none: keep a nothing-shows clip off the screen instead.
+    SDL_Rect clip = r.empty() ? SDL_Rect{-2, -2, 1, 1} : SDL_Rect{r.x, r.y, r.width, r.height};
+    SDL_RenderSetClipRect(renderer_, &clip);
+}
+
+void SdlPainter::PaintInside(const DrawList& list, const PixelRect& area, Color background) {
+    area_ = area;
+    std::size_t i = FirstShown(list, area);
+    SetClip(area);
+    if (i == list.commands.size()) {
+        i = 0;
+        clip_ = area;
+        SDL_Color bg = ToSdl(background);
+        bg.a = 255;
+        Fill({float(area.x), float(area.y), float(area.width), float(area.height)}, bg);
+    }
+    SetClip(clip_);
+    const int height = list.screen.height;
+    for (; i < list.commands.size(); ++i) {
+        const DrawCommand& c = list.commands[i];
+        if (c.kind == DrawKind::Clip) {
+            clip_ = c.clipOn ? Intersection(area, PixelsOf(c.quad.Bounds())) : area;
+            SetClip(clip_);
+            continue;
+        }
+        if (clip_.empty() || Intersection(clip_, Footprint(c, height)).empty()) continue;
+        PaintCommand(c);
+    }
+}
+
+void SdlPainter::PaintCommand(const DrawCommand& c) {
+    switch (c.kind) {
+        case DrawKind::Rect: {
+            Color color = c.color;
+            const bool textured = c.sprite && !c.sprite->pixels.empty();
+            if (c.sprite && !textured) {
+                Color f = FallbackColor(c.sprite->name);
+                color = {color.r * f.r, color.g * f.g, color.b * f.b, color.a};
+            }
+            FillQuad(c.quad, color, textured ? c.sprite : nullptr);
+            if (c.sprite && c.sprite->pixels.empty() && ShortLabel(c.sprite->name)) {
+                // A picture without artwork shows its name, so pairs can still be found.
+                DrawCommand label;
+                label.kind = DrawKind::Text;
+                label.quad = c.quad;
+                label.text = c.sprite->name;
+                label.fontSize = std::round(c.quad.Bounds().Size().y * 0.45f);
+                label.bold = true;
+                label.color = {0.12f, 0.10f, 0.16f, c.color.a};
+                PaintText(label, Intersection(clip_, PixelsOf(c.quad.Bounds())));
+            }
+            break;
+        }
+        case DrawKind::Text:
+            PaintText(c, Intersection(clip_, Footprint(c, int(screenHeight_))));
+            break;
+        case DrawKind::Line:
+            PaintLine(c);
+            break;
+        case DrawKind::Clip:
+            break;
+    }
+}
+
+void SdlPainter::MarkShown(const DrawList& list) {
+    // A sprite on screen keeps its textures though no repaint reached it.
+    for (const DrawCommand& c : list.commands) {
+        if (c.kind != DrawKind::Rect || !c.sprite || c.sprite->pixels.empty()) continue;
+        auto it = sprites_.find(c.sprite.get());
+        if (it != sprites_.end()) it->second.lastUsed = frameCount_;
+        if (!c.quad.AxisAligned()) continue;
+        const PixelRect px = PixelsOf(c.quad.Bounds());
+        auto scaled = scaled_.find(std::make_tuple(c.sprite.get(), px.width, px.height));
+        if (scaled != scaled_.end()) scaled->second.lastUsed = frameCount_;
+    }
+}
+
+void SdlPainter::Present() {
+    if (painted_.empty()) return;
+    const PixelRect screen{0, 0, kept_.width, kept_.height};
+    if (!window_ || (painted_.size() == 1 && painted_.front() == screen)) {
+        SDL_RenderPresent(renderer_);
+        return;
+    }
+    // The software renderer's present copies its whole surface to the window: copy only the
+    // rectangles repainted.
+    SDL_RenderFlush(renderer_);
+    std::vector<SDL_Rect> rects;
+    for (const PixelRect& r : painted_) rects.push_back({r.x, r.y, r.width, r.height});
+    SDL_UpdateWindowSurfaceRects(window_, rects.data(), int(rects.size()));
+}
+
+std::vector<std::uint32_t> SdlPainter::ReadPixels() const {
+    std::vector<std::uint32_t> pixels(std::size_t(kept_.width) * std::size_t(kept_.height));
+    if (pixels.empty()) return pixels;
+    if (frame_) SDL_SetRenderTarget(renderer_, frame_.get());
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
+                             kept_.width * 4) != 0)
+        pixels.clear();
+    if (frame_) SDL_SetRenderTarget(renderer_, nullptr);
+    return pixels;
 }
 
 void SdlPainter::Fill(const SDL_FRect& dst, SDL_Color k) {
@@ -141,15 +295,23 @@ void SdlPainter::FillQuad(const Quad& quad, Color color, const SpriteRef& textur
                      std::round(dst.y + dst.h)};
         px.w -= px.x;
         px.h -= px.y;
-        SDL_Texture* texture = ScaledTextureFor(textured, int(px.w), int(px.h));
+        SpriteTexture* sprite = SpriteTextureFor(textured);
+        if (!sprite) return;
+        bool provisional = false;
+        SDL_Texture* texture = ScaledTextureFor(textured, int(px.w), int(px.h), provisional);
         if (texture) {
             dst = px;
         } else {
-            texture = SpriteTextureFor(textured);
+            texture = sprite->texture.get();
         }
-        if (!texture) return;
+        if (provisional)
+            provisionalNext_.push_back(
+                Intersection(clip_, {int(px.x), int(px.y), int(px.w), int(px.h)}));
         SDL_SetTextureColorMod(texture, k.r, k.g, k.b);
         SDL_SetTextureAlphaMod(texture, k.a);
+        // Copying an opaque picture needs no blending, which is most of a copy's cost.
+        SDL_SetTextureBlendMode(
+            texture, sprite->opaque && k.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         // A mirrored quad (negative scale) keeps its corners' order: flip to match.
         int flip = SDL_FLIP_NONE;
         if (quad.corners[0].x > quad.corners[1].x) flip |= SDL_FLIP_HORIZONTAL;
@@ -162,8 +324,13 @@ void SdlPainter::FillQuad(const Quad& quad, Color color, const SpriteRef& textur
         return;
     }
     // Rotated: two triangles, texture corners following the quad's own.
-    SDL_Texture* texture = textured ? SpriteTextureFor(textured) : nullptr;
-    if (textured && !texture) return;
+    SDL_Texture* texture = nullptr;
+    if (textured) {
+        SpriteTexture* sprite = SpriteTextureFor(textured);
+        if (!sprite) return;
+        texture = sprite->texture.get();
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    }
     static constexpr SDL_FPoint kUv[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
     SDL_Vertex v[4];
     for (int i = 0; i < 4; ++i) v[i] = {ToScreen(quad.corners[i]), k, kUv[i]};
@@ -171,9 +338,9 @@ void SdlPainter::FillQuad(const Quad& quad, Color color, const SpriteRef& textur
     SDL_RenderGeometry(renderer_, texture, v, 4, kIdx, 6);
 }
 
-void SdlPainter::PaintText(const DrawCommand& c) {
+void SdlPainter::PaintText(const DrawCommand& c, const PixelRect& limit) {
     int size = std::max(1, static_cast<int>(std::lround(c.fontSize)));
-    if (c.color.a <= 0 || c.text.empty() || size > 1000) return;
+    if (c.color.a <= 0 || c.text.empty() || size > 1000 || limit.empty()) return;
     std::vector<std::string_view> lines;
     std::string_view rest = c.text;
     for (std::size_t at; (at = rest.find('\n')) != std::string_view::npos;
@@ -187,6 +354,8 @@ void SdlPainter::PaintText(const DrawCommand& c) {
     Rect box = c.quad.Bounds();
     float top = (screenHeight_ - box.Center().y) - float(lineSkip) * float(lines.size()) * 0.5f;
     SDL_Color k = ToSdl(c.color);
+    // A text reaches no further than its footprint, which is what a repaint looks at.
+    SetClip(limit);
     for (std::size_t i = 0; i < lines.size(); ++i, top += float(lineSkip)) {
         if (lines[i].empty()) continue;
         const TextTexture* t =
@@ -201,6 +370,7 @@ void SdlPainter::PaintText(const DrawCommand& c) {
         SDL_SetTextureAlphaMod(t->texture.get(), k.a);
         SDL_RenderCopyF(renderer_, t->texture.get(), nullptr, &dst);
     }
+    SetClip(clip_);
 }
 
 void SdlPainter::PaintLine(const DrawCommand& c) {
@@ -238,22 +408,7 @@ void SdlPainter::PaintLine(const DrawCommand& c) {
                            indices_.data(), static_cast<int>(indices_.size()));
 }
 
-void SdlPainter::PaintClip(const DrawCommand& c) {
-    if (!c.clipOn) {
-        SDL_RenderSetClipRect(renderer_, nullptr);
-        return;
-    }
-    Rect r = c.quad.Bounds();
-    SDL_Rect clip{static_cast<int>(std::floor(r.min.x)),
-                  static_cast<int>(std::floor(screenHeight_ - r.max.y)),
-                  static_cast<int>(std::ceil(r.max.x - r.min.x)),
-                  static_cast<int>(std::ceil(r.max.y - r.min.y))};
-    // SDL takes an empty clip as none: keep a nothing-shows clip off the screen instead.
-    if (clip.w <= 0 || clip.h <= 0) clip = {-2, -2, 1, 1};
-    SDL_RenderSetClipRect(renderer_, &clip);
-}
-
-SDL_Texture* SdlPainter::SpriteTextureFor(const SpriteRef& sprite) {
+SdlPainter::SpriteTexture* SdlPainter::SpriteTextureFor(const SpriteRef& sprite) {
     auto it = sprites_.find(sprite.get());
     // The same address may be a new sprite once the old one is gone.
     if (it != sprites_.end() && it->second.sprite.lock() != sprite) {
@@ -272,15 +427,24 @@ SDL_Texture* SdlPainter::SpriteTextureFor(const SpriteRef& sprite) {
                           sprite->width * static_cast<int>(sizeof(std::uint32_t)));
         SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(texture.get(), SDL_ScaleModeLinear);
-        it = sprites_.emplace(sprite.get(), SpriteTexture{sprite, std::move(texture), 0}).first;
+        const std::size_t count = std::size_t(sprite->width) * std::size_t(sprite->height);
+        const bool opaque =
+            std::all_of(sprite->pixels.begin(), sprite->pixels.begin() + std::ptrdiff_t(count),
+                        [](std::uint32_t p) { return (p >> 24) == 0xff; });
+        it = sprites_.emplace(sprite.get(), SpriteTexture{sprite, std::move(texture), opaque, 0})
+                 .first;
     }
-    it->second.lastUsed = frame_;
-    return it->second.texture.get();
+    it->second.lastUsed = frameCount_;
+    return &it->second;
 }
 
-SDL_Texture* SdlPainter::ScaledTextureFor(const SpriteRef& sprite, int width, int height) {
+SDL_Texture* SdlPainter::ScaledTextureFor(const SpriteRef& sprite, int width, int height,
+                                          bool& provisional) {
     if (width <= 0 || height <= 0 || width > 4096 || height > 4096) return nullptr;
-    if (width == sprite->width && height == sprite->height) return SpriteTextureFor(sprite);
+    if (width == sprite->width && height == sprite->height) {
+        SpriteTexture* t = SpriteTextureFor(sprite);
+        return t ? t->texture.get() : nullptr;
+    }
     auto key = std::make_tuple(sprite.get(), width, height);
     auto it = scaled_.find(key);
     if (it != scaled_.end() && it->second.sprite.lock() != sprite) {
@@ -290,12 +454,16 @@ SDL_Texture* SdlPainter::ScaledTextureFor(const SpriteRef& sprite, int width, in
     if (it == scaled_.end()) {
         // A size seen for the first time this frame is likely a step of an animation: stretch
         // the original until the size holds.
-        auto [seen, first] = sizeSeen_.try_emplace(key, frame_);
+        auto [seen, first] = sizeSeen_.try_emplace(key, frameCount_);
         if (first && sizeSeen_.size() > 4096) {
             sizeSeen_.clear();
+            provisional = true;
             return nullptr;
         }
-        if (seen->second == frame_) return nullptr;
+        if (seen->second == frameCount_) {
+            provisional = true;
+            return nullptr;
+        }
         if (sprite->pixels.size() < std::size_t(sprite->width) * std::size_t(sprite->height))
             return nullptr;
         SurfacePtr src(SDL_CreateRGBSurfaceWithFormatFrom(
@@ -310,7 +478,7 @@ SDL_Texture* SdlPainter::ScaledTextureFor(const SpriteRef& sprite, int width, in
         SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
         it = scaled_.emplace(key, ScaledTexture{sprite, std::move(texture), 0}).first;
     }
-    it->second.lastUsed = frame_;
+    it->second.lastUsed = frameCount_;
     return it->second.texture.get();
 }
 
@@ -333,7 +501,7 @@ const SdlPainter::TextTexture* SdlPainter::TextTextureFor(const std::string& lin
         SDL_SetTextureBlendMode(t.texture.get(), SDL_BLENDMODE_BLEND);
         it = texts_.emplace(std::move(key), std::move(t)).first;
     }
-    it->second.lastUsed = frame_;
+    it->second.lastUsed = frameCount_;
     return &it->second;
 }
 
@@ -357,7 +525,7 @@ TTF_Font* SdlPainter::FontFor(int pixelSize, bool bold) {
 }
 
 void SdlPainter::Sweep() {
-    const std::uint64_t keepAfter = frame_ > kKeepFrames ? frame_ - kKeepFrames : 0;
+    const std::uint64_t keepAfter = frameCount_ > kKeepFrames ? frameCount_ - kKeepFrames : 0;
     std::erase_if(sprites_, [&](const auto& e) {
         return e.second.lastUsed < keepAfter || e.second.sprite.expired();
     });

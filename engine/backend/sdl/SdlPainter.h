@@ -1,7 +1,12 @@
 #pragma once
 // Paints a draw list with an SDL renderer: rectangles (filled, or textured from a sprite's
-// pixels), text through SDL_ttf, lines with a width, and clips. Textures made from sprites and
-// texts are kept while they are drawn and dropped a while after they stop being drawn.
+// pixels), text through SDL_ttf, lines with a width, and clips. It keeps the frame it painted, so
+// the next one repaints only the damaged rectangles (engine/Damage.h) over it: on the software
+// renderer the window's own surface holds it, on others a target texture does.
+//
+// Textures made from sprites are held while the list on screen draws the sprite, whether or
+// not a repaint reached it, and let go once the sprite is gone or has not been in the list for
+// a while; texts' textures are held while they are painted.
 #include <SDL.h>
 #include <SDL_ttf.h>
 
@@ -14,6 +19,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/Damage.h"
 #include "engine/Draw.h"
 
 namespace engine {
@@ -36,15 +42,30 @@ class SdlPainter {
     SdlPainter& operator=(const SdlPainter&) = delete;
     ~SdlPainter();
 
-    // Clears to `background` and paints the list; the renderer's output is `list.screen`.
+    // Paints the whole list over `background`; the renderer's output is `list.screen`. Lists
+    // the engine builds for the screen are snapped first (SnapToPixels).
     void Paint(const DrawList& list, Color background = {0, 0, 0, 1});
+    // Repaints only `damage`, over the frame painted last: `damage` must be what changed from
+    // the list painted last to this one. Paints the whole list when the frame kept is not of
+    // this size.
+    void Paint(const DrawList& list, const Damage& damage, Color background);
+    // True when the frame holds pictures painted provisionally (a size's first, stretched step),
+    // which the next Paint replaces even without damage.
+    bool wantsRepaint() const { return !provisional_.empty(); }
+    // Shows what the last Paint painted: on the software renderer only the rectangles it painted.
+    void Present();
+    // The frame painted last, as 0xAARRGGBB rows top first (empty when it cannot be read).
+    std::vector<std::uint32_t> ReadPixels() const;
 
     std::size_t cachedTextures() const { return sprites_.size() + scaled_.size() + texts_.size(); }
+    // What the last Paint painted (the whole screen after a full paint).
+    const std::vector<PixelRect>& paintedRects() const { return painted_; }
 
   private:
     struct SpriteTexture {
         std::weak_ptr<const Sprite> sprite;
         TexturePtr texture;
+        bool opaque = false;  // every pixel fully covers what is beneath
         std::uint64_t lastUsed = 0;
     };
     // A sprite already scaled to the size it is drawn at: a software renderer copies it
@@ -60,25 +81,41 @@ class SdlPainter {
         std::uint64_t lastUsed = 0;
     };
 
+    void PaintRects(const DrawList& list, std::vector<PixelRect> rects, Color background);
+    void PaintInside(const DrawList& list, const PixelRect& area, Color background);
+    std::size_t FirstShown(const DrawList& list, const PixelRect& area);
+    bool Covers(const DrawCommand& c, const PixelRect& area);
+    void PaintCommand(const DrawCommand& c);
     void FillQuad(const Quad& quad, Color color, const SpriteRef& textured);
-    void PaintText(const DrawCommand& c);
+    void PaintText(const DrawCommand& c, const PixelRect& limit);
     void PaintLine(const DrawCommand& c);
-    void PaintClip(const DrawCommand& c);
-    SDL_Texture* SpriteTextureFor(const SpriteRef& sprite);
-    SDL_Texture* ScaledTextureFor(const SpriteRef& sprite, int width, int height);
+    void SetClip(const PixelRect& r);
+    SpriteTexture* SpriteTextureFor(const SpriteRef& sprite);
+    SDL_Texture* ScaledTextureFor(const SpriteRef& sprite, int width, int height,
+                                  bool& provisional);
     const TextTexture* TextTextureFor(const std::string& line, int pixelSize, bool bold,
                                       SDL_Color color);
     void Fill(const SDL_FRect& dst, SDL_Color color);
     TTF_Font* FontFor(int pixelSize, bool bold);
+    bool BeginFrame(ScreenSize screen);
+    void EndFrame();
+    void MarkShown(const DrawList& list);
     void Sweep();
 
     SDL_FPoint ToScreen(Vec2 p) const { return {p.x, screenHeight_ - p.y}; }
+    PixelRect PixelsOf(const Rect& r) const;
 
     SDL_Renderer* renderer_;
+    SDL_Window* window_ = nullptr;  // the software renderer's window, whose surface is the frame
     std::filesystem::path fontPath_, boldPath_;
     bool fontFailed_ = false;
     float screenHeight_ = 0;
-    std::uint64_t frame_ = 0;
+    ScreenSize kept_{0, 0};  // the size of the frame kept from the last paint
+    TexturePtr frame_;       // the frame, on renderers that do not keep one
+    std::uint64_t frameCount_ = 0;
+    PixelRect area_;  // the damaged rectangle being repainted
+    PixelRect clip_;  // the list's clip within it
+    std::vector<PixelRect> painted_, provisional_, provisionalNext_;
     std::unordered_map<const Sprite*, SpriteTexture> sprites_;
     std::map<std::tuple<const Sprite*, int, int>, ScaledTexture> scaled_;
     std::map<std::tuple<const Sprite*, int, int>, std::uint64_t> sizeSeen_;  // first frame drawn
