@@ -1,28 +1,47 @@
-// One frame of a full 10 x 14 board at 1280 x 720 on SDL's software renderer: the draw list
-// pass alone, and the pass with the painting (and the present) a desktop frame does.
+// Frames of a full 10 x 14 board on SDL's software renderer: the draw list pass alone; a whole
+// frame (the game steps, then the window is repainted whole and presented, as after an expose);
+// and a frame of the running level (the game steps and what changed is repainted). In a real
+// window when DISPLAY is set (run it under Xvfb: bench/frame_times does), else on SDL's dummy
+// driver.
+//
+//   render_bench [--size WxH] [Google Benchmark flags]     default 1280x720
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "app/desktop/Desktop.h"
-#include "app/driver/GameView.h"
 #include "engine/Draw.h"
-#include "engine/backend/sdl/SdlPainter.h"
 
 namespace {
 
+int gWidth = 1280, gHeight = 720;
+
+bool RealWindow() {
+    const char* display = std::getenv("DISPLAY");
+    return display && *display;
+}
+
 struct Board {
     Board() {
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_VIDEODRIVER", RealWindow() ? "x11" : "dummy", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         data = std::filesystem::temp_directory_path() /
                ("flitter-render-bench-" + std::to_string(::getpid()));
         std::filesystem::remove_all(data);
         desktop::Options o;
+        o.window.width = gWidth;
+        o.window.height = gHeight;
         o.window.renderer = "software";
-        o.window.hidden = true;
+        o.window.hidden = !RealWindow();
         o.window.vsync = false;
         o.window.frameCap = 0;
         o.window.audio = false;
@@ -47,6 +66,10 @@ Board& Shared() {
     return board;
 }
 
+void Counters(benchmark::State& state, const engine::DrawList& list) {
+    state.counters["commands"] = double(list.commands.size());
+}
+
 void BM_DrawListPass(benchmark::State& state) {
     Board& b = Shared();
     engine::DrawList list;
@@ -54,68 +77,73 @@ void BM_DrawListPass(benchmark::State& state) {
         engine::BuildDrawList(b.session->world(), list);
         benchmark::DoNotOptimize(list.commands.data());
     }
-    state.counters["commands"] = double(list.commands.size());
-}
-BENCHMARK(BM_DrawListPass)->Unit(benchmark::kMicrosecond);
-
-// Pictures with pixels, as the generated artwork gives them: 256 x 256 with soft edges.
-engine::SpriteRef Textured(const engine::Sprite& like, int seed) {
-    auto s = std::make_shared<engine::Sprite>();
-    s->name = like.name;
-    s->width = s->height = 256;
-    s->pixels.resize(256 * 256);
-    for (int y = 0; y < 256; ++y)
-        for (int x = 0; x < 256; ++x) {
-            int dx = x - 128, dy = y - 128;
-            std::uint32_t a = dx * dx + dy * dy < 120 * 120 ? 255u : 0u;
-            s->pixels[std::size_t(y * 256 + x)] =
-                (a << 24) | (std::uint32_t(seed * 37 + x) & 0xff) << 16 |
-                (std::uint32_t(seed * 91 + y) & 0xff) << 8 | 0x80u;
-        }
-    return s;
+    Counters(state, list);
 }
 
-void GiveTilesPixels() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    for (int r = 0; r < 10; ++r)
-        for (int c = 0; c < 14; ++c)
-            if (engine::GameObject* tile = driver::FindTile(r, c))
-                if (auto* image = tile->GetComponent<engine::Image>())
-                    if (image->sprite) image->sprite = Textured(*image->sprite, r * 14 + c);
-}
-
-void PaintFrames(benchmark::State& state, bool present, bool textured = false) {
+// What the window does when it must paint all of itself: the frame after an expose.
+void BM_WholeFrame(benchmark::State& state) {
     Board& b = Shared();
-    if (textured) GiveTilesPixels();
     engine::SdlBackend& backend = b.session->backend();
-    engine::SdlPainter painter(backend.renderer(), b.session->app().settings().fontPath);
-    engine::DrawList list;
     for (auto _ : state) {
-        engine::BuildDrawList(b.session->world(), list);
-        painter.Paint(list);
-        if (present) SDL_RenderPresent(backend.renderer());
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.windowID = SDL_GetWindowID(backend.window());
+        e.window.event = SDL_WINDOWEVENT_EXPOSED;
+        SDL_PushEvent(&e);
+        b.session->world().Step();
     }
-    state.counters["commands"] = double(list.commands.size());
+    Counters(state, backend.lastFrame());
 }
 
-void BM_RenderedFrame(benchmark::State& state) {
-    PaintFrames(state, false);
+// A frame of the running level, the countdown moving.
+void BM_RunningFrame(benchmark::State& state) {
+    Board& b = Shared();
+    const std::uint64_t before = b.session->backend().framesPainted();
+    std::int64_t frames = 0;
+    for (auto _ : state) {
+        b.session->world().Step();  // the frame's work; the loop's rest after it only waits
+        ++frames;
+    }
+    const double painted = double(b.session->backend().framesPainted() - before) /
+                           double(std::max<std::int64_t>(frames, 1));
+    state.SetLabel(std::to_string(int(std::lround(painted * 100))) + "% painted");
+    Counters(state, b.session->backend().lastFrame());
 }
-BENCHMARK(BM_RenderedFrame)->Unit(benchmark::kMillisecond);
 
-void BM_RenderedFramePresented(benchmark::State& state) {
-    PaintFrames(state, true);
+double Min(const std::vector<double>& v) {
+    return *std::min_element(v.begin(), v.end());
 }
-BENCHMARK(BM_RenderedFramePresented)->Unit(benchmark::kMillisecond);
-
-// Every tile a picture with pixels (after the frames above, which paint the plain fallback).
-void BM_RenderedFrameTexturedTiles(benchmark::State& state) {
-    PaintFrames(state, true, true);
+double Max(const std::vector<double>& v) {
+    return *std::max_element(v.begin(), v.end());
 }
-BENCHMARK(BM_RenderedFrameTexturedTiles)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    // --size is ours; the rest goes to Google Benchmark.
+    std::vector<char*> rest{argv[0]};
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--size") == 0 && i + 1 < argc) {
+            if (std::sscanf(argv[++i], "%dx%d", &gWidth, &gHeight) != 2 || gWidth < 320 ||
+                gHeight < 240) {
+                std::fprintf(stderr, "render_bench: --size wants WxH, got %s\n", argv[i]);
+                return 2;
+            }
+            continue;
+        }
+        rest.push_back(argv[i]);
+    }
+    for (auto* b : {benchmark::RegisterBenchmark("BM_DrawListPass", BM_DrawListPass),
+                    benchmark::RegisterBenchmark("BM_WholeFrame", BM_WholeFrame),
+                    benchmark::RegisterBenchmark("BM_RunningFrame", BM_RunningFrame)})
+        b->Unit(benchmark::kMicrosecond)
+            ->ComputeStatistics("min", Min)
+            ->ComputeStatistics("max", Max);
+    int n = int(rest.size());
+    benchmark::Initialize(&n, rest.data());
+    std::fprintf(stderr, "render_bench: %dx%d, %s\n", gWidth, gHeight,
+                 RealWindow() ? "a window on the X display" : "SDL's dummy video driver");
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
