@@ -201,13 +201,13 @@ Damage Damage::Whole(ScreenSize screen) {
 }
 
 void SnapToPixels(DrawList& list) {
+    // Rows are counted from the top on screen: round there, as painters do.
+    const float height = float(list.screen.height);
     for (DrawCommand& c : list.commands) {
-        for (Vec2& p : c.quad.corners) p = {Snap(p.x), Snap(p.y)};
-        for (Vec2& p : c.points) p = {Snap(p.x), Snap(p.y)};
-        // A line or text never snaps away to nothing.
-        if (c.startWidth > 0) c.startWidth = std::max(1.0f, Snap(c.startWidth));
-        if (c.endWidth > 0) c.endWidth = std::max(1.0f, Snap(c.endWidth));
-        if (c.fontSize > 0) c.fontSize = std::max(1.0f, Snap(c.fontSize));
+        if (c.kind == DrawKind::Rect && c.quad.AxisAligned())
+            for (Vec2& p : c.quad.corners) p = {Snap(p.x), height - Snap(height - p.y)};
+        if (c.kind == DrawKind::Text && c.fontSize > 0)
+            c.fontSize = std::max(1.0f, Snap(c.fontSize));
         c.color = {SnapChannel(c.color.r), SnapChannel(c.color.g), SnapChannel(c.color.b),
                    SnapChannel(c.color.a)};
     }

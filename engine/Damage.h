@@ -3,11 +3,11 @@
 // end repaints only those.
 //
 // A back end snaps each list it builds (SnapToPixels) and paints the snapped list as it stands:
-// then two commands that compare equal paint the same pixels, and a change too small to move a
-// pixel or a colour step damages nothing. Repainting every command of the new list, clipped to
-// the damage, gives the same pixels as painting the whole list afresh, provided each command
-// paints nothing outside its Footprint (text is the one whose size the engine can only bound:
-// clip it to its footprint).
+// then two commands that compare equal paint the same pixels, and a change too small to move an
+// upright rectangle by a pixel or a colour by a step damages nothing. Repainting every command of
+// the new list, clipped to the damage, gives the same pixels as painting the whole list afresh,
+// provided each command paints nothing outside its Footprint (text is the one whose size the engine
+// can only bound: clip it to its footprint).
 #include <cstdint>
 #include <vector>
 
@@ -41,9 +41,11 @@ struct Damage {
     static Damage Whole(ScreenSize screen);
 };
 
-// Rounds what the painters read to what reaches the pixels: corners, line points and widths,
-// font sizes to whole pixels; colours to steps of 1/255. Hit targets and controls are kept as
-// they are.
+// Rounds what painters round anyway: the corners of upright rectangles to whole pixels (rows
+// rounded as counted from the top), font sizes to whole pixels, colours to steps of 1/255. Texts'
+// boxes, lines and turned rectangles keep their exact places (painters place them from those),
+// so a change of theirs damages their footprint however small. Hit targets and controls are
+// kept as they are.
 void SnapToPixels(DrawList& list);
 
 // The pixels a drawing command may touch, before any clip. Clip commands touch none.

@@ -317,30 +317,33 @@ TEST(DamageTest, FootprintsBoundTextBeyondItsBoxAndLinesByTheirWidth) {
     EXPECT_TRUE(Footprint(line, kH).empty());
 }
 
-TEST(DamageTest, SnappingRoundsWhatReachesPixelsAndKeepsThinThingsVisible) {
+TEST(DamageTest, SnappingRoundsWhatPaintersRoundAndKeepsTheRest) {
     DrawList l;
     l.screen = {kW, kH};
+    // Rows round as counted from the top: 10.5 from the bottom is 53.5 from the top, which
+    // rounds to 54, so 10 from the bottom.
+    DrawCommand upright = Fill(Box(1.4f, 10.5f, 9.5f, 20.2f), {0.5f, 1.2f, -1, 0.25f});
+    DrawCommand turned = upright;
+    turned.quad.corners[1] = {9.5f, 11.3f};
     DrawCommand line;
     line.kind = DrawKind::Line;
     line.points = {{1.4f, 2.6f}, {9.5f, 2.49f}};
     line.startWidth = 0.3f;
     line.endWidth = 2.6f;
-    line.color = {0.5f, 1.2f, -1, 0.25f};
-    l.commands.push_back(line);
     DrawCommand text;
     text.kind = DrawKind::Text;
+    text.text = "x";
     text.fontSize = 0.2f;
     text.quad = Box(0.4f, 0.6f, 10.5f, 8.49f);
-    l.commands.push_back(text);
+    l.commands = {upright, turned, line, text};
     SnapToPixels(l);
-    const DrawCommand& s = l.commands[0];
-    EXPECT_EQ(s.points[0], (Vec2{1, 3}));
-    EXPECT_EQ(s.points[1], (Vec2{10, 2}));
-    EXPECT_EQ(s.startWidth, 1);
-    EXPECT_EQ(s.endWidth, 3);
-    EXPECT_EQ(s.color, (Color{128 / 255.0f, 1, 0, 64 / 255.0f}));
-    EXPECT_EQ(l.commands[1].fontSize, 1);
-    EXPECT_EQ(l.commands[1].quad, Box(0, 1, 11, 8));
+    EXPECT_EQ(l.commands[0].quad, Box(1, 10, 10, 20));
+    EXPECT_EQ(l.commands[0].color, (Color{128 / 255.0f, 1, 0, 64 / 255.0f}));
+    EXPECT_EQ(l.commands[1].quad, turned.quad) << "a turned quad is painted from its corners";
+    EXPECT_EQ(l.commands[2].points, line.points);
+    EXPECT_EQ(l.commands[2].startWidth, line.startWidth);
+    EXPECT_EQ(l.commands[3].quad, text.quad) << "a text is placed from its box";
+    EXPECT_EQ(l.commands[3].fontSize, 1) << "never snapped away to nothing";
 }
 
 }  // namespace
