@@ -345,8 +345,9 @@ void SdlBackend::Rest(std::optional<double> idleSeconds) {
     using namespace std::chrono;
     const bool everyFrame = idleSeconds && *idleSeconds <= 0;
     // A list that keeps changing by less than a pixel (a slow countdown bar) is looked at less
-    // often; the first visible change brings the frame cap back.
-    const bool drifting = moving_ && quietFrames_ >= kDriftFrames;
+    // often; the first visible change brings the frame cap back. Without a cap (tests, benches)
+    // every frame runs.
+    const bool drifting = options_.frameCap > 0 && moving_ && quietFrames_ >= kDriftFrames;
     if (painted_ || (moving_ && !drifting) || dirty_ || everyFrame) {
         // Something moves, or steps every frame unseen: hold the frame cap (vsync may already
         // have waited in Present).
