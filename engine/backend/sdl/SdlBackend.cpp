@@ -306,7 +306,10 @@ void SdlBackend::Render(World& world) {
 }
 
 std::vector<std::uint32_t> SdlBackend::ReadPixels() const {
-    return painter_->ReadPixels();
+    std::vector<std::uint32_t> pixels = painter_->ReadPixels();
+    // Nothing painted yet at this size: nothing to read.
+    if (pixels.size() != std::size_t(screen_.width) * std::size_t(screen_.height)) pixels.clear();
+    return pixels;
 }
 
 namespace {
