@@ -61,11 +61,7 @@ class WebProgram {
 
     void Run() {
         app_->Start();
-        backend_.Run([this] {
-            engine::World& world = app_->world();
-            world.Step();
-            return world.SecondsUntilDue();
-        });
+        backend_.Run(app_->world());
     }
 
     // The hook's answers: what the driver would say, and where on the page a thing is shown.

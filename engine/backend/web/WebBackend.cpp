@@ -54,7 +54,7 @@ std::optional<KeyCode> KeyOf(const EmscriptenKeyboardEvent& e) {
 
 }  // namespace
 
-WebBackend::WebBackend(WebOptions options) : options_(std::move(options)) {
+WebBackend::WebBackend(WebOptions options) : options_(std::move(options)), timer_(kMaxStepSeconds) {
     const char* canvas = options_.canvas.c_str();
     emscripten_set_touchstart_callback(canvas, this, true, &OnTouch);
     emscripten_set_mousedown_callback(canvas, this, true, &OnMouse);
@@ -96,12 +96,7 @@ void WebBackend::UpdateScreenSize() {
 }
 
 double WebBackend::NextFrameSeconds() {
-    const double now = emscripten_performance_now();
-    const double step = lastFrameMs_ < 0 ? 0 : (now - lastFrameMs_) / 1000.0;
-    lastFrameMs_ = now;
-    const double capped = std::clamp(step, 0.0, stepCap_);
-    stepCap_ = kMaxStepSeconds;
-    return capped;
+    return timer_.Next();
 }
 
 void WebBackend::PollEvents(PlatformEvents& out) {
@@ -210,7 +205,7 @@ void WebBackend::SetHidden(bool hidden) {
     audio_.SetPaused(hidden);
     if (hidden) {
         // The browser holds back animation frames now: the app hears of its pause at once.
-        if (frame_ && !inFrame_ && !ended_) Frame();
+        if (world_ && !inFrame_ && !ended_) Frame();
         return;
     }
     dirty_ = true;
@@ -221,7 +216,9 @@ bool WebBackend::Frame() {
     inFrame_ = true;
     const double started = emscripten_performance_now();
     const std::uint64_t paintedBefore = framesPainted_;
-    const std::optional<double> due = frame_();
+    const FrameOutcome outcome = RunFrame(*world_);
+    if (outcome.quit) Quit();
+    const std::optional<double> due = outcome.idleSeconds;
     ++framesStepped_;
     if (framesPainted_ != paintedBefore)
         frameMs_[(framesPainted_ - 1) % frameMs_.size()] = emscripten_performance_now() - started;
@@ -242,7 +239,7 @@ bool WebBackend::Frame() {
 void WebBackend::Rest(std::optional<double> due) {
     const double wait = std::clamp(due.value_or(kIdlePollSeconds), 0.0, kIdlePollSeconds);
     // The step after a rest covers the rest, so game time reaches the wait it slept for.
-    stepCap_ = std::max(kMaxStepSeconds, wait + 0.05);
+    timer_.AllowLongerStep(wait + 0.05);
     restTimer_ = emscripten_set_timeout(&OnRestOver, wait * 1000.0, this);
 }
 
@@ -260,7 +257,7 @@ void WebBackend::Wake() {
         emscripten_clear_timeout(restTimer_);
         restTimer_ = 0;
     }
-    if (looping_ || !frame_ || ended_ || hidden_) return;
+    if (looping_ || !world_ || ended_ || hidden_) return;
     looping_ = true;
     emscripten_request_animation_frame_loop(&OnAnimationFrame, this);
 }
@@ -272,8 +269,8 @@ EM_BOOL WebBackend::OnAnimationFrame(double, void* self) {
     return EM_FALSE;
 }
 
-void WebBackend::Run(std::function<std::optional<double>()> frame) {
-    frame_ = std::move(frame);
+void WebBackend::Run(World& world) {
+    world_ = &world;
     Wake();
 }
 

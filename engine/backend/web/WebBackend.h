@@ -7,14 +7,15 @@
 #include <emscripten/html5.h>
 
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/Draw.h"
+#include "engine/FrameLoop.h"
 #include "engine/backend/Backend.h"
+#include "engine/backend/FrameTimer.h"
 #include "engine/backend/web/CanvasPainter.h"
 #include "engine/backend/web/WebAudio.h"
 #include "engine/backend/web/WebCanvas.h"
@@ -48,11 +49,11 @@ class WebBackend : public Backend {
     void Quit() override;
     void Render(World& world) override;
 
-    // Runs `frame` (one step of the world; it returns the world's SecondsUntilDue) on the
-    // browser's animation frames from now on, and returns: the page keeps calling it. While
+    // The page's driver of frames: from now on the world's frames (engine::RunFrame) run on
+    // the browser's animation frames, and this returns (the page keeps calling them). While
     // nothing moves it rests until the next due wait (looking in at most every 0.1 s), an
-    // input, or the page coming back.
-    void Run(std::function<std::optional<double>()> frame);
+    // input, or the page coming back; a quit ends the frames.
+    void Run(World& world);
 
     // A screen point (origin lower left) as a point of the page's viewport, in CSS pixels.
     Vec2 ToPage(Vec2 screen) const;
@@ -101,13 +102,12 @@ class WebBackend : public Backend {
     bool ended_ = false;
     bool inFrame_ = false;
     std::uint64_t framesPainted_ = 0;
-    std::function<std::optional<double>()> frame_;
-    bool looping_ = false;  // on animation frames
-    long restTimer_ = 0;    // resting until this timeout, when non-zero
-    double lastFrameMs_ = -1;
+    World* world_ = nullptr;  // whose frames run, once Run is called
+    bool looping_ = false;    // on animation frames
+    long restTimer_ = 0;      // resting until this timeout, when non-zero
     std::vector<double> frameMs_ = std::vector<double>(240, 0.0);  // a ring of painted frames'
     std::uint64_t framesStepped_ = 0;
-    double stepCap_ = 0.1;
+    FrameTimer timer_;
 };
 
 }  // namespace engine
