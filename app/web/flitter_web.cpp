@@ -5,7 +5,9 @@
 #include <emscripten/emscripten.h>
 #include <emscripten/heap.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +22,7 @@
 #include "app/desktop/AdOverlay.h"
 #include "app/driver/GameView.h"
 #include "engine/backend/web/WebBackend.h"
+#include "scenes/art/Artwork.h"
 
 namespace {
 
@@ -52,9 +55,15 @@ class WebProgram {
         options.seed =
             static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
         options.echoLog = true;
+        // Drawn at the canvas's density (as the canvases scale the 1920 x 1080 reference), as
+        // the desktop draws it for its window.
+        const engine::ScreenSize screen = backend_.Screen();
+        const float density =
+            std::sqrt(float(screen.width) / 1920.0f * float(screen.height) / 1080.0f);
+        options.artwork = art::Artwork::Draw(std::clamp(density, 0.25f, 4.0f));
         // The sandbox networks' ads show on the page, and the player closes them.
-        options.adPresenter = [](engine::World& world) {
-            return std::make_shared<desktop::AdOverlay>(world, nullptr);
+        options.adPresenter = [artwork = options.artwork](engine::World& world) {
+            return std::make_shared<desktop::AdOverlay>(world, artwork);
         };
         app_ = std::make_unique<app::GameApp>(backend_, options);
     }
