@@ -229,7 +229,8 @@ describe('the page on a desktop', () => {
     const at = await json(page, 'where toggle');
     await page.mouse.click(at.x, at.y);
     await until('the box ticked', async () => (await state(page)).LoadingManager.toggle === true);
-    await page.keyboard.press('Escape');  // the back key
+    // The back key, held as a finger holds it: the game reads it as a level over a frame.
+    await page.keyboard.press('Escape', { delay: 150 });
     await until('the exit confirmation', async () =>
       (await state(page)).panels.includes('Exit_Panel'));
     assert.deepEqual(asked, []);
