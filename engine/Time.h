@@ -3,7 +3,8 @@
 
 namespace engine {
 
-// The frame clock. Game time advances by the frame step times the time scale.
+// The frame clock. Game time advances by the frame step times the time scale, and not at all
+// in a frame in which the game is held; the platform's (unscaled) time always advances.
 struct Clock {
     double time = 0;          // game seconds since the world started
     double unscaledTime = 0;  // real (or fixed-step) seconds
@@ -12,11 +13,15 @@ struct Clock {
     float timeScale = 1;
     std::uint64_t frameCount = 0;
 
-    void Advance(double step) {
+    void Advance(double step, bool gameRuns = true) {
         unscaledDeltaTime = static_cast<float>(step);
-        deltaTime = static_cast<float>(step * timeScale);
         unscaledTime += step;
-        time += step * timeScale;
+        if (gameRuns) {
+            deltaTime = static_cast<float>(step * timeScale);
+            time += step * timeScale;
+        } else {
+            deltaTime = 0;
+        }
         ++frameCount;
     }
 };

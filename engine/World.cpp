@@ -26,13 +26,6 @@ void Application::OpenURL(const std::string& url) {
     if (backend_) backend_->OpenUrl(url);
 }
 
-void MainThreadQueue::Drain() {
-    // Callbacks may post more; those wait for the next frame.
-    std::vector<std::function<void()>> now;
-    now.swap(pending_);
-    for (auto& callback : now) callback();
-}
-
 World::World(Backend& backend, WorldConfig config) : backend_(backend) {
     log_.SetEcho(config.echoLog);
     if (!config.logFile.empty()) log_.OpenFile(config.logFile);
@@ -42,6 +35,7 @@ World::World(Backend& backend, WorldConfig config) : backend_(backend) {
     app_.identifier = config.packageId;
     app_.version = config.version;
     app_.backend_ = &backend_;
+    scheduler_.inbox().SetWake([&backend] { backend.Wake(); });
 }
 
 World::~World() {
@@ -49,7 +43,6 @@ World::~World() {
         if (!o->destroyed_) Destroy(*o);
     FlushDestroyed();
     sequences_.clear();
-    invokes_.clear();
 }
 
 GameObject& World::CreateObject(std::string name, Transform* parent) {
@@ -248,20 +241,24 @@ void World::PerformSceneLoad(const std::string& name) {
 
 void World::Step() {
     inFrame_ = true;
-    clock_.Advance(backend_.NextFrameSeconds());
-    DeliverEvents();
+    scheduler_.BeginFrame();
+    const bool gameRuns = !gameHeld();
+    clock_.Advance(backend_.NextFrameSeconds(), gameRuns);
+    DeliverEvents(gameRuns);
     // Canvases follow the screen, which the platform may have resized.
     for (ScreenFitCanvas* canvas : canvases_)
         if (canvas->isActiveAndEnabled()) canvas->Apply();
     FlushDestroyed();
-    StartAndUpdate();
-    FlushDestroyed();
-    StepSequences();
-    RunDueInvokes();
-    FlushDestroyed();
-    tweens_.Step(clock_.deltaTime);
-    StepFollowers();
-    FlushDestroyed();
+    if (gameRuns) {
+        StartAndUpdate();
+        FlushDestroyed();
+        StepSequences();
+        scheduler_.RunDue(Scheduler::Phase::Calls, true);
+        FlushDestroyed();
+        tweens_.Step(clock_.deltaTime);
+        StepFollowers();
+        FlushDestroyed();
+    }
     backend_.Render(*this);
     inFrame_ = false;
     if (pendingScene_) {
@@ -282,7 +279,16 @@ void World::RunFor(double gameSeconds) {
     while (clock_.time < until && clock_.unscaledTime < realLimit) Step();
 }
 
-void World::DeliverEvents() {
+void World::HoldGame(const void* holder) {
+    if (std::find(holders_.begin(), holders_.end(), holder) == holders_.end())
+        holders_.push_back(holder);
+}
+
+void World::ReleaseGame(const void* holder) {
+    std::erase(holders_, holder);
+}
+
+void World::DeliverEvents(bool gameRuns) {
     PlatformEvents events;
     backend_.PollEvents(events);
     input_.downThisFrame_ = {};
@@ -297,8 +303,8 @@ void World::DeliverEvents() {
     if (events.quitRequested) app_.quitRequested = true;
     for (const InputEvent& e : events.input) DeliverInput(e);
     http_->Poll();
-    queue_.Drain();
-    due_.RunDue();
+    scheduler_.inbox().Drain();
+    scheduler_.RunDue(Scheduler::Phase::Services, gameRuns);
 }
 
 // Pointer, keyboard and driver input all end in PressAt or a key level.
@@ -423,18 +429,26 @@ void World::ResumeSequence(Sequence& seq) {
 void World::AfterSuspend(Sequence& seq) {
     auto& promise = seq.routine->handle().promise();
     seq.suspendedFrame = clock_.frameCount;
-    seq.resumeAt = 0;
-    seq.realtime = false;
+    seq.timer.reset();
+    seq.timerDue = false;
     seq.ready = nullptr;
     seq.child = nullptr;
+    // A time is the scheduler's to keep; the next frame is no time.
+    auto wake = [&](TimeBase base, double at) {
+        Scheduler::Entry entry;
+        entry.phase = Scheduler::Phase::Sequences;
+        entry.base = base;
+        entry.at = at;
+        entry.run = [s = &seq] { s->timerDue = true; };
+        seq.timer = scheduler_.Add(std::move(entry));
+    };
     std::visit(
         [&](auto& w) {
             using W = std::decay_t<decltype(w)>;
             if constexpr (std::is_same_v<W, detail::WaitSeconds>) {
-                seq.resumeAt = clock_.time + w.seconds;
+                wake(TimeBase::Game, clock_.time + w.seconds);
             } else if constexpr (std::is_same_v<W, detail::WaitRealSeconds>) {
-                seq.resumeAt = clock_.unscaledTime + w.seconds;
-                seq.realtime = true;
+                wake(TimeBase::Platform, clock_.unscaledTime + w.seconds);
             } else if constexpr (std::is_same_v<W, detail::WaitPredicate>) {
                 seq.ready = std::move(w.ready);
             } else if constexpr (std::is_same_v<W, detail::WaitChild>) {
@@ -447,14 +461,16 @@ void World::AfterSuspend(Sequence& seq) {
 }
 
 bool World::SequenceReady(const Sequence& seq) const {
+    if (seq.timer) return seq.timerDue;
     if (clock_.frameCount <= seq.suspendedFrame) return false;
     if (seq.child) return seq.child->Done();
     if (seq.ready) return seq.ready();
-    double now = seq.realtime ? clock_.unscaledTime : clock_.time;
-    return now + kTimeEpsilon >= seq.resumeAt;
+    return true;  // the next frame
 }
 
 void World::StepSequences() {
+    // The waits that ended mark their sequences; the pass resumes them in starting order.
+    scheduler_.RunDue(Scheduler::Phase::Sequences, true, true);
     std::size_t n = sequences_.size();
     for (std::size_t i = 0; i < n; ++i) {
         Sequence& seq = *sequences_[i];
@@ -465,24 +481,28 @@ void World::StepSequences() {
         }
         if (SequenceReady(seq)) ResumeSequence(seq);
     }
-    std::erase_if(sequences_,
-                  [](const std::unique_ptr<Sequence>& s) { return s->stopped && !s->running; });
+    std::erase_if(sequences_, [this](const std::unique_ptr<Sequence>& s) {
+        if (!s->stopped || s->running) return false;
+        if (s->timer) scheduler_.Cancel(*s->timer);
+        return true;
+    });
+}
+
+void World::StopSequence(Sequence& seq) {
+    seq.stopped = true;
+    if (seq.timer) scheduler_.Cancel(*seq.timer);
+    seq.timer.reset();
+    if (!seq.running) seq.routine.reset();
 }
 
 void World::StopSequence(SequenceId id) {
     for (auto& s : sequences_)
-        if (s->id == id) {
-            s->stopped = true;
-            if (!s->running) s->routine.reset();
-        }
+        if (s->id == id) StopSequence(*s);
 }
 
 void World::StopSequences(const Component& owner) {
     for (auto& s : sequences_)
-        if (s->owner == &owner && !s->stopped) {
-            s->stopped = true;
-            if (!s->running) s->routine.reset();
-        }
+        if (s->owner == &owner && !s->stopped) StopSequence(*s);
 }
 
 std::size_t World::RunningSequences() const {
@@ -498,82 +518,48 @@ std::size_t World::RunningSequences(const Component& owner) const {
 }
 
 void World::ScheduleInvoke(Component& owner, std::string name, float delay) {
-    invokes_.push_back(
-        {&owner, owner.alive_, std::move(name), clock_.time + delay, nextInvokeOrder_++});
+    Scheduler::Entry entry;
+    entry.phase = Scheduler::Phase::Calls;
+    entry.at = clock_.time + delay;
+    entry.owner = owner.alive_;
+    entry.owned = true;
+    entry.key = &owner;
+    entry.run = [c = &owner, method = name] {
+        if (!c->owner_->destroyed_) c->CallByName(method);
+    };
+    entry.name = std::move(name);
+    scheduler_.Add(std::move(entry));
 }
 
 void World::CancelInvokes(const Component& owner, std::optional<std::string_view> name) {
-    for (auto& inv : invokes_)
-        if (inv.owner == &owner && (!name || inv.method == *name)) inv.cancelled = true;
+    scheduler_.Cancel(Scheduler::Phase::Calls, &owner, name);
 }
 
 bool World::IsInvoking(const Component& owner, std::optional<std::string_view> name) const {
-    return std::any_of(invokes_.begin(), invokes_.end(), [&](const Invocation& inv) {
-        return !inv.cancelled && inv.owner == &owner && (!name || inv.method == *name);
-    });
+    return scheduler_.Has(Scheduler::Phase::Calls, &owner, name);
 }
 
 std::vector<World::PendingInvoke> World::PendingInvokes() const {
     std::vector<PendingInvoke> out;
-    for (const auto& inv : invokes_)
-        if (!inv.cancelled && !inv.ownerAlive.expired())
-            out.push_back({inv.owner->gameObject().name(), inv.method, inv.dueAt});
+    for (auto& named : scheduler_.NamedEntries(Scheduler::Phase::Calls))
+        out.push_back({static_cast<const Component*>(named.key)->gameObject().name(),
+                       std::move(named.name), named.at});
     return out;
 }
 
 std::optional<double> World::SecondsUntilDue() const {
-    if (tweens_.Count() > 0) return 0.0;
-    for (const PathFollower* f : followers_)
-        if (!f->gameObject().destroyed_ && f->isActiveAndEnabled()) return 0.0;
-    std::optional<double> soonest;
-    auto consider = [&](double seconds) {
-        seconds = std::max(seconds, 0.0);
-        if (!soonest || seconds < *soonest) soonest = seconds;
-    };
-    // Game seconds pass at the time scale; a stopped clock never reaches a game-time wait.
-    const double scale = clock_.timeScale;
-    for (const auto& seq : sequences_) {
-        if (seq->stopped || seq->ownerAlive.expired()) continue;
-        if (seq->child || seq->ready) continue;  // looked at when the loop next wakes
-        if (seq->realtime)
-            consider(seq->resumeAt - clock_.unscaledTime);
-        else if (seq->resumeAt <= 0)
-            consider(0);  // the next frame
-        else if (scale > 0)
-            consider((seq->resumeAt - clock_.time) / scale);
+    const bool gameRuns = !gameHeld();
+    if (gameRuns) {
+        if (tweens_.Count() > 0) return 0.0;
+        for (const PathFollower* f : followers_)
+            if (!f->gameObject().destroyed_ && f->isActiveAndEnabled()) return 0.0;
+        for (const auto& seq : sequences_)
+            if (!seq->stopped && !seq->ownerAlive.expired() && !seq->timer && !seq->child &&
+                !seq->ready)
+                return 0.0;  // waits for the next frame
     }
-    for (const auto& inv : invokes_)
-        if (!inv.cancelled && !inv.ownerAlive.expired() && scale > 0)
-            consider((inv.dueAt - clock_.time) / scale);
-    if (const std::optional<double> at = due_.NextDueAt(); at && scale > 0)
-        consider((*at - clock_.time) / scale);
-    return soonest;
-}
-
-void World::RunDueInvokes() {
-    std::uint64_t before = nextInvokeOrder_;
-    for (;;) {
-        // The earliest due call scheduled before this pass; calls it schedules wait for the next
-        // frame.
-        Invocation* next = nullptr;
-        for (auto& inv : invokes_) {
-            if (inv.cancelled || inv.order >= before) continue;
-            if (inv.ownerAlive.expired() || inv.owner->owner_->destroyed_) {
-                inv.cancelled = true;
-                continue;
-            }
-            if (inv.dueAt > clock_.time + kTimeEpsilon) continue;
-            if (!next || inv.dueAt < next->dueAt ||
-                (inv.dueAt == next->dueAt && inv.order < next->order))
-                next = &inv;
-        }
-        if (!next) break;
-        next->cancelled = true;
-        Component* owner = next->owner;
-        std::string method = next->method;
-        owner->CallByName(method);
-    }
-    std::erase_if(invokes_, [](const Invocation& inv) { return inv.cancelled; });
+    if (scheduler_.inbox().Pending() > 0) return 0.0;
+    return scheduler_.SecondsUntilNext(gameRuns);
 }
 
 std::vector<GameObject*> World::RootsInDrawOrder() const {

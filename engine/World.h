@@ -11,13 +11,13 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/DueQueue.h"
 #include "engine/Focus.h"
 #include "engine/Http.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/Platform.h"
 #include "engine/Prefs.h"
+#include "engine/Scheduler.h"
 #include "engine/Time.h"
 #include "engine/Tween.h"
 #include "engine/backend/Backend.h"
@@ -58,17 +58,6 @@ class Application {
   private:
     friend class World;
     Backend* backend_ = nullptr;
-};
-
-// Callbacks from services, delivered on the frame loop (never from another thread).
-class MainThreadQueue {
-  public:
-    void Post(std::function<void()> callback) { pending_.push_back(std::move(callback)); }
-    std::size_t Pending() const { return pending_.size(); }
-    void Drain();
-
-  private:
-    std::vector<std::function<void()>> pending_;
 };
 
 struct WorldConfig {
@@ -157,9 +146,11 @@ class World {
     PreferenceStore& prefs() { return *prefs_; }
     HttpClient& http() { return *http_; }
     Random& random() { return random_; }
-    MainThreadQueue& queue() { return queue_; }
-    // Service callbacks due later in game time, run where the queue above is drained.
-    DueQueue& due() { return due_; }
+    // Callbacks handed to the next frame, from any thread.
+    Inbox& queue() { return scheduler_.inbox(); }
+    // What is due later: services' answers, delayed calls, the sequences' waits.
+    Scheduler& scheduler() { return scheduler_; }
+    const Scheduler& scheduler() const { return scheduler_; }
     Tweener& tweens() { return tweens_; }
     AudioOutput& audio() { return backend_.Audio(); }
     Backend& backend() { return backend_; }
@@ -179,10 +170,20 @@ class World {
         double dueAt;
     };
     std::vector<PendingInvoke> PendingInvokes() const;
-    // Real seconds until the next timed wait or delayed call is due; 0 when something moves
-    // every frame (a tween, a path follower, a sequence waiting for the next frame); none when
-    // nothing waits on time. A desktop loop sleeps this long while the picture stands still.
+    // Real seconds until the next timed wait, delayed call or service answer is due; 0 when
+    // something moves every frame (a tween, a path follower, a sequence waiting for the next
+    // frame) or the inbox holds a callback; none when nothing waits on time. A desktop loop
+    // sleeps this long while the picture stands still.
     std::optional<double> SecondsUntilDue() const;
+
+    // Holding the game stands it still, as a phone pauses an app behind an ad's own screen:
+    // while any holder holds it, no component starts or updates, game time does not pass, and
+    // no sequence, delayed call, tween, path follower or game-time entry runs. The platform's
+    // events, the inbox, platform-time entries (TimeBase::Platform) and the render go on. A
+    // frame that starts held stays held to its end.
+    void HoldGame(const void* holder);
+    void ReleaseGame(const void* holder);
+    bool gameHeld() const { return !holders_.empty(); }
 
     // The draw order: every object depth first, later siblings over earlier ones.
     void VisitInDrawOrder(const std::function<void(GameObject&)>& visit) const;
@@ -201,24 +202,15 @@ class World {
         Component* owner;
         std::weak_ptr<const void> ownerAlive;
         std::shared_ptr<Routine> routine;
-        // What it waits for, made absolute when it suspended.
+        // What it waits for: a time (in the scheduler), a predicate, a child, else the next frame.
         std::uint64_t suspendedFrame = 0;
-        double resumeAt = 0;
-        bool realtime = false;
+        std::optional<Scheduler::Ticket> timer;
+        bool timerDue = false;
         std::function<bool()> ready;
         std::shared_ptr<Routine> child;
         bool stopped = false;
         bool running = false;
     };
-    struct Invocation {
-        Component* owner;
-        std::weak_ptr<const void> ownerAlive;
-        std::string method;
-        double dueAt;
-        std::uint64_t order;
-        bool cancelled = false;
-    };
-
     void Register(Component& component);
     SequenceId Launch(Component& owner, std::shared_ptr<Routine> routine);
     void ActivateBatch(std::vector<Component*>& batch);
@@ -226,10 +218,10 @@ class World {
     void ResumeSequence(Sequence& seq);
     void AfterSuspend(Sequence& seq);
     bool SequenceReady(const Sequence& seq) const;
+    void StopSequence(Sequence& seq);
     void StepSequences();
-    void RunDueInvokes();
     void StepFollowers();
-    void DeliverEvents();
+    void DeliverEvents(bool gameRuns);
     void DeliverInput(const InputEvent& event);
     void StartAndUpdate();
     void StartReady();
@@ -246,8 +238,8 @@ class World {
     Clock clock_;
     Input input_;
     Application app_;
-    MainThreadQueue queue_;
-    DueQueue due_{clock_};
+    Scheduler scheduler_{clock_};
+    std::vector<const void*> holders_;
     Tweener tweens_;
     Focus focus_;
 
@@ -263,13 +255,11 @@ class World {
     std::vector<ScreenFitCanvas*> canvases_;
     std::vector<Component*>* batch_ = nullptr;  // while a scene or template is built
     std::vector<std::unique_ptr<Sequence>> sequences_;
-    std::vector<Invocation> invokes_;
     std::map<std::string, SceneBuilder, std::less<>> scenes_;
     std::string activeScene_;
     std::optional<std::string> pendingScene_;
     std::uint64_t nextObjectId_ = 1;
     SequenceId nextSequenceId_ = 1;
-    std::uint64_t nextInvokeOrder_ = 1;
     bool inFrame_ = false;
     bool anyDestroyed_ = false;
 };

@@ -4,7 +4,7 @@
 #include <array>
 #include <utility>
 
-#include "engine/DueQueue.h"
+#include "engine/Scheduler.h"
 #include "engine/Time.h"
 
 namespace services {
@@ -35,7 +35,7 @@ const char* ToString(AdEnd end) {
     return end == AdEnd::Completed ? "completed" : "skipped";
 }
 
-HeadlessAdPresenter::HeadlessAdPresenter(engine::DueQueue& due, const engine::Clock& clock)
+HeadlessAdPresenter::HeadlessAdPresenter(engine::Scheduler& due, const engine::Clock& clock)
     : due_(due), clock_(clock) {}
 
 void HeadlessAdPresenter::ShowFullScreen(const FullScreenAd& ad, std::function<void(AdEnd)> ended) {

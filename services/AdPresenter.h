@@ -27,7 +27,7 @@
 #include <vector>
 
 namespace engine {
-class DueQueue;
+class Scheduler;
 struct Clock;
 }  // namespace engine
 
@@ -64,7 +64,7 @@ class AdPresenter {
 // Ends every full-screen ad by itself and remembers everything it showed.
 class HeadlessAdPresenter : public AdPresenter {
   public:
-    HeadlessAdPresenter(engine::DueQueue& due, const engine::Clock& clock);
+    HeadlessAdPresenter(engine::Scheduler& due, const engine::Clock& clock);
 
     void ShowFullScreen(const FullScreenAd& ad, std::function<void(AdEnd)> ended) override;
     bool FullScreenShowing() const override { return !onScreen_.empty(); }
@@ -84,7 +84,7 @@ class HeadlessAdPresenter : public AdPresenter {
     const std::map<char, int>& bannersShown() const { return bannerCounts_; }
 
   private:
-    engine::DueQueue& due_;
+    engine::Scheduler& due_;
     const engine::Clock& clock_;
     std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
     std::vector<Shown> shown_;

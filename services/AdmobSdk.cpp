@@ -1,6 +1,6 @@
 #include "services/AdmobSdk.h"
 
-#include "engine/DueQueue.h"
+#include "engine/Scheduler.h"
 
 namespace services {
 

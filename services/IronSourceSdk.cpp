@@ -1,7 +1,7 @@
 #include "services/IronSourceSdk.h"
 
-#include "engine/DueQueue.h"
 #include "engine/Log.h"
+#include "engine/Scheduler.h"
 
 namespace services {
 

@@ -4,10 +4,10 @@
 #include <optional>
 #include <set>
 
-#include "engine/DueQueue.h"
 #include "engine/Files.h"
 #include "engine/Json.h"
 #include "engine/Log.h"
+#include "engine/Scheduler.h"
 
 namespace services {
 
@@ -193,7 +193,7 @@ std::string WriteNotificationBook(const NotificationBook& book) {
 
 SandboxLocalNotifications::SandboxLocalNotifications(std::filesystem::path file,
                                                      std::shared_ptr<WallClock> clock,
-                                                     engine::Log& log, engine::DueQueue& due)
+                                                     engine::Log& log, engine::Scheduler& due)
     : file_(std::move(file)), clock_(std::move(clock)), log_(log), due_(due) {
     if (file_.empty()) {
         saving_ = false;

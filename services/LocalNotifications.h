@@ -22,7 +22,7 @@
 #include "services/WallClock.h"
 
 namespace engine {
-class DueQueue;
+class Scheduler;
 class Log;
 enum class LogLevel;
 }  // namespace engine
@@ -104,7 +104,7 @@ class SandboxLocalNotifications : public LocalNotifications {
     // and started afresh; a file that cannot be written or locked is logged once, and from
     // then on the reminders are kept for this run only.
     SandboxLocalNotifications(std::filesystem::path file, std::shared_ptr<WallClock> clock,
-                              engine::Log& log, engine::DueQueue& due);
+                              engine::Log& log, engine::Scheduler& due);
 
     void CancelAllDisplayedNotifications() override;
     void RegisterNotificationChannel(const NotificationChannel& channel) override;
@@ -138,7 +138,7 @@ class SandboxLocalNotifications : public LocalNotifications {
     std::filesystem::path lockFile_;
     std::shared_ptr<WallClock> clock_;
     engine::Log& log_;
-    engine::DueQueue& due_;
+    engine::Scheduler& due_;
     std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
     NotificationBook book_;
     bool saving_ = true;

@@ -1,6 +1,6 @@
 #include "services/SandboxHost.h"
 
-#include "engine/DueQueue.h"
+#include "engine/Scheduler.h"
 
 namespace services {
 
@@ -9,7 +9,7 @@ namespace {
 constexpr std::uint64_t kStreamSalt = 0xad5a4d0b0c5eedULL;
 }  // namespace
 
-SandboxHost::SandboxHost(engine::DueQueue& due, const engine::Clock& clock, engine::Log& log,
+SandboxHost::SandboxHost(engine::Scheduler& due, const engine::Clock& clock, engine::Log& log,
                          std::uint64_t seed, SandboxProfile profile,
                          std::shared_ptr<AdPresenter> presenter)
     : due_(due),

@@ -16,7 +16,7 @@
 #include "services/SandboxProfile.h"
 
 namespace engine {
-class DueQueue;
+class Scheduler;
 class Log;
 struct Clock;
 }  // namespace engine
@@ -25,10 +25,10 @@ namespace services {
 
 class SandboxHost {
   public:
-    SandboxHost(engine::DueQueue& due, const engine::Clock& clock, engine::Log& log,
+    SandboxHost(engine::Scheduler& due, const engine::Clock& clock, engine::Log& log,
                 std::uint64_t seed, SandboxProfile profile, std::shared_ptr<AdPresenter> presenter);
 
-    engine::DueQueue& due() { return due_; }
+    engine::Scheduler& due() { return due_; }
     const engine::Clock& clock() const { return clock_; }
     engine::Log& log() { return log_; }
     AdPresenter& presenter() { return *presenter_; }
@@ -70,7 +70,7 @@ class SandboxHost {
     nlohmann::json Tally() const;
 
   private:
-    engine::DueQueue& due_;
+    engine::Scheduler& due_;
     const engine::Clock& clock_;
     engine::Log& log_;
     engine::Random random_;

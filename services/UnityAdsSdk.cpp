@@ -1,6 +1,6 @@
 #include "services/UnityAdsSdk.h"
 
-#include "engine/DueQueue.h"
+#include "engine/Scheduler.h"
 
 namespace services {
 

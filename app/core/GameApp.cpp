@@ -43,7 +43,7 @@ GameApp::GameApp(engine::Backend& backend, const GameAppOptions& options)
     wallClock_ = options.wallClock ? options.wallClock
                                    : std::make_shared<services::GameTimeWallClock>(world_->time());
     sandbox_ = std::make_shared<services::SandboxHost>(
-        world_->due(), world_->time(), world_->log(), options.seed, std::move(profile),
+        world_->scheduler(), world_->time(), world_->log(), options.seed, std::move(profile),
         options.adPresenter ? options.adPresenter(*world_) : nullptr);
     for (const std::string& warning : settingsWarnings_) world_->log().Warning(warning);
 
@@ -58,7 +58,7 @@ GameApp::GameApp(engine::Backend& backend, const GameAppOptions& options)
     ironSource_ = std::make_shared<services::SandboxIronSourceSdk>(sandbox_);
     services_.ads = {admob_, consent_, unity_, ironSource_, analytics_};
     notifications_ = std::make_shared<services::SandboxLocalNotifications>(
-        dataFolder_ / "notifications.json", wallClock_, world_->log(), world_->due());
+        dataFolder_ / "notifications.json", wallClock_, world_->log(), world_->scheduler());
     services_.notifications = notifications_;
     services_.wallClock = wallClock_;
 

@@ -84,6 +84,9 @@ class Backend {
     // address it hands over (Application::openedUrls); a back end need not.
     virtual void OpenUrl(const std::string& url) = 0;
     virtual void Quit() = 0;
+    // Safe from any thread: a callback was handed to the loop (World::queue()), so a loop that
+    // rests until an event should wake now. A back end that never rests need not.
+    virtual void Wake() {}
 };
 
 }  // namespace engine

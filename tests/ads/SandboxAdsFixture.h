@@ -30,9 +30,10 @@ struct SandboxAds {
         backend.SetReachability(engine::Reachability::ReachableViaLocalAreaNetwork);
         services::ProfileParse parsed = services::ParseSandboxProfile(profile);
         EXPECT_TRUE(parsed.profile) << parsed.error;
-        presenter = std::make_shared<services::HeadlessAdPresenter>(world->due(), world->time());
+        presenter =
+            std::make_shared<services::HeadlessAdPresenter>(world->scheduler(), world->time());
         host = std::make_shared<services::SandboxHost>(
-            world->due(), world->time(), world->log(), seed,
+            world->scheduler(), world->time(), world->log(), seed,
             parsed.profile.value_or(services::SandboxProfile{}), presenter);
         sdks.admob = admob = std::make_shared<services::SandboxAdmobSdk>(host);
         sdks.consent = std::make_shared<services::SandboxConsentLibrary>(host);

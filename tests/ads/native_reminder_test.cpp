@@ -116,7 +116,7 @@ struct ReminderWorld {
     explicit ReminderWorld(const std::filesystem::path& file) {
         world = std::make_unique<engine::World>(backend, engine::WorldConfig::Quiet());
         notifications = std::make_shared<services::SandboxLocalNotifications>(
-            file, clock, world->log(), world->due());
+            file, clock, world->log(), world->scheduler());
     }
     Notification_Manager& Scene() {
         auto& m = world->CreateObject("Notification_Manager").AddComponent<Notification_Manager>();

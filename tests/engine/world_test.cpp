@@ -461,7 +461,7 @@ TEST_F(Fixture, ASequenceTornDownWithItsOwnerFindsTheOwnerGone) {
 TEST_F(Fixture, SecondsUntilDueCountsTheDueCallbacks) {
     EXPECT_FALSE(world.SecondsUntilDue().has_value());
     bool ran = false;
-    world.due().Post(2.0, [&] { ran = true; });
+    world.scheduler().Post(2.0, [&] { ran = true; });
     ASSERT_TRUE(world.SecondsUntilDue().has_value());
     EXPECT_NEAR(*world.SecondsUntilDue(), 2.0, 1e-9);
     world.RunFor(2.1);

@@ -45,8 +45,8 @@ constexpr auto kNow = WallClock::time_point(std::chrono::hours(500000));  // in 
 // The sandbox on one file, in a world of its own, with the device clock at kNow.
 struct Reminders {
     explicit Reminders(const fs::path& file) {
-        notifications =
-            std::make_unique<SandboxLocalNotifications>(file, clock, world.log(), world.due());
+        notifications = std::make_unique<SandboxLocalNotifications>(file, clock, world.log(),
+                                                                    world.scheduler());
     }
     std::vector<std::string> Lines(engine::LogLevel level) {
         std::vector<std::string> out;
@@ -305,7 +305,7 @@ TEST(LocalNotifications, DueRemindersAreShownInOnePassWithOneWakeUp) {
         EXPECT_EQ(r.notifications->displayed().front().id, 1);
         EXPECT_EQ(r.notifications->displayed().back().id, 499);
         EXPECT_EQ(r.notifications->pending().front().id, 2);
-        EXPECT_EQ(r.world.due().Pending(), 1u);
+        EXPECT_EQ(r.world.scheduler().Pending(), 1u);
         EXPECT_EQ(r.Lines(engine::LogLevel::Info).size(), 250u);
 
         r.clock->Advance(std::chrono::seconds(63));
@@ -315,7 +315,7 @@ TEST(LocalNotifications, DueRemindersAreShownInOnePassWithOneWakeUp) {
         r.world.RunFor(600);
         EXPECT_TRUE(r.notifications->pending().empty());
         EXPECT_EQ(r.notifications->displayed().size(), 500u);
-        EXPECT_EQ(r.world.due().Pending(), 0u);
+        EXPECT_EQ(r.world.scheduler().Pending(), 0u);
     }
     entries.clear();
     for (int i = 1; i <= 5000; ++i) entries.push_back(EntryText(std::to_string(i), "100"));

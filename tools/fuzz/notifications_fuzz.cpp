@@ -14,9 +14,9 @@
 #include <string_view>
 #include <system_error>
 
-#include "engine/DueQueue.h"
 #include "engine/Files.h"
 #include "engine/Log.h"
+#include "engine/Scheduler.h"
 #include "engine/Time.h"
 #include "services/LocalNotifications.h"
 #include "tools/fuzz/FuzzCheck.h"
@@ -101,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!out) fuzz::Fail("cannot write the fuzz input file", file.string());
     }
     engine::Clock clock;
-    engine::DueQueue due(clock);
+    engine::Scheduler due(clock);
     engine::Log log;
     log.SetEcho(false);
     const auto now = services::WallClock::time_point(std::chrono::hours(500000));
