@@ -133,9 +133,7 @@ class Scheduler {
     using Store = std::map<Key, Entry>;
     static bool Live(const Entry& e) { return !e.owned || !e.owner.expired(); }
     Store& StoreOf(TimeBase base) { return base == TimeBase::Game ? game_ : platform_; }
-    const Store& StoreOf(TimeBase base) const {
-        return base == TimeBase::Game ? game_ : platform_;
-    }
+    const Store& StoreOf(TimeBase base) const { return base == TimeBase::Game ? game_ : platform_; }
     double Now(TimeBase base) const;
     bool AnyDue(TimeBase base) const;
     void RunDueOn(TimeBase base, Phase phase, std::uint64_t postedBefore);

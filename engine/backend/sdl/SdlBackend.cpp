@@ -268,6 +268,12 @@ void SdlBackend::OpenUrl(const std::string& url) {
         std::fprintf(stderr, "flitter: cannot open %s: %s\n", url.c_str(), SDL_GetError());
 }
 
+void SdlBackend::Wake() {
+    SDL_Event e{};
+    e.type = SDL_USEREVENT;
+    SDL_PushEvent(&e);  // safe from any thread
+}
+
 void SdlBackend::RequestScreenshot(std::filesystem::path file) {
     screenshotTo_ = std::move(file);
 }

@@ -62,6 +62,7 @@ class SdlBackend : public Backend {
     std::filesystem::path DataFolder() const override;  // the XDG one
     void OpenUrl(const std::string& url) override;      // the desktop's browser
     void Quit() override { quit_ = true; }
+    void Wake() override;  // a user event ends a rest
 
     // The desktop's driver of frames: one frame (engine::RunFrame), then a rest, until the app
     // quits or `afterFrame` returns false. `afterFrame` sees each frame's outcome before the
