@@ -2,7 +2,8 @@
 // HTTP GET on libcurl's multi interface, driven by the frame loop: Get queues a transfer,
 // Poll moves every transfer on without blocking and runs the callbacks of finished ones on the
 // calling thread. No threads of our own. TLS peer and host verification stay on; only http
-// and https are allowed, redirects included.
+// and https are allowed, redirects included. libcurl itself is loaded by the first poll with a
+// request to make, so a start that has none yet does not pay for it.
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -50,10 +51,12 @@ class HttpClient {
         void operator()(void* multi) const;
     };
 
+    void Start(Request& request);
     void Finish(Request& request, int result);
 
     Log& log_;
     std::unique_ptr<void, MultiCleanup> multi_;  // CURLM
+    bool broken_ = false;                        // told once: libcurl cannot be used in this run
     std::uint64_t nextId_ = 1;
     std::map<std::uint64_t, std::unique_ptr<Request>> requests_;
     std::deque<std::uint64_t> finished_;  // done, callback not yet run

@@ -1,0 +1,21 @@
+#include "engine/LoadedLibrary.h"
+
+#include <dlfcn.h>
+
+namespace engine {
+
+LoadedLibrary::LoadedLibrary(const char* name) : handle_(dlopen(name, RTLD_NOW | RTLD_LOCAL)) {
+    if (!handle_) {
+        const char* why = dlerror();
+        error_ = why ? why : std::string("cannot open ") + name;
+    }
+}
+
+void* LoadedLibrary::Find(const char* name) {
+    if (!handle_) return nullptr;
+    void* found = dlsym(handle_, name);
+    if (!found && missing_.empty()) missing_ = std::string("no ") + name + " in the library";
+    return found;
+}
+
+}  // namespace engine
