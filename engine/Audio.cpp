@@ -6,6 +6,12 @@
 
 namespace engine {
 
+const std::vector<std::int16_t>& AudioClip::Samples() const {
+    if (!make) return samples;
+    std::call_once(made_, [this] { madeSamples_ = make(); });
+    return madeSamples_;
+}
+
 void AudioSource::SetVolume(float volume) {
     volume_ = std::clamp(volume, 0.0f, 1.0f);
     if (playing_ && loop) world().audio().SetLoopVolume(this, mute_ ? 0.0f : volume_);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -58,14 +59,25 @@ std::vector<float> Mix(double seconds, const std::vector<Tone>& tones) {
     return out;
 }
 
-engine::ClipRef MakeClip(std::string name, const std::vector<float>& mixed) {
+// A clip whose samples are mixed when it is first played.
+engine::ClipRef MakeClip(std::string name, std::function<std::vector<float>()> mix) {
     auto clip = std::make_shared<engine::AudioClip>();
     clip->name = std::move(name);
     clip->sampleRate = kRate;
-    clip->samples.reserve(mixed.size());
-    for (float v : mixed)
-        clip->samples.push_back(static_cast<std::int16_t>(std::clamp(v, -1.0f, 1.0f) * 32767.0f));
+    clip->make = [mix = std::move(mix)] {
+        const std::vector<float> mixed = mix();
+        std::vector<std::int16_t> samples;
+        samples.reserve(mixed.size());
+        for (float v : mixed)
+            samples.push_back(static_cast<std::int16_t>(std::clamp(v, -1.0f, 1.0f) * 32767.0f));
+        return samples;
+    };
     return clip;
+}
+
+engine::ClipRef MakeClip(std::string name, double seconds, std::vector<Tone> tones) {
+    return MakeClip(std::move(name),
+                    [seconds, tones = std::move(tones)] { return Mix(seconds, tones); });
 }
 
 double Note(int semitonesFromA4) {
@@ -73,7 +85,7 @@ double Note(int semitonesFromA4) {
 }
 
 // Soft wing beats: bursts of filtered noise at a flutter rate, fading in and out.
-engine::ClipRef Flutter() {
+std::vector<float> Flutter() {
     const double seconds = 0.5;
     std::vector<float> out(static_cast<std::size_t>(seconds * kRate));
     std::uint32_t seed = 0x2545f491u;
@@ -87,7 +99,7 @@ engine::ClipRef Flutter() {
         double envelope = std::sin(std::numbers::pi * t / seconds);
         out[i] = static_cast<float>(low * 1.6 * beat * envelope);
     }
-    return MakeClip("Butterfly_Flying", out);
+    return out;
 }
 
 // A calm eight-second loop: a pentatonic melody over a slow bass, 120 beats a minute.
@@ -101,7 +113,7 @@ engine::ClipRef MusicLoop() {
     for (int i = 0; i < 8; ++i)
         tones.push_back(
             {i * 2 * beat, 2 * beat * 0.98, Note(bass[i]), Note(bass[i]), 0.12, 0.8, false});
-    return MakeClip("music", Mix(16 * beat, tones));
+    return MakeClip("music", 16 * beat, std::move(tones));
 }
 
 }  // namespace
@@ -109,19 +121,20 @@ engine::ClipRef MusicLoop() {
 std::shared_ptr<const ShellClips> SynthesizeShellClips() {
     auto clips = std::make_shared<ShellClips>();
     clips->music = MusicLoop();
-    clips->Btnclick = MakeClip("Btnclick", Mix(0.06, {{0, 0.06, 1400, 700, 0.5, 60}}));
-    clips->Butterfly_Flying = Flutter();
-    clips->popup_Open = MakeClip("popup_Open", Mix(0.16, {{0, 0.16, 500, 900, 0.4, 10}}));
-    clips->wrongMatch = MakeClip(
-        "wrongMatch", Mix(0.3, {{0, 0.14, 220, 210, 0.4, 8}, {0.15, 0.15, 185, 175, 0.4, 8}}));
-    clips->winsound = MakeClip("winsound", Mix(0.8, {{0.00, 0.14, Note(3), Note(3), 0.35, 6},
-                                                     {0.12, 0.14, Note(7), Note(7), 0.35, 6},
-                                                     {0.24, 0.14, Note(10), Note(10), 0.35, 6},
-                                                     {0.36, 0.44, Note(15), Note(15), 0.4, 4}}));
-    clips->gameover =
-        MakeClip("gameover", Mix(0.9, {{0.00, 0.22, Note(-2), Note(-2), 0.35, 4, true},
-                                       {0.22, 0.22, Note(-5), Note(-5), 0.35, 4, true},
-                                       {0.44, 0.46, Note(-9), Note(-12), 0.4, 3, true}}));
+    clips->Btnclick = MakeClip("Btnclick", 0.06, {{0, 0.06, 1400, 700, 0.5, 60}});
+    clips->Butterfly_Flying = MakeClip("Butterfly_Flying", Flutter);
+    clips->popup_Open = MakeClip("popup_Open", 0.16, {{0, 0.16, 500, 900, 0.4, 10}});
+    clips->wrongMatch =
+        MakeClip("wrongMatch", 0.3, {{0, 0.14, 220, 210, 0.4, 8}, {0.15, 0.15, 185, 175, 0.4, 8}});
+    clips->winsound = MakeClip("winsound", 0.8,
+                               {{0.00, 0.14, Note(3), Note(3), 0.35, 6},
+                                {0.12, 0.14, Note(7), Note(7), 0.35, 6},
+                                {0.24, 0.14, Note(10), Note(10), 0.35, 6},
+                                {0.36, 0.44, Note(15), Note(15), 0.4, 4}});
+    clips->gameover = MakeClip("gameover", 0.9,
+                               {{0.00, 0.22, Note(-2), Note(-2), 0.35, 4, true},
+                                {0.22, 0.22, Note(-5), Note(-5), 0.35, 4, true},
+                                {0.44, 0.46, Note(-9), Note(-12), 0.4, 3, true}});
     return clips;
 }
 

@@ -38,7 +38,7 @@ inline constexpr std::pair<engine::ClipRef ShellClips::*, const char*> kShellCli
     {&ShellClips::winsound, "winsound"},
     {&ShellClips::gameover, "gameover"}};
 
-// Synthesised at start-up; the same every time.
+// Synthesised, each when it is first played; the same every time.
 std::shared_ptr<const ShellClips> SynthesizeShellClips();
 // The same clips by name without samples, for a back end that plays no sound: making the
 // samples is most of a headless start.

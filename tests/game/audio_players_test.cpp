@@ -187,8 +187,8 @@ TEST(ShellClipSets, SilentClipsNameEverySynthesisedOne) {
         ASSERT_TRUE(made && quiet) << name;
         EXPECT_EQ(made->name, name);
         EXPECT_EQ(quiet->name, name);
-        EXPECT_FALSE(made->samples.empty()) << name;
-        EXPECT_TRUE(quiet->samples.empty()) << name;
+        EXPECT_FALSE(made->Samples().empty()) << name;
+        EXPECT_TRUE(quiet->Samples().empty()) << name;
         EXPECT_EQ(quiet->sampleRate, made->sampleRate) << name;
     }
 }

@@ -113,12 +113,11 @@ SdlBackend::SdlBackend(SdlOptions options) : options_(std::move(options)), timer
     painter_ = std::make_unique<SdlPainter>(renderer_, options_.fontPath);
     if (options_.audio) {
         auto audio = std::make_unique<SdlAudio>();
-        if (audio->open()) {
-            sdlAudio_ = audio.get();
-            audio_ = std::move(audio);
-        }
+        sdlAudio_ = audio.get();
+        audio_ = std::move(audio);
+    } else {
+        audio_ = std::make_unique<SilentAudio>();
     }
-    if (!audio_) audio_ = std::make_unique<SilentAudio>();
     UpdateScreenSize();
 }
 
@@ -136,7 +135,7 @@ AudioOutput& SdlBackend::Audio() {
 }
 
 bool SdlBackend::audioOpen() const {
-    return sdlAudio_ != nullptr;
+    return sdlAudio_ && sdlAudio_->open();
 }
 
 std::string SdlBackend::rendererName() const {

@@ -108,7 +108,7 @@ class SdlBackend : public Backend {
     SDL_Renderer* renderer_ = nullptr;
     std::unique_ptr<SdlPainter> painter_;
     std::unique_ptr<AudioOutput> audio_;
-    SdlAudio* sdlAudio_ = nullptr;  // audio_ when the device opened
+    SdlAudio* sdlAudio_ = nullptr;  // audio_ when sound is on
     ScreenSize screen_;
     DrawList shown_, next_;
     DrawList built_;       // the last list as built, before snapping to pixels
