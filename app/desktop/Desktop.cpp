@@ -1,5 +1,7 @@
 #include "app/desktop/Desktop.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -163,6 +165,10 @@ Parsed ParseOptions(const std::vector<std::string>& args) {
 }
 
 Session::Session(const Options& options) {
+    // A picture's texture (a few MiB for a backdrop) goes with its scene. Past its first free
+    // glibc would raise its mmap threshold to that size and keep the next ones in the heap,
+    // where freed memory is not returned: the threshold stays where it is.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     // The settings name the font, so they are read (once) before the window opens.
     app::GameAppOptions appOptions = options.app;
     if (!appOptions.settings)
