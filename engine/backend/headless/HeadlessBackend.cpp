@@ -5,13 +5,19 @@
 
 namespace engine {
 
+void RecordingAudio::Record(PlayedSound sound) {
+    if (played_.size() == kMaxPlayed)  // the older half goes at once: one move per half
+        played_.erase(played_.begin(), played_.begin() + kMaxPlayed / 2);
+    played_.push_back(std::move(sound));
+}
+
 void RecordingAudio::PlayOnce(const AudioClip& clip, float volume) {
-    played_.push_back({clip.name, volume, false});
+    Record({clip.name, volume, false});
 }
 
 void RecordingAudio::StartLoop(const void* player, const AudioClip& clip, float volume) {
     loops_[player] = {clip.name, volume, true};
-    played_.push_back({clip.name, volume, true});
+    Record({clip.name, volume, true});
 }
 
 void RecordingAudio::SetLoopVolume(const void* player, float volume) {

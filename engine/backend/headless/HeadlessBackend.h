@@ -25,13 +25,17 @@ class RecordingAudio : public AudioOutput {
     void SetLoopVolume(const void* player, float volume) override;
     void StopLoop(const void* player) override;
 
-    // Sounds started since the last Take.
+    // Sounds started since the last Take: the latest kMaxPlayed of them at most, so a long run
+    // that never takes them (a bot playing a thousand levels) does not keep every one.
+    static constexpr std::size_t kMaxPlayed = 1000;
     std::vector<PlayedSound> Take();
     const std::vector<PlayedSound>& played() const { return played_; }
     // Loops sounding now: clip name by player.
     std::vector<PlayedSound> Loops() const;
 
   private:
+    void Record(PlayedSound sound);
+
     std::vector<PlayedSound> played_;
     std::map<const void*, PlayedSound> loops_;
 };
