@@ -1,7 +1,9 @@
 // The window's command line and the files it names: what cannot be taken is refused before the
-// window opens, and a screenshot is reported saved only when it was.
+// window opens, a screenshot is reported saved only when it was, and a font that is no regular
+// file cannot hang the window.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -89,6 +91,30 @@ TEST(DesktopOptions, AScreenshotIsReportedSavedOnlyWhenItWasWritten) {
     char magic[4] = {};
     png.read(magic, 4);
     EXPECT_EQ(std::string(magic, 4), "\x89PNG");
+}
+
+// A FIFO named as the font (no writer will ever come): the window opens, paints and saves its
+// screenshot, with the texts undrawn and one line naming the font.
+TEST(DesktopOptions, AFontThatIsNoRegularFileCannotHangTheWindow) {
+    Scratch s;
+    const fs::path fifo = s.path / "font.ttf";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::ofstream(s.path / "font.json") << R"({"adConfigUrl": "http://127.0.0.1:9/ads.json",)"
+                                        << R"("fontPath": ")" << fifo.string() << R"("})";
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        alarm(60);
+        std::vector<std::string> args = s.Args({"--screenshot", (s.path / "shot.png").string()});
+        args[3] = (s.path / "font.json").string();  // the --settings value
+        std::ostringstream out, err;
+        const int status = desktop::Main(args, out, err, std::chrono::steady_clock::now());
+        _exit(status == 0 && fs::exists(s.path / "shot.png") ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << (WIFSIGNALED(status) ? "hung or crashed" : "no screenshot");
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string_view>
 
+#include "engine/Files.h"
+
 namespace engine {
 
 namespace {
@@ -513,7 +515,21 @@ TTF_Font* SdlPainter::FontFor(int pixelSize, bool bold) {
     // Animated sizes would open a face per size: start over rather than grow without bound.
     if (fonts_.size() >= 32) fonts_.clear();
     const std::filesystem::path& path = bold ? boldPath_ : fontPath_;
-    FontPtr font(TTF_OpenFont(path.c_str(), pixelSize));
+    std::string& bytes = bold ? boldBytes_ : fontBytes_;
+    if (bytes.empty()) {
+        // Read once, through the capped reader: a FIFO or a device named as the font can
+        // neither hang the window nor fill the memory.
+        SmallFile file = ReadSmallRegularFile(path, kMaxFontBytes);
+        if (!file.ok()) {
+            std::fprintf(stderr, "flitter: cannot open the font %s (%s); texts are not drawn\n",
+                         path.c_str(), file.error.c_str());
+            fontFailed_ = true;
+            return nullptr;
+        }
+        bytes = std::move(file.text);
+    }
+    FontPtr font(TTF_OpenFontRW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1,
+                                pixelSize));
     if (!font) {
         std::fprintf(stderr, "flitter: cannot open the font %s (%s); texts are not drawn\n",
                      path.c_str(), TTF_GetError());

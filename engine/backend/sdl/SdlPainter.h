@@ -108,6 +108,9 @@ class SdlPainter {
     SDL_Renderer* renderer_;
     SDL_Window* window_ = nullptr;  // the software renderer's window, whose surface is the frame
     std::filesystem::path fontPath_, boldPath_;
+    // The faces' files, read once; the fonts below read from them, so they are declared first.
+    static constexpr std::size_t kMaxFontBytes = 64u << 20;
+    std::string fontBytes_, boldBytes_;
     bool fontFailed_ = false;
     float screenHeight_ = 0;
     ScreenSize kept_{0, 0};  // the size of the frame kept from the last paint
