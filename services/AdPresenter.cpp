@@ -39,12 +39,18 @@ HeadlessAdPresenter::HeadlessAdPresenter(engine::Scheduler& due, const engine::C
     : due_(due), clock_(clock) {}
 
 void HeadlessAdPresenter::ShowFullScreen(const FullScreenAd& ad, std::function<void(AdEnd)> ended) {
-    const std::size_t index = shown_.size();
+    const std::uint64_t index = dropped_ + shown_.size();
     shown_.push_back({ad, clock_.time, std::nullopt});
     onScreen_.push_back(index);
+    ++shownCounts_[{ad.network, ad.format}];
+    // Past the limit the oldest ended ones go; one still on screen stays until it ends.
+    while (shown_.size() > kMaxHistory && shown_.front().end) {
+        shown_.pop_front();
+        ++dropped_;
+    }
     const AdEnd end = ad.viewerCompletes ? AdEnd::Completed : AdEnd::Skipped;
     due_.Post(ad.closeAfter, alive_, [this, index, end, ended = std::move(ended)] {
-        shown_[index].end = end;
+        At(index).end = end;
         std::erase(onScreen_, index);
         if (ended) ended(end);
     });
@@ -62,13 +68,13 @@ void HeadlessAdPresenter::HideBanner(char network) {
 nlohmann::json HeadlessAdPresenter::State() const {
     nlohmann::json state;
     nlohmann::json onScreen = nlohmann::json::array();
-    for (const std::size_t i : onScreen_) {
-        const FullScreenAd& ad = shown_[i].ad;
+    for (const std::uint64_t i : onScreen_) {
+        const FullScreenAd& ad = At(i).ad;
         onScreen.push_back({{"id", ad.id},
                             {"network", std::string(1, ad.network)},
                             {"format", ToString(ad.format)},
                             {"adUnit", ad.adUnit},
-                            {"shownAt", shown_[i].shownAt}});
+                            {"shownAt", At(i).shownAt}});
     }
     state["fullScreen"] = onScreen;
     nlohmann::json banners = nlohmann::json::object();
@@ -76,13 +82,11 @@ nlohmann::json HeadlessAdPresenter::State() const {
     state["banners"] = banners;
 
     nlohmann::json counts = nlohmann::json::object();
-    for (const Shown& s : shown_) {
-        nlohmann::json& c = counts[std::string(1, s.ad.network)][ToString(s.ad.format)];
-        c = c.is_null() ? 1 : c.get<int>() + 1;
-    }
+    for (const auto& [key, n] : shownCounts_)
+        counts[std::string(1, key.first)][ToString(key.second)] = n;
     for (const auto& [network, n] : bannerCounts_) counts[std::string(1, network)]["banner"] = n;
     state["shown"] = counts;
-    // Each full-screen ad of the run once, in showing order: an id seen twice is an ad shown twice.
+    // Each full-screen ad kept once, in showing order: an id seen twice is an ad shown twice.
     nlohmann::json history = nlohmann::json::array();
     for (const Shown& s : shown_)
         history.push_back({{"id", s.ad.id},

@@ -17,6 +17,7 @@
 // lets the player close it; it may use `closeAfter` as the time before the ad counts as watched.
 // The loader overlay and the native ad panel are the game's own objects and need no presenter.
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -78,8 +79,10 @@ class HeadlessAdPresenter : public AdPresenter {
         double shownAt = 0;  // game seconds
         std::optional<AdEnd> end;
     };
-    // Every full-screen ad of the run, in showing order.
-    const std::vector<Shown>& shown() const { return shown_; }
+    // The full-screen ads of the run in showing order: the latest kMaxHistory once more were
+    // shown (those on screen always), so a long run does not keep every one.
+    static constexpr std::size_t kMaxHistory = 1000;
+    const std::deque<Shown>& shown() const { return shown_; }
     // Banners shown in this run, by network.
     const std::map<char, int>& bannersShown() const { return bannerCounts_; }
 
@@ -87,8 +90,13 @@ class HeadlessAdPresenter : public AdPresenter {
     engine::Scheduler& due_;
     const engine::Clock& clock_;
     std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
-    std::vector<Shown> shown_;
-    std::vector<std::size_t> onScreen_;  // indices into shown_
+    Shown& At(std::uint64_t index) { return shown_[index - dropped_]; }
+    const Shown& At(std::uint64_t index) const { return shown_[index - dropped_]; }
+
+    std::deque<Shown> shown_;
+    std::uint64_t dropped_ = 0;            // shown before the oldest kept
+    std::vector<std::uint64_t> onScreen_;  // indices in showing order, counted from the first
+    std::map<std::pair<char, AdFormat>, int> shownCounts_;
     std::map<char, std::string> banners_;
     std::map<char, int> bannerCounts_;
 };

@@ -38,6 +38,10 @@ void RecordFile::Add(nlohmann::json record) {
         if (!out_) fileError_ = "cannot write " + file_.string();
     }
     records_.push_back(std::move(record));
+    if (records_.size() == 2 * kMaxKept) {  // the older half goes at once: one move per half
+        records_.erase(records_.begin(), records_.begin() + kMaxKept);
+        taken_ = taken_ > kMaxKept ? taken_ - kMaxKept : 0;
+    }
 }
 
 std::vector<nlohmann::json> RecordFile::Take() {

@@ -19,8 +19,11 @@ class RecordFile {
     // The file line also carries the wall-clock time ("utc"); the record in memory does not.
     void Add(nlohmann::json record);
 
+    // The latest records (kMaxKept to twice as many once more were added; the file keeps
+    // every one), so a long run does not keep all it ever sent.
+    static constexpr std::size_t kMaxKept = 10000;
     const std::vector<nlohmann::json>& records() const { return records_; }
-    // Records added since the last Take.
+    // Records added since the last Take, of those kept.
     std::vector<nlohmann::json> Take();
 
     const std::filesystem::path& file() const { return file_; }

@@ -95,4 +95,35 @@ TEST(SandboxHost, HeadlessPresenterEndsEachAdAfterItsTimeAsTheViewerDoes) {
     EXPECT_TRUE(state["banners"].empty());
 }
 
+// A long run keeps the latest ads in its history, with one on screen kept until it ends, and
+// still counts every ad it showed.
+TEST(SandboxHost, HeadlessPresenterKeepsTheLatestAdsAndCountsEveryOne) {
+    HostWorld w;
+    AdPresenter& p = w.host.presenter();
+    const auto& presenter = static_cast<const HeadlessAdPresenter&>(p);
+    int ended = 0;
+    p.ShowFullScreen({1, 'G', AdFormat::Interstitial, "long", 1000.0, true},
+                     [&](AdEnd) { ++ended; });
+    constexpr std::uint64_t kShown = 3 * HeadlessAdPresenter::kMaxHistory;
+    for (std::uint64_t id = 2; id <= kShown; ++id) {
+        p.ShowFullScreen({id, 'U', AdFormat::Rewarded, "r", 0.05, true}, [&](AdEnd) { ++ended; });
+        w.world.RunFor(0.1);
+    }
+    // The long one is still on screen: it and everything after it are kept.
+    EXPECT_EQ(presenter.shown().front().ad.id, 1u);
+    EXPECT_EQ(p.State()["fullScreen"].at(0)["id"], 1);
+    w.world.RunFor(1000);
+    EXPECT_EQ(ended, int(kShown));
+    p.ShowFullScreen({kShown + 1, 'I', AdFormat::Interstitial, "i", 0.05, true}, nullptr);
+    w.world.RunFor(0.1);
+    EXPECT_EQ(presenter.shown().size(), HeadlessAdPresenter::kMaxHistory);
+    EXPECT_EQ(presenter.shown().back().ad.id, kShown + 1);
+    const nlohmann::json state = p.State();
+    EXPECT_EQ(state["history"].size(), HeadlessAdPresenter::kMaxHistory);
+    EXPECT_EQ(state["history"].back()["end"], "completed");
+    EXPECT_EQ(state["shown"]["G"]["interstitial"], 1);
+    EXPECT_EQ(state["shown"]["U"]["rewarded"], int(kShown) - 1);
+    EXPECT_EQ(state["shown"]["I"]["interstitial"], 1);
+}
+
 }  // namespace
