@@ -1,12 +1,12 @@
 // What a sandbox service was asked: every record in the file, the latest in memory.
-#include "services/RecordFile.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+#include "services/RecordFile.h"
 
 namespace {
 
