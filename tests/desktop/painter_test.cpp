@@ -201,4 +201,67 @@ TEST_F(PainterTest, AStretchedFirstStepIsRepaintedOnceTheSizeHolds) {
     EXPECT_TRUE(painter_->paintedRects().empty()) << "nothing left to repaint";
 }
 
+// A large picture with a soft rim is copied in pieces (its opaque inside without blending): the
+// pieces land where one copy would put the picture, mirrored ones too, and the rim still blends.
+TEST_F(PainterTest, APictureCopiedInPiecesLandsWholeAndMirrored) {
+    constexpr int W = 400, H = 300;
+    SDL_Window* window = SDL_CreateWindow("pieces", 0, 0, W, H, SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window, nullptr);
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
+    ASSERT_NE(renderer, nullptr);
+    {
+        engine::SdlPainter painter(renderer, app::Settings::Load().fontPath);
+        auto sprite = std::make_shared<engine::Sprite>();
+        sprite->name = "card";
+        sprite->width = sprite->height = 160;
+        // A rim of half-clear red, wider on the right; inside, blue on the left and green on the
+        // right.
+        for (int y = 0; y < 160; ++y)
+            for (int x = 0; x < 160; ++x)
+                sprite->pixels.push_back(x < 8 || x >= 136 || y < 8 || y >= 152 ? 0x80ff0000u
+                                         : x < 72                               ? 0xff0000ffu
+                                                                                : 0xff00ff00u);
+        engine::DrawList list;
+        list.screen = {W, H};
+        engine::DrawCommand& c = list.commands.emplace_back();
+        c.kind = engine::DrawKind::Rect;
+        c.color = {1, 1, 1, 1};
+        c.sprite = sprite;
+        c.quad = Box(0, 0, 320, 240);  // twice as wide, one and a half times as high
+        std::vector<std::uint32_t> px(std::size_t(W) * H);
+        auto at = [&](int x, int yUp) {
+            return px[std::size_t(H - 1 - yUp) * W + std::size_t(x)] & 0xffffff;
+        };
+        for (bool mirror : {false, true}) {
+            if (mirror) c.quad = {{{320, 0}, {0, 0}, {0, 240}, {320, 240}}};  // negative scale
+            // What the picture shows at a window column: the picture is twice as wide.
+            auto expected = [&](int x) {
+                const int source = (mirror ? 319 - x : x) / 2;
+                return source < 8 || source >= 136 ? 0u : source < 72 ? 0x0000ffu : 0x00ff00u;
+            };
+            for (int frame = 0; frame < 2; ++frame) {  // stretched, then from the scaled copy
+                painter.Paint(list, {1, 1, 1, 1});
+                ASSERT_EQ(SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888,
+                                               px.data(), W * 4),
+                          0);
+                const std::string when =
+                    (mirror ? "mirrored, frame " : "frame ") + std::to_string(frame);
+                for (int x : {4, 30, 60, 140, 148, 200, 268, 276, 300, 316}) {
+                    const std::uint32_t want = expected(x), p = at(x, 120);
+                    if (want) {
+                        EXPECT_EQ(p, want) << "column " << x << ", " << when;
+                    } else {  // half-clear red over white
+                        EXPECT_GE(p >> 16, 250u) << "column " << x << ", " << when;
+                        EXPECT_NEAR(double(p & 0xff), 127, 3) << "column " << x << ", " << when;
+                    }
+                }
+                for (int y : {4, 236}) EXPECT_NEAR(double(at(100, y) & 0xff), 127, 3) << when;
+                EXPECT_EQ(at(325, 120), 0xffffffu) << "nothing past its right edge, " << when;
+            }
+        }
+    }
+    SDL_DestroyRenderer(renderer);
+    SDL_DestroyWindow(window);
+}
+
 }  // namespace

@@ -26,6 +26,52 @@ bool ShortLabel(const std::string& name) {
     return !name.empty() && name.size() <= 3;
 }
 
+// Below this many opaque pixels a picture is kept in one piece: five copies cost more.
+constexpr std::int64_t kSplitPixels = 128 * 128;
+
+// A large rectangle of opaque pixels inside a picture with soft or rounded edges, found from its
+// middle out; empty when there is none worth keeping apart.
+PixelRect OpaqueInside(const std::uint32_t* argb, int w, int h, int pitch) {
+    auto opaque = [&](int x, int y) { return (argb[std::ptrdiff_t(y) * pitch + x] >> 24) == 0xff; };
+    auto rowOpaque = [&](int y, int x0, int x1) {
+        for (int x = x0; x < x1; ++x)
+            if (!opaque(x, y)) return false;
+        return true;
+    };
+    auto columnOpaque = [&](int x, int y0, int y1) {
+        for (int y = y0; y < y1; ++y)
+            if (!opaque(x, y)) return false;
+        return true;
+    };
+    if (std::int64_t(w) * h < kSplitPixels || !opaque(w / 2, h / 2)) return {};
+    // The opaque cross through the middle.
+    int x0 = w / 2, x1 = w / 2 + 1, y0 = h / 2, y1 = h / 2 + 1;
+    while (x0 > 0 && opaque(x0 - 1, h / 2)) --x0;
+    while (x1 < w && opaque(x1, h / 2)) ++x1;
+    while (y0 > 0 && opaque(w / 2, y0 - 1)) --y0;
+    while (y1 < h && opaque(w / 2, y1)) ++y1;
+    // Rounded corners: move the sides in until the rectangle's rim is opaque, the left and
+    // right sides alone, the top and bottom alone, or all four; keep the largest.
+    PixelRect best;
+    for (int mode = 0; mode < 3; ++mode) {
+        const int dx = mode != 1 ? 1 : 0, dy = mode != 0 ? 1 : 0;
+        int a = x0, b = x1, c = y0, d = y1;
+        while (b - a > 0 && d - c > 0 &&
+               !(rowOpaque(c, a, b) && rowOpaque(d - 1, a, b) && columnOpaque(a, c, d) &&
+                 columnOpaque(b - 1, c, d))) {
+            a += dx;
+            b -= dx;
+            c += dy;
+            d -= dy;
+        }
+        if (PixelRect r{a, c, b - a, d - c}; r.area() > best.area()) best = r;
+    }
+    if (best.area() < kSplitPixels) return {};
+    for (int y = best.y; y < best.bottom(); ++y)
+        if (!rowOpaque(y, best.x, best.right())) return {};  // a hole: keep it whole
+    return best;
+}
+
 }  // namespace
 
 Color FallbackColor(const std::string& spriteName) {
@@ -64,6 +110,8 @@ SdlPainter::SdlPainter(SDL_Renderer* renderer, std::filesystem::path fontPath)
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(renderer_, &info) == 0 && std::string_view(info.name) == "software")
         window_ = SDL_RenderGetWindow(renderer_);
+    if (window_ && SDL_GetWindowPixelFormat(window_) == SDL_PIXELFORMAT_RGB888)
+        opaqueFormat_ = SDL_PIXELFORMAT_RGB888;
 }
 
 SdlPainter::~SdlPainter() = default;
@@ -138,7 +186,7 @@ bool SdlPainter::Covers(const DrawCommand& c, const PixelRect& area) {
     if (!PixelsOf(b).Contains(area)) return false;
     if (!c.sprite || c.sprite->pixels.empty()) return true;  // a fill, or the plain colour
     const SpriteTexture* t = SpriteTextureFor(c.sprite);
-    return t && t->opaque;
+    return t && t->picture.opaque;
 }
 
 std::size_t SdlPainter::FirstShown(const DrawList& list, const PixelRect& area) {
@@ -300,29 +348,20 @@ void SdlPainter::FillQuad(const Quad& quad, Color color, const SpriteRef& textur
         SpriteTexture* sprite = SpriteTextureFor(textured);
         if (!sprite) return;
         bool provisional = false;
-        SDL_Texture* texture = ScaledTextureFor(textured, int(px.w), int(px.h), provisional);
-        if (texture) {
+        const Picture* picture = ScaledTextureFor(textured, int(px.w), int(px.h), provisional);
+        if (picture) {
             dst = px;
         } else {
-            texture = sprite->texture.get();
+            picture = &sprite->picture;
         }
         if (provisional)
             provisionalNext_.push_back(
                 Intersection(clip_, {int(px.x), int(px.y), int(px.w), int(px.h)}));
-        SDL_SetTextureColorMod(texture, k.r, k.g, k.b);
-        SDL_SetTextureAlphaMod(texture, k.a);
-        // Copying an opaque picture needs no blending, which is most of a copy's cost.
-        SDL_SetTextureBlendMode(
-            texture, sprite->opaque && k.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         // A mirrored quad (negative scale) keeps its corners' order: flip to match.
         int flip = SDL_FLIP_NONE;
         if (quad.corners[0].x > quad.corners[1].x) flip |= SDL_FLIP_HORIZONTAL;
         if (quad.corners[0].y > quad.corners[3].y) flip |= SDL_FLIP_VERTICAL;
-        if (flip == SDL_FLIP_NONE)
-            SDL_RenderCopyF(renderer_, texture, nullptr, &dst);
-        else
-            SDL_RenderCopyExF(renderer_, texture, nullptr, &dst, 0, nullptr,
-                              static_cast<SDL_RendererFlip>(flip));
+        Copy(*picture, dst, k, flip);
         return;
     }
     // Rotated: two triangles, texture corners following the quad's own.
@@ -330,7 +369,7 @@ void SdlPainter::FillQuad(const Quad& quad, Color color, const SpriteRef& textur
     if (textured) {
         SpriteTexture* sprite = SpriteTextureFor(textured);
         if (!sprite) return;
-        texture = sprite->texture.get();
+        texture = sprite->picture.whole();
         SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     }
     static constexpr SDL_FPoint kUv[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
@@ -421,31 +460,23 @@ SdlPainter::SpriteTexture* SdlPainter::SpriteTextureFor(const SpriteRef& sprite)
         if (sprite->width <= 0 || sprite->height <= 0 ||
             sprite->pixels.size() < std::size_t(sprite->width) * std::size_t(sprite->height))
             return nullptr;
-        TexturePtr texture(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                             SDL_TEXTUREACCESS_STATIC, sprite->width,
-                                             sprite->height));
-        if (!texture) return nullptr;
-        SDL_UpdateTexture(texture.get(), nullptr, sprite->pixels.data(),
-                          sprite->width * static_cast<int>(sizeof(std::uint32_t)));
-        SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
-        SDL_SetTextureScaleMode(texture.get(), SDL_ScaleModeLinear);
-        const std::size_t count = std::size_t(sprite->width) * std::size_t(sprite->height);
-        const bool opaque =
-            std::all_of(sprite->pixels.begin(), sprite->pixels.begin() + std::ptrdiff_t(count),
-                        [](std::uint32_t p) { return (p >> 24) == 0xff; });
-        it = sprites_.emplace(sprite.get(), SpriteTexture{sprite, std::move(texture), opaque, 0})
-                 .first;
+        // Kept whole: it is what a size's first frame stretches.
+        Picture picture =
+            MakePicture(sprite->pixels.data(), sprite->width, sprite->height, sprite->width, false);
+        if (picture.pieces.empty()) return nullptr;
+        SDL_SetTextureScaleMode(picture.whole(), SDL_ScaleModeLinear);
+        it = sprites_.emplace(sprite.get(), SpriteTexture{sprite, std::move(picture), 0}).first;
     }
     it->second.lastUsed = frameCount_;
     return &it->second;
 }
 
-SDL_Texture* SdlPainter::ScaledTextureFor(const SpriteRef& sprite, int width, int height,
-                                          bool& provisional) {
+const SdlPainter::Picture* SdlPainter::ScaledTextureFor(const SpriteRef& sprite, int width,
+                                                        int height, bool& provisional) {
     if (width <= 0 || height <= 0 || width > 4096 || height > 4096) return nullptr;
     if (width == sprite->width && height == sprite->height) {
         SpriteTexture* t = SpriteTextureFor(sprite);
-        return t ? t->texture.get() : nullptr;
+        return t ? &t->picture : nullptr;
     }
     auto key = std::make_tuple(sprite.get(), width, height);
     auto it = scaled_.find(key);
@@ -475,13 +506,83 @@ SDL_Texture* SdlPainter::ScaledTextureFor(const SpriteRef& sprite, int width, in
             SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888));
         if (!src || !dst || SDL_SoftStretchLinear(src.get(), nullptr, dst.get(), nullptr) != 0)
             return nullptr;
-        TexturePtr texture(SDL_CreateTextureFromSurface(renderer_, dst.get()));
-        if (!texture) return nullptr;
-        SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
-        it = scaled_.emplace(key, ScaledTexture{sprite, std::move(texture), 0}).first;
+        Picture picture = MakePicture(static_cast<const std::uint32_t*>(dst->pixels), width, height,
+                                      dst->pitch / 4, true);
+        if (picture.pieces.empty()) return nullptr;
+        it = scaled_.emplace(key, ScaledTexture{sprite, std::move(picture), 0}).first;
     }
     it->second.lastUsed = frameCount_;
-    return it->second.texture.get();
+    return &it->second.picture;
+}
+
+TexturePtr SdlPainter::MakeTexture(const std::uint32_t* argb, int width, int height, int pitch,
+                                   bool opaque) {
+    // With every alpha 0xff the bytes read the same in the window's 32-bit format.
+    TexturePtr t(SDL_CreateTexture(renderer_,
+                                   opaque ? opaqueFormat_ : Uint32(SDL_PIXELFORMAT_ARGB8888),
+                                   SDL_TEXTUREACCESS_STATIC, width, height));
+    if (!t) return t;
+    SDL_UpdateTexture(t.get(), nullptr, argb, pitch * int(sizeof(std::uint32_t)));
+    SDL_SetTextureBlendMode(t.get(), opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    return t;
+}
+
+SdlPainter::Picture SdlPainter::MakePicture(const std::uint32_t* argb, int width, int height,
+                                            int pitch, bool split) {
+    Picture p;
+    p.width = width;
+    p.height = height;
+    p.opaque = true;
+    for (int y = 0; y < height && p.opaque; ++y)
+        p.opaque =
+            std::all_of(argb + std::ptrdiff_t(y) * pitch, argb + std::ptrdiff_t(y) * pitch + width,
+                        [](std::uint32_t v) { return (v >> 24) == 0xff; });
+    const PixelRect in = split && !p.opaque && opaqueFormat_ != SDL_PIXELFORMAT_ARGB8888
+                             ? OpaqueInside(argb, width, height, pitch)
+                             : PixelRect{};
+    if (in.empty()) {
+        if (TexturePtr t = MakeTexture(argb, width, height, pitch, p.opaque))
+            p.pieces.push_back({std::move(t), {0, 0, width, height}, p.opaque});
+        return p;
+    }
+    const SDL_Rect parts[5] = {{in.x, in.y, in.width, in.height},
+                               {0, 0, width, in.y},
+                               {0, in.bottom(), width, height - in.bottom()},
+                               {0, in.y, in.x, in.height},
+                               {in.right(), in.y, width - in.right(), in.height}};
+    for (int i = 0; i < 5; ++i) {
+        const SDL_Rect& r = parts[i];
+        if (r.w <= 0 || r.h <= 0) continue;
+        TexturePtr t =
+            MakeTexture(argb + std::ptrdiff_t(r.y) * pitch + r.x, r.w, r.h, pitch, i == 0);
+        if (!t) return {};
+        p.pieces.push_back({std::move(t), r, i == 0});
+    }
+    return p;
+}
+
+void SdlPainter::Copy(const Picture& picture, const SDL_FRect& dst, SDL_Color k, int flip) {
+    const float sx = dst.w / float(std::max(picture.width, 1));
+    const float sy = dst.h / float(std::max(picture.height, 1));
+    for (const Piece& piece : picture.pieces) {
+        SDL_Texture* texture = piece.texture.get();
+        SDL_SetTextureColorMod(texture, k.r, k.g, k.b);
+        SDL_SetTextureAlphaMod(texture, k.a);
+        SDL_SetTextureBlendMode(
+            texture, piece.opaque && k.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        // A mirrored picture mirrors where each piece goes too.
+        const int x =
+            flip & SDL_FLIP_HORIZONTAL ? picture.width - piece.at.x - piece.at.w : piece.at.x;
+        const int y =
+            flip & SDL_FLIP_VERTICAL ? picture.height - piece.at.y - piece.at.h : piece.at.y;
+        const SDL_FRect to{dst.x + float(x) * sx, dst.y + float(y) * sy, float(piece.at.w) * sx,
+                           float(piece.at.h) * sy};
+        if (flip == SDL_FLIP_NONE)
+            SDL_RenderCopyF(renderer_, texture, nullptr, &to);
+        else
+            SDL_RenderCopyExF(renderer_, texture, nullptr, &to, 0, nullptr,
+                              static_cast<SDL_RendererFlip>(flip));
+    }
 }
 
 const SdlPainter::TextTexture* SdlPainter::TextTextureFor(const std::string& line, int pixelSize,

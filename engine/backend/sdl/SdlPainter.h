@@ -62,17 +62,33 @@ class SdlPainter {
     const std::vector<PixelRect>& paintedRects() const { return painted_; }
 
   private:
+    // A picture's textures. Opaque pixels need no blending, which is most of a copy's cost, and
+    // on the software renderer they copy fastest in the window's own format: a picture with
+    // soft or rounded edges around a large opaque inside is kept as five pieces, the inside in
+    // that format and the four edges around it with their alpha.
+    struct Piece {
+        TexturePtr texture;
+        SDL_Rect at{};  // its place in the picture
+        bool opaque = false;
+    };
+    struct Picture {
+        std::vector<Piece> pieces;  // one piece, or the inside and the edges
+        int width = 0, height = 0;
+        bool opaque = false;  // every pixel fully covers what is beneath
+        SDL_Texture* whole() const {
+            return pieces.size() == 1 ? pieces[0].texture.get() : nullptr;
+        }
+    };
     struct SpriteTexture {
         std::weak_ptr<const Sprite> sprite;
-        TexturePtr texture;
-        bool opaque = false;  // every pixel fully covers what is beneath
+        Picture picture;
         std::uint64_t lastUsed = 0;
     };
     // A sprite already scaled to the size it is drawn at: a software renderer copies it
     // unscaled, several times faster than it stretches.
     struct ScaledTexture {
         std::weak_ptr<const Sprite> sprite;
-        TexturePtr texture;
+        Picture picture;
         std::uint64_t lastUsed = 0;
     };
     struct TextTexture {
@@ -91,8 +107,13 @@ class SdlPainter {
     void PaintLine(const DrawCommand& c);
     void SetClip(const PixelRect& r);
     SpriteTexture* SpriteTextureFor(const SpriteRef& sprite);
-    SDL_Texture* ScaledTextureFor(const SpriteRef& sprite, int width, int height,
-                                  bool& provisional);
+    const Picture* ScaledTextureFor(const SpriteRef& sprite, int width, int height,
+                                    bool& provisional);
+    // `split`: the picture is only ever copied at its size, never stretched.
+    Picture MakePicture(const std::uint32_t* argb, int width, int height, int pitch, bool split);
+    TexturePtr MakeTexture(const std::uint32_t* argb, int width, int height, int pitch,
+                           bool opaque);
+    void Copy(const Picture& picture, const SDL_FRect& dst, SDL_Color k, int flip);
     const TextTexture* TextTextureFor(const std::string& line, int pixelSize, bool bold,
                                       SDL_Color color);
     void Fill(const SDL_FRect& dst, SDL_Color color);
@@ -107,6 +128,9 @@ class SdlPainter {
 
     SDL_Renderer* renderer_;
     SDL_Window* window_ = nullptr;  // the software renderer's window, whose surface is the frame
+    // The window's own format when it is 32-bit without alpha: opaque pixels kept in it copy as
+    // plain memory.
+    Uint32 opaqueFormat_ = Uint32(SDL_PIXELFORMAT_ARGB8888);
     std::filesystem::path fontPath_, boldPath_;
     // The faces' files, read once; the fonts below read from them, so they are declared first.
     static constexpr std::size_t kMaxFontBytes = 64u << 20;
