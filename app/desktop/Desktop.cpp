@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "Scripts/Prefs_Keys.h"
-#include "app/desktop/AdOverlay.h"
+#include "scenes/SandboxAdOverlay.h"
 #include "scenes/art/Artwork.h"
 
 namespace desktop {
@@ -191,7 +191,7 @@ Session::Session(const Options& options) {
     // The sandbox networks' ads show in the window, and the player closes them.
     if (!appOptions.adPresenter)
         appOptions.adPresenter = [artwork = appOptions.artwork](engine::World& world) {
-            return std::make_shared<AdOverlay>(world, artwork);
+            return std::make_shared<SandboxAdOverlay>(world, artwork);
         };
     app_ = std::make_unique<app::GameApp>(*backend_, appOptions);
     app_->Start();

@@ -484,9 +484,9 @@ engine::SpriteRef AdScreenSprite(int width, int height, Rgb tint, std::string na
     AddStop(g.get(), 1, Darker(tint, 0.35));
     cairo_set_source(cr, g.get());
     cairo_paint(cr);
-    // Faint diagonal stripes and a lighter panel where the advertised thing would be.
+    // Faint diagonal stripes, as wide on a tall screen as on a wide one.
     cairo_set_source_rgba(cr, 1, 1, 1, 0.05);
-    const double stripe = std::max(8.0, h * 0.04);
+    const double stripe = std::max(8.0, std::min(w, h) * 0.04);
     for (double x = -h; x < w; x += stripe * 2) {
         cairo_move_to(cr, x, h);
         cairo_line_to(cr, x + stripe, h);
@@ -494,21 +494,6 @@ engine::SpriteRef AdScreenSprite(int width, int height, Rgb tint, std::string na
         cairo_line_to(cr, x + h, 0);
         cairo_close_path(cr);
     }
-    cairo_fill(cr);
-    const double pw = std::min(w * 0.6, h * 0.9), ph = h * 0.42;
-    RoundedRect(cr, (w - pw) / 2, h * 0.22, pw, ph, ph * 0.12);
-    SetColor(cr, Lighter(tint, 0.75), 0.22);
-    cairo_fill_preserve(cr);
-    cairo_set_source_rgba(cr, 1, 1, 1, 0.35);
-    cairo_set_line_width(cr, std::max(1.5, h * 0.004));
-    cairo_stroke(cr);
-    // A play mark on the panel: what is shown is a stand-in, not the game.
-    const double cx = w / 2, cy = h * 0.22 + ph / 2, r = ph * 0.22;
-    cairo_move_to(cr, cx - r * 0.6, cy - r);
-    cairo_line_to(cr, cx + r, cy);
-    cairo_line_to(cr, cx - r * 0.6, cy + r);
-    cairo_close_path(cr);
-    cairo_set_source_rgba(cr, 1, 1, 1, 0.5);
     cairo_fill(cr);
     const double band = std::max(4.0, std::min(w, h) * 0.018);
     StripedEdge(cr, w, h, band);

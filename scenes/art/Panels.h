@@ -26,8 +26,8 @@ engine::SpriteRef BarFillSprite(int width, int height, Rgb from, Rgb to, std::st
 engine::SpriteRef GlowFrameSprite(int size, std::string name);
 // The ribbon of a "Test ad": a striped frame that no one can take for the game's own screen.
 engine::SpriteRef AdFrameSprite(int width, int height, std::string name);
-// A full-screen "Test ad" in a network's tint: a stand-in picture with the same striped edge;
-// the presenter writes "Test ad", the network and the format over it.
+// A full-screen "Test ad" in a network's tint: a striped ground with the same striped edge; the
+// presenter puts its card ("Test ad", the network and the format) and a play mark over it.
 engine::SpriteRef AdScreenSprite(int width, int height, Rgb tint, std::string name);
 // The tint of a sandbox network's ads: 'G', 'U', 'I'; others grey.
 Rgb AdTint(char network);

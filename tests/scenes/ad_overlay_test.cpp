@@ -1,21 +1,22 @@
-// The sandbox ads as the window shows them, on the headless back end: what the frame draws, what
-// a press on the close button reports, and banners at the bottom.
+// The sandbox ads as the window and the page show them, on the headless back end: what the frame
+// draws, what a press on the close button reports, and banners at the bottom.
 #include <gtest/gtest.h>
 
 #include <optional>
 
-#include "app/desktop/AdOverlay.h"
 #include "engine/Draw.h"
 #include "engine/Ui.h"
 #include "engine/World.h"
 #include "engine/backend/headless/HeadlessBackend.h"
+#include "scenes/SandboxAdOverlay.h"
 
 namespace {
 
 struct Fixture {
     engine::HeadlessBackend backend{1.0 / 60.0, {1280, 720}};
     engine::World world{backend, engine::WorldConfig::Quiet()};
-    desktop::AdOverlay overlay{world, nullptr};
+    std::shared_ptr<SandboxAdOverlay> shared = std::make_shared<SandboxAdOverlay>(world, nullptr);
+    SandboxAdOverlay& overlay = *shared;
 
     std::vector<std::string> Texts() {
         std::vector<std::string> out;
@@ -102,17 +103,52 @@ TEST(AdOverlay, BannersAreStripsAtTheBottomUntilHidden) {
     f.overlay.ShowBanner('G', "ca-app-pub-3940256099942544/6300978111");
     f.world.Step();
     EXPECT_TRUE(f.overlay.BannerShown('G'));
-    EXPECT_TRUE(f.Shows("Test ad - AdMob banner"));
+    EXPECT_TRUE(f.Shows("Test ad"));
+    EXPECT_TRUE(f.Shows("AdMob banner"));
     engine::GameObject* strip = f.world.Find("Ad_Banner");
     ASSERT_NE(strip, nullptr);
     engine::Rect r = strip->transform().WorldRect();
     EXPECT_NEAR(r.min.y, 0, 0.5f) << "on the bottom edge";
     EXPECT_NEAR(r.Center().x, 640, 0.5f);
-    EXPECT_NEAR(r.Size().x / r.Size().y, 320.0f / 50.0f, 0.01f);
+    // A phone's 320 x 50 banner at a density that gives the short side 400 units: 720 / 400.
+    EXPECT_NEAR(r.Size().x, 320 * 1.8f, 0.5f);
+    EXPECT_NEAR(r.Size().y, 50 * 1.8f, 0.5f);
     f.overlay.HideBanner('G');
     f.world.Step();
     EXPECT_FALSE(f.overlay.BannerShown('G'));
-    EXPECT_FALSE(f.Shows("Test ad - AdMob banner"));
+    EXPECT_FALSE(f.Shows("AdMob banner"));
+}
+
+// A full-screen ad covers the banners, whichever came first, on every shape of screen.
+TEST(AdOverlay, AFullScreenAdLiesOverEveryBanner) {
+    for (const engine::ScreenSize screen :
+         {engine::ScreenSize{1280, 720}, {800, 600}, {540, 1170}}) {
+        SCOPED_TRACE(std::to_string(screen.width) + "x" + std::to_string(screen.height));
+        Fixture f;
+        f.backend.SetScreen(screen);
+        f.overlay.ShowBanner('G', "first");
+        f.overlay.ShowFullScreen(Ad(services::AdFormat::Interstitial, 3), [](services::AdEnd) {});
+        f.overlay.ShowBanner('U', "after");
+        f.world.Step();
+        // What a press on each strip's middle reaches: the ad (its backdrop or its button), or
+        // the strip.
+        auto topOverStrips = [&] {
+            std::vector<std::string> top;
+            const engine::DrawList list = engine::BuildDrawList(f.world);
+            for (engine::Transform* t : f.world.Find("Ad_Banners")->transform().children()) {
+                const engine::Transform* hit = &list.TopmostAt(t->WorldRect().Center())->transform();
+                while (hit->parent() && hit->parent()->gameObject().name() != "Ad_Overlay" &&
+                       hit->parent()->gameObject().name() != "Ad_Banners")
+                    hit = hit->parent();
+                top.push_back(hit->gameObject().name());
+            }
+            return top;
+        };
+        EXPECT_EQ(topOverStrips(), (std::vector<std::string>{"Ad_FullScreen", "Ad_FullScreen"}));
+        f.overlay.Close();
+        f.world.Step();
+        EXPECT_EQ(topOverStrips(), (std::vector<std::string>{"Ad_Banner", "Ad_Banner"}));
+    }
 }
 
 }  // namespace

@@ -1,8 +1,13 @@
 #pragma once
-// The sandbox ads on the desktop: full-screen ads (interstitial, rewarded, app open) as an
+// The sandbox networks' ads as a player sees them, on any back end that paints the draw list
+// (the desktop window, the web page): full-screen ads (interstitial, rewarded, app open) as an
 // overlay the player closes, banners as a strip at the bottom, each labelled "Test ad" with its
 // network and format. The overlay counts down the ad's planned length; closing before the end
 // counts as skipped (a rewarded ad then pays nothing), closing after it as completed.
+//
+// It is made of engine objects on a canvas over everything, so a back end feeds it nothing of
+// its own: the press on the close button comes through the engine's one input path, and the
+// countdown reads the world's unscaled clock.
 #include <functional>
 #include <map>
 #include <memory>
@@ -22,12 +27,12 @@ class Text;
 class World;
 }  // namespace engine
 
-namespace desktop {
-
-class AdOverlay : public services::AdPresenter {
+// Made with std::make_shared: its objects reach it through weak_from_this().
+class SandboxAdOverlay : public services::AdPresenter,
+                         public std::enable_shared_from_this<SandboxAdOverlay> {
   public:
-    AdOverlay(engine::World& world, std::shared_ptr<const art::Artwork> artwork);
-    ~AdOverlay() override;
+    SandboxAdOverlay(engine::World& world, std::shared_ptr<const art::Artwork> artwork);
+    ~SandboxAdOverlay() override;
 
     void ShowFullScreen(const services::FullScreenAd& ad,
                         std::function<void(services::AdEnd)> ended) override;
@@ -50,21 +55,19 @@ class AdOverlay : public services::AdPresenter {
         std::function<void(services::AdEnd)> ended;
         double shownAt = 0;  // real seconds: the viewer's time, whatever the game's scale
     };
-    engine::GameObject& Root();
+    void MakeCanvases();
+    void FitCanvases();
     void Present();
     void LayOutBanners();
     double Now() const;
 
     engine::World& world_;
     std::shared_ptr<const art::Artwork> artwork_;
-    engine::Ref<engine::GameObject> root_;
+    engine::Ref<engine::GameObject> bannerCanvas_, screenCanvas_;
     engine::Ref<engine::GameObject> screen_;
-    engine::Ref<engine::Text> caption_, closeLabel_;
+    engine::Ref<engine::Text> closeLabel_;
     std::optional<Showing> current_;
     std::vector<Showing> waiting_;
     std::map<char, std::string> banners_;
     std::map<char, engine::Ref<engine::GameObject>> strips_;
-    std::shared_ptr<AdOverlay*> self_;  // the components reach the overlay through this
 };
-
-}  // namespace desktop
