@@ -155,6 +155,9 @@ Rect Intersect(Rect a, Rect b) {
     return r;
 }
 
+// The opacity a control that is not interactable is drawn with.
+constexpr float kNotInteractableAlpha = 0.45f;
+
 struct Node {
     Affine matrix;
     Vec2 size;
@@ -229,6 +232,11 @@ class Pass {
         for (std::size_t i = 0; i < count; ++i) {
             const UiPart* part = parts[i];
             if (part->role == UiRole::Button || part->role == UiRole::Toggle) {
+                // A control that takes no press now looks it: it and what it carries fade.
+                const bool usable = part->role == UiRole::Button
+                                        ? static_cast<const Button*>(part)->interactable
+                                        : static_cast<const Toggle*>(part)->interactable;
+                if (!usable) node.alpha *= kNotInteractableAlpha;
                 if (node.control < 0 ||
                     out_.controls[static_cast<std::size_t>(node.control)].object != &object) {
                     DrawnControl& c = out_.controls.emplace_back();

@@ -114,6 +114,35 @@ TEST_F(DrawFixture, ColoursCarryGroupOpacityAndTheAnimationTint) {
     EXPECT_EQ(list.TopmostAt({640, 360}), &hidden);
 }
 
+// A button or check box that takes no press looks it: it and what it carries are drawn faded,
+// and come back when it is usable again.
+TEST_F(DrawFixture, AControlThatIsNotInteractableIsDrawnFaded) {
+    GameObject& canvas = Canvas();
+    GameObject& agree = Box(canvas, "agree", {0, -100, 0}, {300, 100});
+    auto& button = agree.AddComponent<Button>();
+    GameObject& caption = world.CreateObject("caption", &agree.transform());
+    caption.AddComponent<Text>().text = "Agree";
+    GameObject& box = Box(canvas, "box", {0, 100, 0}, {80, 80});
+    auto& toggle = box.AddComponent<Toggle>();
+
+    auto alphas = [&] {
+        DrawList list = BuildDrawList(world);
+        return std::array<float, 3>{Only(list, agree).color.a, Only(list, caption).color.a,
+                                    Only(list, box).color.a};
+    };
+    EXPECT_EQ(alphas(), (std::array<float, 3>{1, 1, 1}));
+    button.interactable = false;
+    toggle.interactable = false;
+    const auto faded = alphas();
+    for (float a : faded) {
+        EXPECT_LT(a, 0.6f);
+        EXPECT_GT(a, 0.3f) << "still there to be read";
+    }
+    button.interactable = true;
+    toggle.interactable = true;
+    EXPECT_EQ(alphas(), (std::array<float, 3>{1, 1, 1}));
+}
+
 TEST_F(DrawFixture, OrderFollowsCanvasesThenTheTreeAndPressesReachTheTop) {
     GameObject& front = Canvas(5);
     GameObject& back = Canvas(0);
