@@ -177,9 +177,12 @@ engine::Toggle& CheckBox(engine::World& world, engine::GameObject& parent, std::
     engine::GameObject* tickObject = &tick;
     // The tick lives and dies with the box, so it may be held directly.
     toggle.AddListener([tickObject](bool on) { tickObject->SetActive(on); });
+    // A press on the caption is a press on the box, as with any check box.
     engine::Text& label =
-        Label(world, box, "Text", std::move(caption), {500, 0, 0}, captionSize, kInk);
+        Label(world, box, "Text", std::move(caption), {420, 0, 0}, captionSize, kInk);
+    label.transform().sizeDelta.x = 700;
     label.align = engine::TextAlign::Left;
+    label.raycastTarget = true;
     return toggle;
 }
 

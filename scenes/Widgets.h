@@ -113,7 +113,8 @@ FadingPanel BuildFadingPanel(engine::World& world, engine::GameObject& parent, s
 // Makes `o` a progress bar drawn over its track.
 engine::ProgressBar& Bar(engine::GameObject& o, Art art, engine::Color track, engine::Color fill);
 
-// A check box with a caption to its right; its tick "Checkmark" shows while it is on.
+// A check box with a caption to its right; its tick "Checkmark" shows while it is on, and a
+// press on the caption ticks it as a press on the box does.
 engine::Toggle& CheckBox(engine::World& world, engine::GameObject& parent, std::string name,
                          std::string caption, engine::Vec3 at, int captionSize, Art art = nullptr);
 

@@ -245,6 +245,27 @@ TEST(LoadingEnd, ARequestAtTheChainsLastTurnIsTheLastOne) {
     EXPECT_TRUE(s.manager().isLoadAnyway);
 }
 
+// A press on the check box's caption ticks the box as a press on the box does, and Agree
+// becomes usable.
+TEST(PrivacyScreen, APressOnTheCheckBoxCaptionTicksIt) {
+    HomeScreen s;
+    s.StepUntil([&] { return s.manager().Privacy_Screen->activeSelf(); });
+    ASSERT_TRUE(s.manager().Privacy_Screen->activeSelf());
+    s.world.RunFor(1);
+    engine::GameObject* caption = nullptr;
+    for (engine::Transform* child : s.manager().toggle->transform().children())
+        if (child->gameObject().name() == "Text") caption = &child->gameObject();
+    ASSERT_NE(caption, nullptr);
+    EXPECT_FALSE(s.manager().Agree->interactable);
+    // On the words, well right of the box.
+    const engine::Rect box = s.manager().toggle->transform().WorldRect();
+    const engine::Vec2 onWords{box.max.x + box.Size().x * 2, box.Center().y};
+    ASSERT_TRUE(caption->transform().WorldRect().Contains(onWords));
+    EXPECT_TRUE(s.world.PressAt(onWords).pressed);
+    EXPECT_TRUE(s.manager().toggle->isOn());
+    EXPECT_TRUE(s.manager().Agree->interactable);
+}
+
 // The fallback and the start-up phase's end in either order, this far apart: the end of
 // loading runs once.
 class LoadingEndsMeet : public ::testing::TestWithParam<double> {};
