@@ -52,6 +52,9 @@ void NativeAdsManager::ShowNativeAd() {
     icon->name = nativeAd->iconName;
     icon->width = nativeAd->iconWidth;
     icon->height = nativeAd->iconHeight;
+    if (nativeAd->iconPixels.size() ==
+        static_cast<std::size_t>(icon->width) * static_cast<std::size_t>(icon->height))
+        icon->pixels = nativeAd->iconPixels;
     if (AdsImage) AdsImage->sprite = icon;
     if (HeadText) HeadText->text = nativeAd->headline;
     if (BodyText) BodyText->text = nativeAd->body;

@@ -1,12 +1,57 @@
 #include "services/AdmobSdk.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/Scheduler.h"
+#include "services/AdNetworks.h"
 
 namespace services {
 
 namespace {
 
-constexpr char kG = 'G';
+constexpr char kG = services::kAdMob.letter;
+
+// The sandbox native ad's icon: a rounded square in the network's tint with a white play mark,
+// smoothed at its edges (4 x 4 samples a pixel).
+std::vector<std::uint32_t> IconPixels(int side, std::uint32_t tint) {
+    const double s = side, radius = s * 0.2;
+    auto inSquare = [&](double x, double y) {
+        const double dx = std::max({radius - x, x - (s - radius), 0.0});
+        const double dy = std::max({radius - y, y - (s - radius), 0.0});
+        return dx * dx + dy * dy <= radius * radius;
+    };
+    // A triangle pointing right, centred a little right of the middle.
+    const double left = s * 0.38, right = s * 0.70, top = s * 0.30, bottom = s * 0.70;
+    auto inMark = [&](double x, double y) {
+        if (x < left || x > right) return false;
+        const double half = (bottom - top) * 0.5 * (right - x) / (right - left);
+        return std::abs(y - s * 0.5) <= half;
+    };
+    std::vector<std::uint32_t> out(static_cast<std::size_t>(side) * static_cast<std::size_t>(side));
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            int square = 0, mark = 0;
+            for (int i = 0; i < 16; ++i) {
+                const double px = x + (i % 4 + 0.5) / 4, py = y + (i / 4 + 0.5) / 4;
+                if (!inSquare(px, py)) continue;
+                ++square;
+                mark += inMark(px, py);
+            }
+            if (square == 0) continue;
+            // Over the tint, the mark's share of white.
+            auto channel = [&](int shift) {
+                const double c = (tint >> shift) & 0xff;
+                const double w = double(mark) / square;
+                return static_cast<std::uint32_t>(std::lround(c + (255 - c) * w));
+            };
+            const auto alpha = static_cast<std::uint32_t>(std::lround(255.0 * square / 16));
+            out[static_cast<std::size_t>(y) * static_cast<std::size_t>(side) +
+                static_cast<std::size_t>(x)] =
+                (alpha << 24) | (channel(16) << 16) | (channel(8) << 8) | channel(0);
+        }
+    return out;
+}
 
 class SandboxFullScreenAd : public AdmobFullScreenAd {
   public:
@@ -160,6 +205,7 @@ void SandboxAdmobSdk::LoadNative(const std::string& adUnit, AdmobNativeHandlers 
                     ad->iconName = "Test ad icon " + std::to_string(id);
                     ad->iconWidth = 128;
                     ad->iconHeight = 128;
+                    ad->iconPixels = IconPixels(128, services::kAdMob.tint);
                     ad->headline = "Test ad " + std::to_string(id);
                     ad->body = "A native test ad for " + adUnit;
                     ad->store = "Test store";

@@ -1,6 +1,7 @@
 #pragma once
 // The AdMob SDK with its consent library, as the AdMob adapter uses them, and sandbox versions
 // that answer through the frame loop's due queue as a profile says.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -58,6 +59,7 @@ struct AdmobNativeAd {
     std::string iconName;
     int iconWidth = 0;
     int iconHeight = 0;
+    std::vector<std::uint32_t> iconPixels;  // straight ARGB, rows from the top
     std::string headline, body, store;
     std::vector<std::pair<std::string, std::string>> registered;  // (asset, view name)
     // A press on a registered view, as the SDK takes it: raises the loader's click event.

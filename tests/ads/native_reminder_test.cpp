@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "Ads_Manager/NativeAdsManager.h"
 #include "Scripts/Notification_Manager.h"
@@ -61,6 +62,10 @@ TEST(NativeAdsManager, EachShowingRequestsAnAdAndShowsItsAssets) {
     EXPECT_EQ(p.manager->StoreText->text, "Test store");
     EXPECT_EQ(p.manager->AdsImage->sprite->name, ad->iconName);
     EXPECT_EQ(p.manager->AdsImage->sprite->width, ad->iconWidth);
+    // The icon's picture itself, not a blank square of its size.
+    const std::vector<std::uint32_t>& icon = p.manager->AdsImage->sprite->pixels;
+    ASSERT_EQ(icon.size(), std::size_t(ad->iconWidth) * std::size_t(ad->iconHeight));
+    EXPECT_GT(std::set<std::uint32_t>(icon.begin(), icon.end()).size(), 3u);
     EXPECT_THAT(ad->registered, ElementsAre(Pair("icon", "Icon"), Pair("headline", "Head"),
                                             Pair("body", "Body"), Pair("store", "Store")));
     EXPECT_EQ(s.host->Counted('G', services::AdFormat::Native, "fills"), 2);
