@@ -128,7 +128,8 @@ void BuildHome(engine::World& w, const SceneConfig& config) {
 
     // ---- hint screen ----
     engine::GameObject& hint = screenPanel("Hint_Panel");
-    widgets::TitledCard(w, hint, {0, 40, 0}, {1300, 700}, "How to play", art,
+    // Tall enough that the button sits inside the card's face, shadow and all.
+    widgets::TitledCard(w, hint, {0, 20, 0}, {1300, 760}, "How to play", art,
                         art::ColourOf(art::Tone::Primary));
     Label(w, hint, "Message",
           "Tap two tiles with the same butterfly: they fly\naway when a line with at most one "
@@ -147,7 +148,7 @@ void BuildHome(engine::World& w, const SceneConfig& config) {
             widgets::Picture(w, hint, "Example_Tile", at, {84, 84}, art->tiles()[2]);
     }
     engine::Button& back = button(hint, "Back_btn", "Let's go", {0, art ? -225.0f : -200.0f, 0},
-                                  {360, 120}, art::Tone::Primary, art::Icon::Play);
+                                  {420, 120}, art::Tone::Primary, art::Icon::Play);
 
     // ---- transition cover: shown over everything while it fades, never in the way of a press
     engine::GameObject& coverObject =

@@ -454,11 +454,16 @@ void BuildMain(engine::World& world, const SceneConfig& config) {
                                          {-200, 40, 0}, art::Tone::Primary, art::Icon::Music);
     engine::Button& soundSwitch = button(settings.content, "Sound_On_Off_Btn", "Sound",
                                          {200, 40, 0}, art::Tone::Primary, art::Icon::Sound);
-    // The off marks sit on the switches; the board builder and the switches share them.
+    // The off marks sit on the switches; the board builder and the switches share them. Each is
+    // a slash over the switch's icon, clear of its caption.
     auto offMark = [&](engine::Button& on, std::string name) -> engine::GameObject& {
+        const engine::Vec2 size = on.transform().size();
+        engine::Vec3 at{-size.x / 2 + size.y * 0.5f, size.y * 0.035f, 0};
+        for (engine::Transform* child : on.transform().children())
+            if (child->gameObject().name() == "Icon") at = child->localPosition;
         engine::GameObject& mark =
-            Child(world, on.gameObject(), std::move(name), {0, 0, 0}, {300, 12});
-        mark.transform().localRotationZ = 20;
+            Child(world, on.gameObject(), std::move(name), at, {size.y * 0.72f, 10});
+        mark.transform().localRotationZ = -45;
         auto& image = mark.AddComponent<engine::Image>();
         image.color = kOffMark;
         image.raycastTarget = false;
