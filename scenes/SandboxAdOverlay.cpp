@@ -4,6 +4,7 @@
 
 #include "engine/Ui.h"
 #include "engine/World.h"
+#include "scenes/Widgets.h"
 #include "scenes/art/Artwork.h"
 #include "services/AdNetworks.h"
 
@@ -25,18 +26,12 @@ class AdOverlayTicker : public engine::Component {
 constexpr engine::Vec2 kCardSize{1240, 620};
 constexpr engine::Vec2 kBannerSize{320, 50};
 
-engine::GameObject& Box(engine::World& world, engine::GameObject& parent, std::string name,
-                        engine::Vec3 at, engine::Vec2 size) {
-    engine::GameObject& o = world.CreateObject(std::move(name), &parent.transform());
-    o.transform().localPosition = at;
-    o.transform().SetSize(size);
-    return o;
-}
+using widgets::Child;
 
 engine::Text& Caption(engine::World& world, engine::GameObject& parent, std::string name,
                       std::string text, engine::Vec3 at, engine::Vec2 size, int fontSize,
                       bool bold) {
-    auto& t = Box(world, parent, std::move(name), at, size).AddComponent<engine::Text>();
+    auto& t = Child(world, parent, std::move(name), at, size).AddComponent<engine::Text>();
     t.text = std::move(text);
     t.fontSize = fontSize;
     t.bold = bold;
@@ -99,9 +94,9 @@ void SandboxAdOverlay::FitCanvases() {
     const float w = float(std::max(screen.width, 1)), h = float(std::max(screen.height, 1));
     auto fit = [](engine::GameObject* root, engine::Vec2 reference, float match) {
         auto* canvas = root ? root->GetComponent<engine::ScreenFitCanvas>() : nullptr;
-        if (!canvas || (canvas->referenceResolution.x == reference.x &&
-                        canvas->referenceResolution.y == reference.y &&
-                        canvas->matchWidthOrHeight == match))
+        if (!canvas ||
+            (canvas->referenceResolution.x == reference.x &&
+             canvas->referenceResolution.y == reference.y && canvas->matchWidthOrHeight == match))
             return;
         canvas->referenceResolution = reference;
         canvas->matchWidthOrHeight = match;
@@ -145,7 +140,7 @@ void SandboxAdOverlay::Present() {
     }
     // The card holds the texts with room to spare on every network and format; the play mark
     // sits over the title, clear of it.
-    engine::GameObject& card = Box(world_, screen, "Ad_Card", {0, 60, 0}, kCardSize);
+    engine::GameObject& card = Child(world_, screen, "Ad_Card", {0, 60, 0}, kCardSize);
     auto& cardFace = card.AddComponent<engine::Image>();
     cardFace.color = {0, 0, 0, 0.22f};
     cardFace.raycastTarget = false;
@@ -156,8 +151,8 @@ void SandboxAdOverlay::Present() {
         }
     if (artwork_)
         if (auto sprite = artwork_->IconOf(art::Icon::Play)) {
-            auto& mark =
-                Box(world_, card, "Ad_Mark", {0, 215, 0}, {110, 110}).AddComponent<engine::Image>();
+            auto& mark = Child(world_, card, "Ad_Mark", {0, 215, 0}, {110, 110})
+                             .AddComponent<engine::Image>();
             mark.sprite = sprite;
             mark.color = {1, 1, 1, 0.75f};
             mark.raycastTarget = false;
@@ -167,7 +162,7 @@ void SandboxAdOverlay::Present() {
             {0, -55, 0}, {1160, 90}, 56, false);
     Caption(world_, card, "Ad_Unit", ad.adUnit, {0, -150, 0}, {1160, 60}, 30, false);
 
-    engine::GameObject& close = Box(world_, screen, "Ad_Close", {0, -350, 0}, {520, 120});
+    engine::GameObject& close = Child(world_, screen, "Ad_Close", {0, -350, 0}, {520, 120});
     auto& face = close.AddComponent<engine::Image>();
     face.color = {0.16f, 0.18f, 0.24f, 0.92f};
     if (artwork_)

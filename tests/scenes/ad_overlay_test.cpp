@@ -136,7 +136,8 @@ TEST(AdOverlay, AFullScreenAdLiesOverEveryBanner) {
             std::vector<std::string> top;
             const engine::DrawList list = engine::BuildDrawList(f.world);
             for (engine::Transform* t : f.world.Find("Ad_Banners")->transform().children()) {
-                const engine::Transform* hit = &list.TopmostAt(t->WorldRect().Center())->transform();
+                const engine::Transform* hit =
+                    &list.TopmostAt(t->WorldRect().Center())->transform();
                 while (hit->parent() && hit->parent()->gameObject().name() != "Ad_Overlay" &&
                        hit->parent()->gameObject().name() != "Ad_Banners")
                     hit = hit->parent();
