@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "app/core/GameApp.h"
-#include "app/desktop/AdOverlay.h"
 #include "app/driver/GameView.h"
 #include "engine/backend/web/WebBackend.h"
+#include "scenes/SandboxAdOverlay.h"
 #include "scenes/art/Artwork.h"
 
 namespace {
@@ -63,7 +63,7 @@ class WebProgram {
         options.artwork = art::Artwork::Draw(std::clamp(density, 0.25f, 4.0f));
         // The sandbox networks' ads show on the page, and the player closes them.
         options.adPresenter = [artwork = options.artwork](engine::World& world) {
-            return std::make_shared<desktop::AdOverlay>(world, artwork);
+            return std::make_shared<SandboxAdOverlay>(world, artwork);
         };
         app_ = std::make_unique<app::GameApp>(backend_, options);
     }
