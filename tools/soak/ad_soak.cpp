@@ -15,8 +15,14 @@
 //   payout     "Hint" or "Reset" rises only in a frame in which a rewarded ad earned its reward,
 //              by one, and only when its payout flag was set; every reward earned while a flag
 //              was set pays that counter once;
+//   offers     the watch-an-ad offers never go dead: while the rewarded rotation has networks,
+//              within the loader's 6 s of game time (one frame of slack) of the last rewarded
+//              load asked for, a rewarded network is armed again, or a full-screen ad is on the
+//              screen;
 // and, per run: the loading screen ends (the start-up phase or the loading fallback) and the
-// player reaches a level; every `bot play` reaches a game screen.
+// player reaches a level; every `bot play` reaches a game screen. Every other level starts with
+// the hint offer taken (no hint left, the hint button, then Watch), so the hint payout is played
+// as well as the bot's shuffle offers.
 #include <unistd.h>
 
 #include <algorithm>
@@ -71,7 +77,12 @@ struct Figures {
     int rewardsWithFlag = 0;  // reward events while a payout flag was set
     int hintPayouts = 0;
     int resetPayouts = 0;
-    double loaderLongest = 0;  // game seconds
+    int hintOffersTaken = 0;       // hint offers the soak accepted
+    int rewardedShown = 0;         // rewarded ads put on the screen
+    int rewardedSkipped = 0;       // rewarded ads closed without their reward
+    int rewardedAfterSkip = 0;     // rewarded ads shown after one was skipped
+    double offersDeadLongest = 0;  // game seconds with a rotation, nothing armed, no new load
+    double loaderLongest = 0;      // game seconds
     int loaderShows = 0;
     double loadingEndedAt = -1;  // unscaled seconds from the start
     double firstLevelAt = -1;    // unscaled seconds from the start
@@ -91,8 +102,10 @@ class Watcher : public engine::Component {
         if (const AdsManager* m = AdsManager::Instance) {
             CheckArmed(*m, now);
             CheckLoader(*m, now, w.time().deltaTime);
+            CheckOffers(*m, now, w.time().deltaTime);
         }
         CheckPayouts(now);
+        CountRewarded();
         if (figures_.loadingEndedAt < 0 && w.activeScene() == "home" && LoadingManager::instance &&
             !LoadingManager::Loading_Panel_Shown() && LoadingManager::instance->Home_Panel &&
             LoadingManager::instance->Home_Panel->activeInHierarchy())
@@ -151,6 +164,47 @@ class Watcher : public engine::Component {
         }
     }
 
+    void CheckOffers(const AdsManager& m, double now, float dt) {
+        // A new load is the chain's next network taking its turn: its own 6 s begin.
+        const int loads = RewardedCount("loads");
+        const bool asked = loads != loads_;
+        loads_ = loads;
+        const bool dead = !m.Reward_Sequence.empty() && m.RewardAdsLoaded.empty() &&
+                          !app_.sandbox().presenter().FullScreenShowing() && !asked;
+        if (!dead) {
+            deadSince_.reset();
+            return;
+        }
+        if (!deadSince_) {
+            deadSince_ = now;
+            deadReported_ = false;
+        }
+        const double down = now - *deadSince_;
+        figures_.offersDeadLongest = std::max(figures_.offersDeadLongest, down);
+        if (down > kLoaderSeconds + 2.0 * dt + 1e-6 && !deadReported_) {
+            deadReported_ = true;
+            breaches_.Add("offers", "no rewarded network armed since " + At(*deadSince_) +
+                                        ", still at " + At(now));
+        }
+    }
+
+    int RewardedCount(const char* what) const {
+        int n = 0;
+        for (const char network : services::SandboxProfile::kNetworks)
+            n += app_.sandbox().Counted(network, services::AdFormat::Rewarded, what);
+        return n;
+    }
+
+    // Rewarded ads shown, skipped (closed without their reward), and shown after a skip.
+    void CountRewarded() {
+        const int shows = RewardedCount("shows") - RewardedCount("showFailures");
+        const int skips = RewardedCount("closes") - RewardedCount("rewards");
+        if (shows > shows_ && skippedBefore_) figures_.rewardedAfterSkip += shows - shows_;
+        if (skips > 0) skippedBefore_ = true;
+        figures_.rewardedShown = shows_ = shows;
+        figures_.rewardedSkipped = skips;
+    }
+
     int RewardsSoFar() const {
         int n = 0;
         for (const char network : services::SandboxProfile::kNetworks)
@@ -199,10 +253,41 @@ class Watcher : public engine::Component {
     Figures& figures_;
     std::optional<double> loaderSince_;
     bool loaderReported_ = false;
+    std::optional<double> deadSince_;
+    bool deadReported_ = false;
+    int shows_ = 0;
+    int loads_ = 0;
+    bool skippedBefore_ = false;
     bool seen_ = false;
     int hint_ = 0, reset_ = 0, rewards_ = 0;
     bool hintFlag_ = false, resetFlag_ = false;
 };
+
+// On a game screen with a rewarded ad armed: no hint left, the hint button opens the hint
+// offer, and Watch takes it; then the ad plays out. Whether the offer was taken.
+bool TakeHintOffer(driver::Driver& d) {
+    auto& w = d.world();
+    const AdsManager* m = AdsManager::Instance;
+    w.RunFrames(3);  // a new game screen lays out its tiles in its first frames
+    if (!GamePlay::Inst || !m || m->RewardAdsLoaded.empty()) return false;
+    d.Execute("prefs set Hint 0");
+    if (d.Execute("press Hint_Btn") != "ok") return false;
+    // The offer fades in; its Watch button is usable once it shows, and acts after its bounce.
+    bool pressed = false;
+    for (int i = 0; i < 120 && !pressed; ++i) {
+        pressed = d.Execute("press Watch_Ads_Hint") == "ok";
+        w.Step();
+    }
+    if (!pressed) return false;
+    w.RunFor(0.3);
+    // The loader, then the ad; the headless viewer ends it as the profile says.
+    const double giveUpAt = w.time().unscaledTime + 40;
+    while (w.time().unscaledTime < giveUpAt &&
+           ((AdsManager::Instance && AdsManager::Instance->LoaderShown()) ||
+            d.app().sandbox().presenter().FullScreenShowing()))
+        w.Step();
+    return true;
+}
 
 struct Args {
     driver::DriverOptions options;
@@ -288,6 +373,7 @@ int main(int argc, char** argv) {
         watch.AddComponent<Watcher>(d.app(), breaches, figures);
 
         while (levels < run.levels) {
+            if (levels % 2 == 1 && TakeHintOffer(d)) ++figures.hintOffersTaken;
             const std::string answer = d.Execute(run.botCommand);
             if (answer.starts_with("error")) {
                 stopped = answer;
@@ -337,6 +423,11 @@ int main(int argc, char** argv) {
                 {"rewardsWithFlag", figures.rewardsWithFlag},
                 {"hintPayouts", figures.hintPayouts},
                 {"resetPayouts", figures.resetPayouts},
+                {"hintOffersTaken", figures.hintOffersTaken},
+                {"rewardedShown", figures.rewardedShown},
+                {"rewardedSkipped", figures.rewardedSkipped},
+                {"rewardedAfterSkip", figures.rewardedAfterSkip},
+                {"offersDeadLongest", figures.offersDeadLongest},
                 {"breaches", breaches.count},
                 {"examples", breaches.examples}};
     std::cout << report.dump(-1, ' ', false, json::error_handler_t::replace) << std::endl;
