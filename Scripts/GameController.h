@@ -2,12 +2,10 @@
 // The game screen's controller: the selection and its highlights, the screen's start, the
 // connection rules between two selected tiles, the on-board lists, and (in its own block) the
 // removal of a matched pair and the hint search.
-#include <array>
-#include <cstdint>
-#include <initializer_list>
 #include <string>
 #include <vector>
 
+#include "Scripts/Pair_Grid.h"
 #include "engine/Audio.h"
 #include "engine/Math.h"
 #include "engine/Object.h"
@@ -16,44 +14,7 @@
 #include "engine/Tween.h"
 #include "engine/Ui.h"
 
-class GamePlay;
 class Tile_Controller;
-
-// What one pair test decided, before anything on screen changes: the route and its path points
-// in the board's local coordinates. Kept apart from its effects so that tests (and the hint
-// search) can ask for the decision alone.
-struct Pair_Route {
-    enum class Kind : std::uint8_t {
-        Different_Pictures,  // no route; the first tile's scale is put back
-        Neighbours,          // 2 points
-        Straight,            // 2 points
-        Around_Top,          // 4 points, y = 195
-        Around_Bottom,       // 4 points, y = -195
-        Around_Left,         // 4 points, x = -270
-        Around_Right,        // 4 points, x = 270
-        Horizontal_First,    // 3 points, corner (r1, c2)
-        Vertical_First,      // 3 points, corner (r2, c1)
-        Line_Blocked,   // same row or column, blocked, not on the matching outer line; scale put
-                        // back
-        Turns_Blocked,  // both one-turn routes blocked; scale left alone
-    };
-    Kind kind = Kind::Turns_Blocked;
-    std::uint8_t count = 0;
-    std::array<engine::Vec3, 4> points{};
-
-    bool found() const { return kind >= Kind::Neighbours && kind <= Kind::Vertical_First; }
-    // The outcomes after which the first tile's scale goes back to 1.
-    bool resetsScale() const {
-        return kind == Kind::Different_Pictures || kind == Kind::Line_Blocked;
-    }
-
-    static Pair_Route None(Kind why) { return Pair_Route{why, 0, {}}; }
-    static Pair_Route Through(Kind how, std::initializer_list<engine::Vec3> pts) {
-        Pair_Route r{how, 0, {}};
-        for (const auto& p : pts) r.points[r.count++] = p;
-        return r;
-    }
-};
 
 class GameController : public engine::Component {
   public:
@@ -110,9 +71,11 @@ class GameController : public engine::Component {
     // Tests the selected pair; on a route, hands its points to the removal sequence.
     void MainLogic();
     // The decision of MainLogic for the selected pair, without its effects (F, S and the
-    // straight test's scratch are written as MainLogic writes them).
+    // straight test's scratch are written as MainLogic writes them): the connection rule, its
+    // cells mapped to the tiles and their positions.
     Pair_Route Decide_Pair();
 
+    // The legs of the rule (Pair_Rule) for the selected pair, on the board as it is now.
     Pair_Route DirectConnect(int firstRow, int firstColumn, int secondRow, int secondColumn);
     Pair_Route UpDown(float f) const;
     Pair_Route LeftRight(float f) const;
@@ -180,6 +143,15 @@ class GameController : public engine::Component {
     void Hints(engine::Ref<engine::GameObject> one, engine::Ref<engine::GameObject> two);
 
   private:
+    // A decision of the rule for the selected pair, named (r1, c1) and (r2, c2), as path points.
+    Pair_Route Route_Of(Pair_Route::Kind kind, int r1, int c1, int r2, int c2) const;
+    // A one-turn leg of the rule on the board as it is now, as path points.
+    using Rule_Leg = Pair_Route::Kind (Pair_Rule<Live_Cells>::*)(int, int, int, int, int) const;
+    Pair_Route Walk(Rule_Leg leg, int r1, int c1, int r2, int c2, int step) const;
+    // What MainLogic does with a decision: a route goes to the removal sequence; some failures
+    // put the first tile's scale back.
+    void Act_On(const Pair_Route& route);
+
     // One pass of the hint request (the request repeats it after a shuffle it asked for).
     void Hint_Request();
     // The band search over the top-left rows x columns; Left_LIST and Right_LIST take rows

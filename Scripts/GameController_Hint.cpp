@@ -30,21 +30,6 @@ namespace {
 
 using TileRef = engine::Ref<engine::GameObject>;
 
-const TileRef& TileAt(const GamePlay& board, int row, int column) {
-    return board.squares[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
-}
-
-// A tile counts as occupied when it shows a picture.
-const engine::Sprite* PictureOf(const TileRef& tile) {
-    const engine::GameObject* object = tile.get();
-    const auto* image = object ? object->GetComponent<engine::Image>() : nullptr;
-    return image ? image->sprite.get() : nullptr;
-}
-
-bool SamePicture(const engine::Sprite* a, const engine::Sprite* b) {
-    return a && b && (a == b || a->name == b->name);
-}
-
 engine::Animator* AnimatorOf(engine::GameObject& tile) {
     if (auto* handler = tile.GetComponent<Tile_Controller>(); handler && handler->Tiles)
         return handler->Tiles.get();
@@ -62,20 +47,20 @@ bool AnyTileInPlay(const GamePlay& board) {
 
 }  // namespace
 
-// The full search compares every cell with every later one: each picture is looked up once,
-// pictures are told apart by a small number per name instead of the name itself, and each cell
-// knows the next cell in reading order with its picture, so that only those are compared.
-// The pair test itself runs on the tiles only for the pairs whose decision, read off the grid,
-// has an effect (a route, or the scale put back); for the others it would only have written
-// the selection and F and S, which the search writes for the last of them.
+// The band's cells as the search compares them, over the grid the pair tests decide on (one
+// read of the board): each picture is told apart by a small number per name instead of the name
+// itself, and each cell knows the next cell in reading order with its picture, so that the full
+// search compares only those. A pair test acts on the tiles only when its decision has an effect
+// (a route, or the scale put back); for the others it would only have written the selection and
+// F and S, which the search writes for the last of them.
 struct GameController::Search_Board {
-    static constexpr int kCells = GamePlay::kMaxRows * GamePlay::kMaxColumns;
+    static constexpr int kCells = Pair_Grid::kCells;
     int rows = 0;
     int columns = 0;
     const GamePlay* board = nullptr;
+    Pair_Grid grid;
     std::array<int, kCells> pictures{};  // 0: no picture
     std::array<int, kCells> nextSame{};  // Index of the next cell with the picture; -1: none
-    Pair_Grid grid;
 
     Search_Board(const GamePlay& b, int r, int c)
         : rows(std::clamp(r, 0, GamePlay::kMaxRows)),
@@ -85,15 +70,15 @@ struct GameController::Search_Board {
         std::vector<const engine::Sprite*> seen;
         for (int i = 0; i < rows; ++i)
             for (int j = 0; j < columns; ++j) {
-                const engine::Sprite* picture = PictureOf(tile(i, j));
+                const engine::Sprite* picture = grid.Picture(i, j);
                 if (!picture) continue;
                 // The pictures seen so far have distinct names, so the same sprite can only
                 // match its own entry: look for it first, by address.
                 auto known = std::find(seen.begin(), seen.end(), picture);
                 if (known == seen.end())
-                    known = std::find_if(
-                        seen.begin(), seen.end(),
-                        [picture](const engine::Sprite* s) { return SamePicture(s, picture); });
+                    known = std::find_if(seen.begin(), seen.end(), [picture](const auto* s) {
+                        return s->name == picture->name;
+                    });
                 if (known == seen.end()) known = seen.insert(seen.end(), picture);
                 pictures[Index(i, j)] = static_cast<int>(known - seen.begin()) + 1;
             }
@@ -108,9 +93,9 @@ struct GameController::Search_Board {
             }
     }
     static std::size_t Index(int r, int c) {
-        return static_cast<std::size_t>(r * GamePlay::kMaxColumns + c);
+        return static_cast<std::size_t>(Pair_Grid::Index(r, c));
     }
-    const TileRef& tile(int r, int c) const { return TileAt(*board, r, c); }
+    const TileRef& tile(int r, int c) const { return Board_Cells::TileAt(board, r, c); }
     int picture(int r, int c) const { return pictures[Index(r, c)]; }
     bool same(int r1, int c1, int r2, int c2) const {
         const int a = picture(r1, c1);
@@ -214,25 +199,36 @@ void GameController::Band_Search(int rows, int columns, int edgeRows, bool small
             }
 
     // Edge lists: two same pictures on one outer row or column always join, straight or around.
+    const std::array<std::vector<TileRef>*, 4> lists{&UP_LIST, &Down_LIST, &Left_LIST, &Right_LIST};
+    // Each list's pictures, as the search board numbers them.
+    std::array<std::vector<int>, 4> listPictures;
+    auto collect = [&](std::size_t list, int r, int c) {
+        if (const int picture = board.picture(r, c)) {
+            lists[list]->push_back(board.tile(r, c));
+            listPictures[list].push_back(picture);
+        }
+    };
     if (rows > 0)
         for (int c = 0; c < columns; ++c) {
-            if (board.picture(0, c)) UP_LIST.push_back(board.tile(0, c));
-            if (board.picture(rows - 1, c)) Down_LIST.push_back(board.tile(rows - 1, c));
+            collect(0, 0, c);
+            collect(1, rows - 1, c);
         }
     if (columns > 0)
         for (int r = 0; r < std::min(edgeRows, rows); ++r) {
-            if (board.picture(r, 0)) Left_LIST.push_back(board.tile(r, 0));
-            if (board.picture(r, columns - 1)) Right_LIST.push_back(board.tile(r, columns - 1));
+            collect(2, r, 0);
+            collect(3, r, columns - 1);
         }
-    for (const auto* list : {&UP_LIST, &Down_LIST, &Left_LIST, &Right_LIST})
-        for (std::size_t i = 0; i < list->size(); ++i)
-            for (std::size_t j = i + 1; j < list->size(); ++j)
-                if (SamePicture(PictureOf((*list)[i]), PictureOf((*list)[j]))) {
-                    const TileRef one = (*list)[i];
-                    const TileRef two = (*list)[j];
+    for (std::size_t list = 0; list < lists.size(); ++list) {
+        const std::vector<int>& pictures = listPictures[list];
+        for (std::size_t i = 0; i < pictures.size(); ++i)
+            for (std::size_t j = i + 1; j < pictures.size(); ++j)
+                if (pictures[i] == pictures[j]) {
+                    const TileRef one = (*lists[list])[i];
+                    const TileRef two = (*lists[list])[j];
                     Show_Hint(one, two);
                     return;
                 }
+    }
 
     // Full search: every same-picture pair, each through the connection test in hint test mode.
     HINT1 = true;
@@ -263,19 +259,28 @@ void GameController::All_Possible(int r, int c, const Search_Board& board) {
     if (r < 0 || r >= board.rows || c < 0 || c >= board.columns) return;
     if (!board.picture(r, c)) return;
     const TileRef& first = board.tile(r, c);
-    const int from = static_cast<int>(Search_Board::Index(r, c));
+    const Grid_Rule rule(board.grid);
+    int r1 = 0, c1 = 0;
+    const bool firstNamed = board.grid.Named_Cell(r, c, r1, c1);
     const TileRef* untested = nullptr;  // the last pair's second tile, if not tested
     auto test = [&](int i, int j) {
         if (!board.same(r, c, i, j)) return;
         const TileRef& second = board.tile(i, j);
-        if (board.grid.Kind_Of(from, Pair_Grid::Index(i, j)) == Pair_Route::Kind::Turns_Blocked) {
+        int r2 = 0, c2 = 0;
+        const Pair_Route::Kind kind = firstNamed && board.grid.Named_Cell(i, j, r2, c2)
+                                          ? rule.Decide(r1, c1, r2, c2)
+                                          : Pair_Route::Kind::Turns_Blocked;
+        if (kind == Pair_Route::Kind::Turns_Blocked) {
             untested = &second;
             return;
         }
         untested = nullptr;
+        // As MainLogic on this pair, with the decision already made.
         First_Clicked_Object = first;
         Second_Clicked_Object = second;
-        MainLogic();
+        F = first->name();
+        S = second->name();
+        Act_On(Route_Of(kind, r1, c1, r2, c2));
     };
     // The later cells in reading order (the rest of this row, then the rows below) with the
     // same picture.

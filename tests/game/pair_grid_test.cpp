@@ -1,6 +1,8 @@
-// The hint search's pair test on a grid read once against the pair test on the tiles: the same
-// decision for every same-picture pair, and the same search result, on many random boards of
-// every band with pictures, emptied cells and cells emptied while still in play.
+// The connection rule on the board read once into arrays, as the hint search reads it, against
+// the rule on the live board, as a press tests a pair (placed by the selected tiles' names): the
+// same decision for every same-picture pair, and the same search result as testing every pair
+// through MainLogic, on many random boards of every band with pictures, emptied cells and cells
+// emptied while still in play.
 #include "Scripts/Pair_Grid.h"
 
 #include <gtest/gtest.h>
@@ -65,7 +67,7 @@ Outcome Take(Screen& s) {
 
 class PairGrid : public ::testing::TestWithParam<int> {};
 
-TEST_P(PairGrid, DecidesEveryPairAsTheTilesDo) {
+TEST_P(PairGrid, TheRuleOnTheGridDecidesEveryPairAsOnTheLiveBoard) {
     Screen s({.level = GetParam()});
     GameController& gc = s.controller();
     std::mt19937 random(static_cast<unsigned>(GetParam()));
@@ -73,6 +75,7 @@ TEST_P(PairGrid, DecidesEveryPairAsTheTilesDo) {
     for (int deal = 0; deal < 30; ++deal) {
         Deal(s, random);
         const Pair_Grid grid(s.board());
+        const Grid_Rule rule(grid);
         for (int a = 0; a < s.rows() * s.columns(); ++a)
             for (int b = 0; b < s.rows() * s.columns(); ++b) {
                 const int r1 = a / s.columns(), c1 = a % s.columns();
@@ -83,8 +86,10 @@ TEST_P(PairGrid, DecidesEveryPairAsTheTilesDo) {
                 gc.First_Clicked_Object = s.tile(r1, c1).ref();
                 gc.Second_Clicked_Object = s.tile(r2, c2).ref();
                 const Kind expected = gc.Decide_Pair().kind;
-                ASSERT_EQ(grid.Kind_Of(Pair_Grid::Index(r1, c1), Pair_Grid::Index(r2, c2)),
-                          expected)
+                int n1 = 0, m1 = 0, n2 = 0, m2 = 0;
+                ASSERT_TRUE(grid.Named_Cell(r1, c1, n1, m1));
+                ASSERT_TRUE(grid.Named_Cell(r2, c2, n2, m2));
+                ASSERT_EQ(rule.Decide(n1, m1, n2, m2), expected)
                     << "deal " << deal << ": (" << r1 << ", " << c1 << ") with (" << r2 << ", "
                     << c2 << ")";
                 seen.insert(expected);
