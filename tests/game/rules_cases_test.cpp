@@ -417,6 +417,154 @@ TEST(RulesNames, ColumnsAboveNineAreReadFromTheWholeRestOfTheName) {
     gc.ForDirectConnect.clear();
 }
 
+// Each named walk, called on its own, walks its own leg in its own direction and goes on as the
+// rule does: to the second leg when its first leg is clear, to the other route when blocked.
+struct Walk_Case {
+    const char* walk;
+    Pair_Route (GameController::*call)(int, int, int, int) const;
+    Cell first, second;
+    std::vector<Cell> blockers;  // tiles that never match the pair
+    Kind kind;
+    std::optional<Cell> corner;
+};
+
+TEST(RulesWalks, EachNamedWalkGoesOnAsTheRuleDoes) {
+    using G = GameController;
+    const Walk_Case cases[] = {
+        {"LeftToRight",
+         &G::Check_Selected____Left__to__Right____Positive,
+         {1, 1},
+         {4, 5},
+         {},
+         Kind::Horizontal_First,
+         Cell{1, 5}},
+        {"LeftToRight blocked",
+         &G::Check_Selected____Left__to__Right____Positive,
+         {1, 1},
+         {4, 5},
+         {{1, 3}},
+         Kind::Vertical_First,
+         Cell{4, 1}},
+        {"RightToLeft",
+         &G::Check_Selected____Right__to__Left____Negative,
+         {1, 5},
+         {4, 1},
+         {},
+         Kind::Horizontal_First,
+         Cell{1, 1}},
+        {"ToDown",
+         &G::Check_Selected___to__Down____Positive,
+         {1, 1},
+         {4, 5},
+         {},
+         Kind::Horizontal_First,
+         Cell{1, 5}},
+        {"ToDown blocked",
+         &G::Check_Selected___to__Down____Positive,
+         {1, 1},
+         {4, 5},
+         {{2, 5}},
+         Kind::Vertical_First,
+         Cell{4, 1}},
+        {"ToUp",
+         &G::Check_Selected___to__UP____Negative,
+         {4, 1},
+         {1, 5},
+         {},
+         Kind::Horizontal_First,
+         Cell{4, 5}},
+        {"UpToDown",
+         &G::Check_Selected____Up__to__Down____Positive,
+         {1, 1},
+         {4, 5},
+         {},
+         Kind::Vertical_First,
+         Cell{4, 1}},
+        {"UpToDown blocked",
+         &G::Check_Selected____Up__to__Down____Positive,
+         {1, 1},
+         {4, 5},
+         {{2, 1}},
+         Kind::Turns_Blocked,
+         {}},
+        {"DownToUp",
+         &G::Check_Selected____Down__to__Up____Negative,
+         {4, 1},
+         {1, 5},
+         {},
+         Kind::Vertical_First,
+         Cell{1, 1}},
+        {"ToRight",
+         &G::Check_Selected___to__RIGHT____Positive,
+         {1, 1},
+         {4, 5},
+         {},
+         Kind::Vertical_First,
+         Cell{4, 1}},
+        {"ToRight blocked",
+         &G::Check_Selected___to__RIGHT____Positive,
+         {1, 1},
+         {4, 5},
+         {{4, 3}},
+         Kind::Turns_Blocked,
+         {}},
+        {"ToLeft",
+         &G::Check_Selected___to__LEFT____Negative,
+         {1, 5},
+         {4, 1},
+         {},
+         Kind::Vertical_First,
+         Cell{4, 5}},
+    };
+    Game game(AtLevel(5));
+    GameController& gc = game.controller();
+    for (const Walk_Case& k : cases) {
+        SCOPED_TRACE(k.walk);
+        game.ClearAll();
+        for (Cell cell : k.blockers) game.SetPicture(cell.r, cell.c, 1);
+        game.SetPicture(k.first.r, k.first.c, 0);
+        game.SetPicture(k.second.r, k.second.c, 0);
+        engine::GameObject& first = game.tile(k.first.r, k.first.c);
+        engine::GameObject& second = game.tile(k.second.r, k.second.c);
+        gc.First_Clicked_Object = first.ref();
+        gc.Second_Clicked_Object = second.ref();
+        const Pair_Route route = (gc.*k.call)(k.first.r, k.first.c, k.second.r, k.second.c);
+        EXPECT_EQ(route.kind, k.kind);
+        const std::vector<engine::Vec3> points(route.points.begin(),
+                                               route.points.begin() + route.count);
+        if (k.corner)
+            EXPECT_EQ(points, (std::vector<engine::Vec3>{
+                                  first.transform().localPosition,
+                                  game.tile(k.corner->r, k.corner->c).transform().localPosition,
+                                  second.transform().localPosition}));
+        else
+            EXPECT_TRUE(points.empty());
+    }
+}
+
+// Tile names: the row digit, then the column as the decimal number that makes up the rest.
+TEST(RulesNames, ANameGivesItsCellOnlyWhenItIsARowDigitAndAColumnOfTheGrid) {
+    struct Name {
+        const char* text;
+        bool readable;
+        int row, column;
+    };
+    const Name names[] = {
+        {"05", true, 0, 5},   {"99", true, 9, 9},    {"312", true, 3, 12}, {"913", true, 9, 13},
+        {"314", false, 0, 0}, {"1013", true, 1, 13}, {"3", false, 0, 0},   {"", false, 0, 0},
+        {"x5", false, 0, 0},  {"3x", false, 0, 0},   {"31x", false, 0, 0}, {"3 1", false, 0, 0},
+    };
+    for (const Name& n : names) {
+        int row = -1, column = -1;
+        const bool readable = Board_Cells::ReadCell(n.text, row, column);
+        EXPECT_EQ(readable, n.readable) << '"' << n.text << '"';
+        if (readable && n.readable) {
+            EXPECT_EQ(row, n.row) << n.text;
+            EXPECT_EQ(column, n.column) << n.text;
+        }
+    }
+}
+
 TEST(RulesLinePos, ASecondRouteIsAppendedBehindARemovalStillRunning) {
     Game game(AtLevel(5));
     GameController& gc = game.controller();
