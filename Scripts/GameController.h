@@ -2,10 +2,11 @@
 // The game screen's controller: the selection and its highlights, the screen's start, the
 // connection rules between two selected tiles, the on-board lists, and (in its own block) the
 // removal of a matched pair and the hint search.
+#include <cstdint>
 #include <string>
 #include <vector>
 
-#include "Scripts/Pair_Grid.h"
+#include "Scripts/Pair_Route.h"
 #include "engine/Audio.h"
 #include "engine/Math.h"
 #include "engine/Object.h"
@@ -14,6 +15,7 @@
 #include "engine/Tween.h"
 #include "engine/Ui.h"
 
+class GamePlay;
 class Tile_Controller;
 
 class GameController : public engine::Component {
@@ -75,7 +77,8 @@ class GameController : public engine::Component {
     // cells mapped to the tiles and their positions.
     Pair_Route Decide_Pair();
 
-    // The legs of the rule (Pair_Rule) for the selected pair, on the board as it is now.
+    // The legs of the rule (Pair_Rule, Scripts/Pair_Grid.h) for the selected pair, on the board
+    // as it is now.
     Pair_Route DirectConnect(int firstRow, int firstColumn, int secondRow, int secondColumn);
     Pair_Route UpDown(float f) const;
     Pair_Route LeftRight(float f) const;
@@ -146,7 +149,12 @@ class GameController : public engine::Component {
     // A decision of the rule for the selected pair, named (r1, c1) and (r2, c2), as path points.
     Pair_Route Route_Of(Pair_Route::Kind kind, int r1, int c1, int r2, int c2) const;
     // A one-turn leg of the rule on the board as it is now, as path points.
-    using Rule_Leg = Pair_Route::Kind (Pair_Rule<Live_Cells>::*)(int, int, int, int, int) const;
+    enum class Rule_Leg : std::uint8_t {
+        Row_To_Corner,
+        Column_From_Corner,
+        Column_To_Corner,
+        Row_From_Corner
+    };
     Pair_Route Walk(Rule_Leg leg, int r1, int c1, int r2, int c2, int step) const;
     // What MainLogic does with a decision: a route goes to the removal sequence; some failures
     // put the first tile's scale back.

@@ -113,20 +113,35 @@ Pair_Route GameController::LeftRight(float f) const {
 
 Pair_Route GameController::Walk(Rule_Leg leg, int r1, int c1, int r2, int c2, int step) const {
     const Pair_Rule rule(Live_Cells{GamePlay::Inst});
-    return Route_Of((rule.*leg)(r1, c1, r2, c2, step), r1, c1, r2, c2);
+    Kind kind = Kind::Turns_Blocked;
+    switch (leg) {
+        case Rule_Leg::Row_To_Corner:
+            kind = rule.Row_To_Corner(r1, c1, r2, c2, step);
+            break;
+        case Rule_Leg::Column_From_Corner:
+            kind = rule.Column_From_Corner(r1, c1, r2, c2, step);
+            break;
+        case Rule_Leg::Column_To_Corner:
+            kind = rule.Column_To_Corner(r1, c1, r2, c2, step);
+            break;
+        case Rule_Leg::Row_From_Corner:
+            kind = rule.Row_From_Corner(r1, c1, r2, c2, step);
+            break;
+    }
+    return Route_Of(kind, r1, c1, r2, c2);
 }
 
 Pair_Route GameController::Check_Selected____Left__to__Right____Positive(
     int first_selected_row, int first_selected_column, int second_selected_row,
     int second_selected_column) const {
-    return Walk(&Pair_Rule<Live_Cells>::Row_To_Corner, first_selected_row, first_selected_column,
+    return Walk(Rule_Leg::Row_To_Corner, first_selected_row, first_selected_column,
                 second_selected_row, second_selected_column, +1);
 }
 
 Pair_Route GameController::Check_Selected____Right__to__Left____Negative(
     int first_selected_row, int first_selected_column, int second_selected_row,
     int second_selected_column) const {
-    return Walk(&Pair_Rule<Live_Cells>::Row_To_Corner, first_selected_row, first_selected_column,
+    return Walk(Rule_Leg::Row_To_Corner, first_selected_row, first_selected_column,
                 second_selected_row, second_selected_column, -1);
 }
 
@@ -134,36 +149,36 @@ Pair_Route GameController::Check_Selected___to__Down____Positive(int first_selec
                                                                  int first_selected_column,
                                                                  int second_selected_row,
                                                                  int second_selected_column) const {
-    return Walk(&Pair_Rule<Live_Cells>::Column_From_Corner, first_selected_row,
-                first_selected_column, second_selected_row, second_selected_column, +1);
+    return Walk(Rule_Leg::Column_From_Corner, first_selected_row, first_selected_column,
+                second_selected_row, second_selected_column, +1);
 }
 
 Pair_Route GameController::Check_Selected___to__UP____Negative(int first_selected_row,
                                                                int first_selected_column,
                                                                int second_selected_row,
                                                                int second_selected_column) const {
-    return Walk(&Pair_Rule<Live_Cells>::Column_From_Corner, first_selected_row,
-                first_selected_column, second_selected_row, second_selected_column, -1);
+    return Walk(Rule_Leg::Column_From_Corner, first_selected_row, first_selected_column,
+                second_selected_row, second_selected_column, -1);
 }
 
 Pair_Route GameController::Check_Selected____Up__to__Down____Positive(
     int first_selected_row, int first_selected_column, int second_selected_row,
     int second_selected_column) const {
-    return Walk(&Pair_Rule<Live_Cells>::Column_To_Corner, first_selected_row, first_selected_column,
+    return Walk(Rule_Leg::Column_To_Corner, first_selected_row, first_selected_column,
                 second_selected_row, second_selected_column, +1);
 }
 
 Pair_Route GameController::Check_Selected____Down__to__Up____Negative(
     int first_selected_row, int first_selected_column, int second_selected_row,
     int second_selected_column) const {
-    return Walk(&Pair_Rule<Live_Cells>::Column_To_Corner, first_selected_row, first_selected_column,
+    return Walk(Rule_Leg::Column_To_Corner, first_selected_row, first_selected_column,
                 second_selected_row, second_selected_column, -1);
 }
 
 Pair_Route GameController::Check_Selected___to__RIGHT____Positive(
     int first_selected_row, int first_selected_column, int second_selected_row,
     int second_selected_column) const {
-    return Walk(&Pair_Rule<Live_Cells>::Row_From_Corner, first_selected_row, first_selected_column,
+    return Walk(Rule_Leg::Row_From_Corner, first_selected_row, first_selected_column,
                 second_selected_row, second_selected_column, +1);
 }
 
@@ -171,7 +186,7 @@ Pair_Route GameController::Check_Selected___to__LEFT____Negative(int first_selec
                                                                  int first_selected_column,
                                                                  int second_selected_row,
                                                                  int second_selected_column) const {
-    return Walk(&Pair_Rule<Live_Cells>::Row_From_Corner, first_selected_row, first_selected_column,
+    return Walk(Rule_Leg::Row_From_Corner, first_selected_row, first_selected_column,
                 second_selected_row, second_selected_column, -1);
 }
 

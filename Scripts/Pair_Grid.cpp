@@ -146,7 +146,7 @@ bool Is_Clear(const engine::GameObject& tile, const engine::Sprite* picture) {
     return handler && !handler->isAvailabeforPlayOnBoard;
 }
 
-GamePlay::Band BandOf(const GamePlay* board) {
+GamePlay::Band Band_Of_Board(const GamePlay* board) {
     return board ? board->band() : GamePlay::Band::Five_Eight;
 }
 
@@ -158,11 +158,11 @@ bool Live_Cells::IsClear(int row, int column) const {
 }
 
 int Live_Cells::Last_Row() const {
-    return GamePlay::Rows(BandOf(board_)) - 1;
+    return GamePlay::Rows(Band_Of_Board(board_)) - 1;
 }
 
 int Live_Cells::Last_Column() const {
-    return GamePlay::Columns(BandOf(board_)) - 1;
+    return GamePlay::Columns(Band_Of_Board(board_)) - 1;
 }
 
 Pair_Grid::Pair_Grid(const GamePlay& board)

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Scripts/Pair_Grid.h"
 #include "game/controller_fixture.h"
 
 namespace {
