@@ -111,7 +111,9 @@ class Live_Cells {
 
   private:
     const engine::GameObject* Tile(int row, int column) const {
-        return Board_Cells::TileAt(board_, row, column).get();
+        if (!board_ || !Board_Cells::InGrid(row, column)) return nullptr;
+        return board_->squares[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)]
+            .get();
     }
     const GamePlay* board_;
 };
