@@ -25,5 +25,9 @@ engine::Routine Notification_Manager::Notification_Hour(int Hour) {
     reminder.largeIcon = "large";
     // A device clock near the end of its range keeps the reminder at that end.
     reminder.fireTime = services::SaturatingAdd(clock->Now(), std::chrono::hours(1));
+    if (reminder.fireTime == services::WallClock::time_point::max())
+        world().log().Warning(
+            "Notification_Manager: the device clock reads at the end of its range (April 2262); "
+            "the reminder is kept at that end.");
     notifications->SendNotification(reminder, "channel_id");
 }

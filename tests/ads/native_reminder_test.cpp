@@ -201,6 +201,7 @@ TEST(Notification_Manager, AClockNearTheEndOfItsRangeKeepsTheReminderPending) {
     ASSERT_EQ(w.notifications->pending().size(), 1u);
     EXPECT_TRUE(w.notifications->displayed().empty());
     EXPECT_GE(w.notifications->pending()[0].notification.fireTime, w.clock->Now());
+    EXPECT_TRUE(w.world->log().Contains("the device clock reads at the end of its range"));
 }
 
 TEST(Notification_Manager, AnUnreadableFileStartsAfreshWithAnError) {
