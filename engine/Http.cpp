@@ -23,6 +23,7 @@ struct Curl {
     decltype(&curl_multi_add_handle) multi_add_handle = nullptr;
     decltype(&curl_multi_remove_handle) multi_remove_handle = nullptr;
     decltype(&curl_multi_perform) multi_perform = nullptr;
+    decltype(&curl_multi_poll) multi_poll = nullptr;
     decltype(&curl_multi_info_read) multi_info_read = nullptr;
     decltype(&curl_multi_strerror) multi_strerror = nullptr;
     std::string error;  // empty when the library is usable
@@ -50,6 +51,7 @@ const Curl& Library() {
         library.Bind(c.multi_add_handle, "curl_multi_add_handle");
         library.Bind(c.multi_remove_handle, "curl_multi_remove_handle");
         library.Bind(c.multi_perform, "curl_multi_perform");
+        library.Bind(c.multi_poll, "curl_multi_poll");
         library.Bind(c.multi_info_read, "curl_multi_info_read");
         library.Bind(c.multi_strerror, "curl_multi_strerror");
         if (!library.ok())
@@ -199,7 +201,12 @@ void HttpClient::Poll() {
     if (multi_) {
         const Curl& curl = Library();
         int running = 0;
-        const CURLMcode performed = curl.multi_perform(multi_.get(), &running);
+        CURLMcode performed = curl.multi_perform(multi_.get(), &running);
+        // Each transfer ends by its own timeouts at the latest, so this wait ends too.
+        while (waitForAnswers_ && performed == CURLM_OK && running > 0) {
+            performed = curl.multi_poll(multi_.get(), nullptr, 0, 1000, nullptr);
+            if (performed == CURLM_OK) performed = curl.multi_perform(multi_.get(), &running);
+        }
         if (performed != CURLM_OK)
             log_.Warning(std::string("HTTP client: ") + curl.multi_strerror(performed));
         int left = 0;

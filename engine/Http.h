@@ -42,6 +42,10 @@ class HttpClient {
     std::uint64_t Get(std::string url, Callback done, HttpOptions options = {});
     // Callbacks may call Get and Cancel; a request cancelled before its callback ran never reports.
     void Poll();
+    // When on, each Poll blocks until every request made before it has its answer (each within
+    // its own timeouts), so an answer reaches the poll after its request however slow the
+    // network is: a run driven frame by frame then gives the same answers on any network.
+    void WaitForAnswers(bool on) { waitForAnswers_ = on; }
     void Cancel(std::uint64_t id);
     std::size_t Pending() const { return requests_.size(); }
 
@@ -57,6 +61,7 @@ class HttpClient {
     Log& log_;
     std::unique_ptr<void, MultiCleanup> multi_;  // CURLM
     bool broken_ = false;                        // told once: libcurl cannot be used in this run
+    bool waitForAnswers_ = false;
     std::uint64_t nextId_ = 1;
     std::map<std::uint64_t, std::unique_ptr<Request>> requests_;
     std::deque<std::uint64_t> finished_;  // done, callback not yet run

@@ -22,6 +22,7 @@
 
 #include "app/driver/BotRoutes.h"
 #include "app/driver/GameView.h"
+#include "engine/Http.h"
 #include "engine/Settings.h"
 #include "engine/Text.h"
 #include "engine/Ui.h"
@@ -357,6 +358,8 @@ Driver::Driver(DriverOptions options)
     appOptions.echoLog = options_.echoLog;
     appOptions.audioSamples = false;  // the headless back end records which clip plays, no sound
     app_ = std::make_unique<app::GameApp>(backend_, appOptions);
+    // A run gives the same answers on a slow network as on a fast one.
+    world().http().WaitForAnswers(true);
     app_->Start();
 }
 

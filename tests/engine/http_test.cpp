@@ -204,6 +204,35 @@ TEST_F(HttpTest, SlowResponseArrivesThroughNonBlockingPolls) {
     EXPECT_EQ(client_.Pending(), 0u);
 }
 
+// Waiting for answers, each request made before a poll has its answer at that poll, however
+// slow; one that outlasts its timeout still ends the wait with its failure.
+TEST_F(HttpTest, WaitingForAnswersTheFirstPollAfterARequestHasItsAnswer) {
+    client_.WaitForAnswers(true);
+    std::optional<HttpResponse> slow, stalled, hello;
+    HttpOptions quick;
+    quick.timeoutSeconds = 1;
+    client_.Get(Url("/slow"), [&](const HttpResponse& r) { slow = r; });
+    client_.Get(
+        Url("/stall"), [&](const HttpResponse& r) { stalled = r; }, quick);
+    client_.Poll();
+    ASSERT_TRUE(slow && stalled);
+    EXPECT_EQ(slow->body, "worth the wait");
+    EXPECT_NE(stalled->error.find("timed out"), std::string::npos) << stalled->error;
+    EXPECT_EQ(client_.Pending(), 0u);
+    // A request made by a callback is answered at the next poll.
+    client_.Get(Url("/hello"), [&](const HttpResponse& r) {
+        hello = r;
+        client_.Get(Url("/slow"), [&](const HttpResponse& r) { slow = r; });
+    });
+    slow.reset();
+    client_.Poll();
+    ASSERT_TRUE(hello);
+    EXPECT_TRUE(hello->ok()) << hello->error;
+    EXPECT_FALSE(slow);
+    client_.Poll();
+    EXPECT_TRUE(slow && slow->ok());
+}
+
 TEST_F(HttpTest, TimeoutEndsARequestThatTakesTooLong) {
     HttpOptions quick;
     quick.timeoutSeconds = 1;
