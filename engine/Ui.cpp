@@ -6,6 +6,13 @@
 
 namespace engine {
 
+std::vector<std::uint32_t> Sprite::OwnPixels() const {
+    if (!pixels.empty() || !draw || width <= 0 || height <= 0) return pixels;
+    std::vector<std::uint32_t> out(std::size_t(width) * std::size_t(height));
+    draw(width, height, out.data());
+    return out;
+}
+
 void Button::Press() {
     // Handlers may add or remove handlers; run the ones present at the press.
     auto handlers = onClick_;

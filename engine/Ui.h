@@ -12,12 +12,28 @@
 
 namespace engine {
 
-// A picture. Pixels are premultiplied-free ARGB32 rows; they may be empty headless.
+// A picture: given pixels, or a way to draw it that a painter calls when it first shows the
+// picture, at the size it shows it, so that no copy is kept but the painter's own. Pixels are
+// straight-alpha (not premultiplied) ARGB32 rows, top row first. Headless pictures have
+// neither, and are shown as a plain colour.
 struct Sprite {
+    using Draw = std::function<void(int width, int height, std::uint32_t* out)>;
+
     std::string name;
+    // Its own size: the given pixels', or the size it is meant to show at.
     int width = 0;
     int height = 0;
     std::vector<std::uint32_t> pixels;
+    // Fills width x height pixels; called on the painter's thread, any number of times.
+    Draw draw;
+    // False: soft enough to be drawn at its own size and stretched to the size shown.
+    bool sharpAtAnySize = true;
+    // Every pixel opaque: what it covers need not be painted.
+    bool opaque = false;
+
+    bool HasPicture() const { return !pixels.empty() || static_cast<bool>(draw); }
+    // Its pixels at its own size: the given ones, or drawn now. Empty without a picture.
+    std::vector<std::uint32_t> OwnPixels() const;
 };
 using SpriteRef = std::shared_ptr<const Sprite>;
 

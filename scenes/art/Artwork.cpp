@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <future>
 #include <map>
 #include <string>
-#include <thread>
 #include <utility>
 
 #include "scenes/art/Backgrounds.h"
 #include "scenes/art/Butterflies.h"
+#include "scenes/art/Paint.h"
 #include "scenes/art/Panels.h"
 
 namespace art {
@@ -24,10 +23,6 @@ constexpr float kBackdropScale = 0.5f;
 
 int Pixels(float units, float scale = 1) {
     return std::max(8, static_cast<int>(std::lround(units * scale)));
-}
-
-std::string SizeKey(engine::Vec2 size, float scale = 1) {
-    return std::to_string(Pixels(size.x, scale)) + "x" + std::to_string(Pixels(size.y, scale));
 }
 
 const char* NameOf(Scenery s) {
@@ -58,14 +53,31 @@ const char* NameOf(Tone t) {
     return "?";
 }
 
+// How a piece is drawn onto a surface of the size asked for.
+using DrawOn = std::function<void(Surface& s)>;
+
+// Sharp pieces are drawn at the size they show; soft ones at half of it, stretched; soft
+// backdrops cover all of their rectangle.
+enum class Finish { Sharp, Soft, SoftOpaque };
+
+// A square piece drawn into a `side` square; asked for a slightly oblong cell, it is stretched
+// to fill it.
+DrawOn Square(std::function<void(Surface& s, int side)> draw) {
+    return [draw = std::move(draw)](Surface& s) {
+        const int side = std::max(s.width(), s.height());
+        if (s.width() != s.height())
+            cairo_scale(s.cr(), double(s.width()) / side, double(s.height()) / side);
+        draw(s, side);
+    };
+}
+
 }  // namespace
 
 // The Cairo drawing behind the interface.
 class CairoArtwork final : public Artwork {
   public:
-    ~CairoArtwork() override;
-    const std::vector<engine::SpriteRef>& tiles() const override;
-    const std::vector<engine::SpriteRef>& butterflies() const override;
+    const std::vector<engine::SpriteRef>& tiles() const override { return tiles_; }
+    const std::vector<engine::SpriteRef>& butterflies() const override { return butterflies_; }
     float pixelsPerUnit() const override { return scale_; }
     engine::SpriteRef BoardBackground(Scenery s, engine::Vec2 size) const override;
     engine::SpriteRef ScreenBackground(Scenery s, engine::Vec2 size) const override;
@@ -82,187 +94,165 @@ class CairoArtwork final : public Artwork {
     engine::SpriteRef AdFrame(engine::Vec2 size) const override;
     engine::SpriteRef AdScreen(char network, engine::Vec2 size) const override;
     engine::SpriteRef CheckBox() const override;
-    std::vector<engine::SpriteRef> Drawn() const override;
 
   private:
-    friend class Artwork;  // Draw fills in the pictures and their workers
-    engine::SpriteRef Cached(const std::string& key,
-                             const std::function<engine::SpriteRef()>& draw) const;
-    using Pending =
-        std::vector<std::future<std::vector<std::pair<std::size_t, engine::SpriteRef>>>>;
-    void Join(Pending& pending, std::vector<engine::SpriteRef>& into) const;
+    friend class Artwork;  // Draw makes the butterflies' recipes
+
+    static engine::SpriteRef Recipe(std::string name, int width, int height, Finish finish,
+                                    DrawOn draw);
+    // The piece under `key`, shared while anything holds it.
+    engine::SpriteRef Shared(const std::string& key,
+                             const std::function<engine::SpriteRef()>& make) const;
+    // A piece `size` reference units large, at the screen's density (soft ones at half of
+    // it). `variant` tells apart pieces of one name and size.
+    engine::SpriteRef Sized(const std::string& name, engine::Vec2 size, Finish finish, DrawOn draw,
+                            const std::string& variant = {}) const;
+    // A square piece of a fixed number of pixels.
+    engine::SpriteRef Fixed(const std::string& name, int side,
+                            std::function<void(Surface& s, int side)> draw) const;
 
     float scale_ = 1;
-    mutable Pending tilesPending_, butterfliesPending_;
-    mutable std::vector<engine::SpriteRef> tiles_, butterflies_;
+    std::vector<engine::SpriteRef> tiles_, butterflies_;
     // Scenes run on the main thread only, so the cache needs no lock.
-    mutable std::map<std::string, engine::SpriteRef> cache_;
-    mutable std::vector<engine::SpriteRef> order_;
+    mutable std::map<std::string, std::weak_ptr<const engine::Sprite>> shared_;
 };
 
 std::shared_ptr<const Artwork> Artwork::Draw(float pixelsPerUnit, int butterflies) {
     auto art = std::make_shared<CairoArtwork>();
     art->scale_ = pixelsPerUnit > 0 ? pixelsPerUnit : 1;
-    const std::size_t count = static_cast<std::size_t>(std::max(0, butterflies));
-    art->tiles_.resize(count);
-    art->butterflies_.resize(count);
-    // A few threads for each kind: each picture takes a few milliseconds and they share
-    // nothing; the butterflies alone (the home screen shows some) are not kept waiting for the
-    // tiles.
-    const std::size_t workers =
-        std::min(count, std::clamp<std::size_t>(std::thread::hardware_concurrency() / 2, 1, 4));
-    for (bool tiles : {false, true})
-        for (std::size_t w = 0; w < workers; ++w)
-            (tiles ? art->tilesPending_ : art->butterfliesPending_)
-                .push_back(std::async(std::launch::async, [w, workers, count, tiles] {
-                    std::vector<std::pair<std::size_t, engine::SpriteRef>> out;
-                    for (std::size_t i = w; i < count; i += workers) {
-                        const ButterflyDesign d = DesignOf(static_cast<int>(i));
-                        const std::string name = std::to_string(i + 1);
-                        out.emplace_back(i, tiles ? TileSprite(d, kPictureSize, name)
-                                                  : ButterflySprite(d, kPictureSize, name));
-                    }
-                    return out;
-                }));
+    for (int i = 0; i < std::max(0, butterflies); ++i) {
+        const ButterflyDesign d = DesignOf(i);
+        const std::string name = std::to_string(i + 1);
+        art->tiles_.push_back(
+            CairoArtwork::Recipe(name, kPictureSize, kPictureSize, Finish::Sharp,
+                                 Square([d](Surface& s, int side) { DrawTile(s, d, side); })));
+        art->butterflies_.push_back(CairoArtwork::Recipe(
+            name, kPictureSize, kPictureSize, Finish::Sharp,
+            Square([d](Surface& s, int side) { DrawLoneButterfly(s, d, side); })));
+    }
     return art;
 }
 
-CairoArtwork::~CairoArtwork() {
-    Join(butterfliesPending_, butterflies_);
-    Join(tilesPending_, tiles_);
-}
-
-void CairoArtwork::Join(Pending& pending, std::vector<engine::SpriteRef>& into) const {
-    // Scenes ask on the main thread only; the workers touch none of these.
-    for (auto& batch : pending)
-        for (auto& [index, sprite] : batch.get()) into[index] = std::move(sprite);
-    pending.clear();
-}
-
-const std::vector<engine::SpriteRef>& CairoArtwork::tiles() const {
-    Join(tilesPending_, tiles_);
-    return tiles_;
-}
-
-const std::vector<engine::SpriteRef>& CairoArtwork::butterflies() const {
-    Join(butterfliesPending_, butterflies_);
-    return butterflies_;
-}
-
-engine::SpriteRef CairoArtwork::Cached(const std::string& key,
-                                       const std::function<engine::SpriteRef()>& draw) const {
-    if (auto it = cache_.find(key); it != cache_.end()) return it->second;
-    engine::SpriteRef sprite = draw();
-    cache_.emplace(key, sprite);
-    order_.push_back(sprite);
+engine::SpriteRef CairoArtwork::Recipe(std::string name, int width, int height, Finish finish,
+                                       DrawOn draw) {
+    auto sprite = std::make_shared<engine::Sprite>();
+    sprite->name = std::move(name);
+    sprite->width = width;
+    sprite->height = height;
+    sprite->sharpAtAnySize = finish == Finish::Sharp;
+    sprite->opaque = finish == Finish::SoftOpaque;
+    // Drawn straight into the pixels the painter hands over.
+    sprite->draw = [draw = std::move(draw)](int w, int h, std::uint32_t* out) {
+        Surface s(w, h, out);
+        draw(s);
+        s.ToStraight(out);
+    };
     return sprite;
 }
 
-std::vector<engine::SpriteRef> CairoArtwork::Drawn() const {
-    std::vector<engine::SpriteRef> all = tiles();
-    all.insert(all.end(), butterflies().begin(), butterflies().end());
-    all.insert(all.end(), order_.begin(), order_.end());
-    return all;
+engine::SpriteRef CairoArtwork::Shared(const std::string& key,
+                                       const std::function<engine::SpriteRef()>& make) const {
+    std::weak_ptr<const engine::Sprite>& slot = shared_[key];
+    if (engine::SpriteRef kept = slot.lock()) return kept;
+    engine::SpriteRef sprite = make();
+    slot = sprite;
+    return sprite;
+}
+
+engine::SpriteRef CairoArtwork::Sized(const std::string& name, engine::Vec2 size, Finish finish,
+                                      DrawOn draw, const std::string& variant) const {
+    const float density = finish == Finish::Sharp ? scale_ : scale_ * kBackdropScale;
+    const int width = Pixels(size.x, density), height = Pixels(size.y, density);
+    const std::string key =
+        name + variant + "@" + std::to_string(width) + "x" + std::to_string(height);
+    return Shared(key, [&] { return Recipe(name, width, height, finish, std::move(draw)); });
+}
+
+engine::SpriteRef CairoArtwork::Fixed(const std::string& name, int side,
+                                      std::function<void(Surface& s, int side)> draw) const {
+    return Shared(name,
+                  [&] { return Recipe(name, side, side, Finish::Sharp, Square(std::move(draw))); });
 }
 
 engine::SpriteRef CairoArtwork::BoardBackground(Scenery s, engine::Vec2 size) const {
-    const std::string name = std::string("board-") + NameOf(s);
-    return Cached(name + SizeKey(size, scale_ * kBackdropScale), [&] {
-        return art::BoardBackground(s, Pixels(size.x, scale_ * kBackdropScale),
-                                    Pixels(size.y, scale_ * kBackdropScale), name);
-    });
+    return Sized(std::string("board-") + NameOf(s), size, Finish::Soft,
+                 [s](Surface& surface) { DrawBoardBackground(surface, s); });
 }
 
 engine::SpriteRef CairoArtwork::ScreenBackground(Scenery s, engine::Vec2 size) const {
-    const std::string name = std::string("screen-") + NameOf(s);
-    return Cached(name + SizeKey(size, scale_ * kBackdropScale), [&] {
-        return art::ScreenBackground(s, Pixels(size.x, scale_ * kBackdropScale),
-                                     Pixels(size.y, scale_ * kBackdropScale), name);
-    });
+    return Sized(std::string("screen-") + NameOf(s), size, Finish::SoftOpaque,
+                 [s](Surface& surface) { DrawScreenBackground(surface, s); });
 }
 
 engine::SpriteRef CairoArtwork::HomeBackground(engine::Vec2 size) const {
-    return Cached("home" + SizeKey(size, scale_ * kBackdropScale), [&] {
-        return art::HomeBackground(Pixels(size.x, scale_ * kBackdropScale),
-                                   Pixels(size.y, scale_ * kBackdropScale), "home");
-    });
+    return Sized("home", size, Finish::SoftOpaque, DrawHomeBackground);
 }
 
 engine::SpriteRef CairoArtwork::Cover(engine::Vec2 size) const {
-    return Cached("cover" + SizeKey(size, scale_ * kBackdropScale), [&] {
-        return art::Cover(Pixels(size.x, scale_ * kBackdropScale),
-                          Pixels(size.y, scale_ * kBackdropScale), "cover");
-    });
+    return Sized("cover", size, Finish::SoftOpaque, DrawCover);
 }
 
 engine::SpriteRef CairoArtwork::Card(engine::Vec2 size, float headerHeight, Rgb header) const {
-    const std::string key = "card" + SizeKey(size, scale_) + "-" +
-                            std::to_string(Pixels(headerHeight, scale_)) + "-" +
-                            std::to_string(std::lround(header.r * 255)) + "." +
-                            std::to_string(std::lround(header.g * 255)) + "." +
-                            std::to_string(std::lround(header.b * 255));
-    return Cached(key, [&] {
-        return CardSprite(Pixels(size.x, scale_), Pixels(size.y, scale_),
-                          headerHeight > 0 ? Pixels(headerHeight, scale_) : 0, header, "card");
-    });
+    // The title band keeps its share of the card at any size the card is drawn at.
+    const int ownHeight = Pixels(size.y, scale_);
+    const int band = headerHeight > 0 ? Pixels(headerHeight, scale_) : 0;
+    const std::string variant = "-" + std::to_string(band) + "-" +
+                                std::to_string(std::lround(header.r * 255)) + "." +
+                                std::to_string(std::lround(header.g * 255)) + "." +
+                                std::to_string(std::lround(header.b * 255));
+    return Sized(
+        "card", size, Finish::Sharp,
+        [ownHeight, band, header](Surface& s) {
+            const int h = s.height();
+            DrawCard(s, h == ownHeight ? band : int(std::lround(double(band) * h / ownHeight)),
+                     header);
+        },
+        variant);
 }
 
 engine::SpriteRef CairoArtwork::Panel(engine::Vec2 size) const {
-    return Cached("panel" + SizeKey(size, scale_), [&] {
-        return PanelSprite(Pixels(size.x, scale_), Pixels(size.y, scale_), Hex(0x1c1430), 0.45,
-                           "panel");
-    });
+    return Sized("panel", size, Finish::Sharp,
+                 [](Surface& s) { DrawPanel(s, Hex(0x1c1430), 0.45); });
 }
 
 engine::SpriteRef CairoArtwork::Button(Tone tone, engine::Vec2 size) const {
-    const std::string name = std::string("button-") + NameOf(tone);
-    return Cached(name + SizeKey(size, scale_), [&] {
-        return ButtonSprite(tone, Pixels(size.x, scale_), Pixels(size.y, scale_), name);
-    });
+    return Sized(std::string("button-") + NameOf(tone), size, Finish::Sharp,
+                 [tone](Surface& s) { DrawButton(s, tone); });
 }
 
 engine::SpriteRef CairoArtwork::IconOf(Icon icon) const {
-    const std::string name = std::string("icon-") + NameOf(icon);
-    return Cached(name, [&] { return IconSprite(icon, kIconSize, name); });
+    return Fixed(std::string("icon-") + NameOf(icon), kIconSize,
+                 [icon](Surface& s, int side) { DrawIconPicture(s, icon, side); });
 }
 
 engine::SpriteRef CairoArtwork::Badge() const {
-    return Cached("badge", [] { return BadgeSprite(64, Hex(0xe94f64), "badge"); });
+    return Fixed("badge", 64, [](Surface& s, int side) { DrawBadge(s, side, Hex(0xe94f64)); });
 }
 
 engine::SpriteRef CairoArtwork::BarTrack(engine::Vec2 size) const {
-    return Cached("bar-track" + SizeKey(size, scale_), [&] {
-        return BarTrackSprite(Pixels(size.x, scale_), Pixels(size.y, scale_), "bar-track");
-    });
+    return Sized("bar-track", size, Finish::Sharp, DrawBarTrack);
 }
 
 engine::SpriteRef CairoArtwork::BarFill(engine::Vec2 size) const {
-    return Cached("bar-fill" + SizeKey(size, scale_), [&] {
-        return BarFillSprite(Pixels(size.x, scale_), Pixels(size.y, scale_), Hex(0xffc83d),
-                             Hex(0x6fd36a), "bar-fill");
-    });
+    return Sized("bar-fill", size, Finish::Sharp,
+                 [](Surface& s) { DrawBarFill(s, Hex(0xffc83d), Hex(0x6fd36a)); });
 }
 
 engine::SpriteRef CairoArtwork::GlowFrame() const {
-    return Cached("glow", [] { return GlowFrameSprite(kPictureSize, "glow"); });
+    return Fixed("glow", kPictureSize, DrawGlowFrame);
 }
 
 engine::SpriteRef CairoArtwork::AdFrame(engine::Vec2 size) const {
-    return Cached("ad-frame" + SizeKey(size, scale_), [&] {
-        return AdFrameSprite(Pixels(size.x, scale_), Pixels(size.y, scale_), "ad-frame");
-    });
+    return Sized("ad-frame", size, Finish::Sharp, DrawAdFrame);
 }
 
 engine::SpriteRef CairoArtwork::AdScreen(char network, engine::Vec2 size) const {
-    const std::string name = std::string("ad-") + network;
-    return Cached(name + SizeKey(size, scale_ * kBackdropScale), [&] {
-        return AdScreenSprite(Pixels(size.x, scale_ * kBackdropScale),
-                              Pixels(size.y, scale_ * kBackdropScale), AdTint(network), name);
-    });
+    return Sized(std::string("ad-") + network, size, Finish::SoftOpaque,
+                 [network](Surface& s) { DrawAdScreen(s, AdTint(network)); });
 }
 
 engine::SpriteRef CairoArtwork::CheckBox() const {
-    return Cached("check-box", [] { return CheckBoxSprite(64, "check-box"); });
+    return Fixed("check-box", 64, DrawCheckBox);
 }
 
 }  // namespace art

@@ -1,8 +1,10 @@
 #pragma once
-// The game's artwork, drawn with Cairo once per run and shared by every scene: the butterfly
-// pictures and their tiles, backgrounds, cards, buttons, icons, bars and frames. Only the
-// programs that show the game make one (they link the artwork library, flitter_art); headless,
-// scenes get none, their pictures keep no pixels, and Cairo is not even loaded.
+// The game's artwork, drawn with Cairo and shared by every scene: the butterfly pictures and
+// their tiles, backgrounds, cards, buttons, icons, bars and frames. Its pictures are recipes: a
+// painter draws each when it first shows it, at the size it shows it, and keeps that one copy,
+// so nothing is drawn for a screen that is not shown. Only the programs that show the game make
+// one (they link the artwork library, flitter_art); headless, scenes get none, their pictures
+// have nothing to draw, and Cairo is not even loaded.
 #include <memory>
 #include <vector>
 
@@ -14,10 +16,9 @@ namespace art {
 
 class Artwork {
   public:
-    // Starts drawing the butterflies on worker threads and returns at once; the first look at
-    // them waits for the rest. Sized pieces are drawn the first time a scene asks for them and
-    // kept for the rest of the run, at `pixelsPerUnit` screen pixels per reference unit: no
-    // sharper than the screen shows them, since the largest cost most of the start.
+    // Draws nothing yet. A sized piece is meant for `pixelsPerUnit` screen pixels per reference
+    // unit, which gives it its own size (what a picture without a painter, such as a contact
+    // sheet, is drawn at). Pieces are shared while something holds them, and made again after.
     // Defined in the artwork library.
     static std::shared_ptr<const Artwork> Draw(float pixelsPerUnit = 1,
                                                int butterflies = kButterflies);
@@ -46,9 +47,6 @@ class Artwork {
     // A full-screen "Test ad" of a sandbox network ('G', 'U', 'I').
     virtual engine::SpriteRef AdScreen(char network, engine::Vec2 size) const = 0;
     virtual engine::SpriteRef CheckBox() const = 0;
-
-    // Everything drawn so far, in the order it was drawn.
-    virtual std::vector<engine::SpriteRef> Drawn() const = 0;
 };
 
 }  // namespace art

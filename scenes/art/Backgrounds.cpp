@@ -150,8 +150,8 @@ void Motif(cairo_t* cr, Scenery s, double w, double h, std::uint32_t seed) {
 
 }  // namespace
 
-engine::SpriteRef BoardBackground(Scenery s, int width, int height, std::string name) {
-    Surface surface(width, height);
+void DrawBoardBackground(Surface& surface, Scenery s) {
+    const int width = surface.width(), height = surface.height();
     cairo_t* cr = surface.cr();
     const Look look = LookOf(s);
     const double w = width, h = height;
@@ -181,11 +181,10 @@ engine::SpriteRef BoardBackground(Scenery s, int width, int height, std::string 
     cairo_set_source_rgba(cr, 1, 1, 1, 0.7);
     cairo_set_line_width(cr, inset * 1.2);
     cairo_stroke(cr);
-    return surface.ToSprite(std::move(name));
 }
 
-engine::SpriteRef ScreenBackground(Scenery s, int width, int height, std::string name) {
-    Surface surface(width, height);
+void DrawScreenBackground(Surface& surface, Scenery s) {
+    const int width = surface.width(), height = surface.height();
     cairo_t* cr = surface.cr();
     const Look look = LookOf(s);
     const double w = width, h = height;
@@ -204,11 +203,10 @@ engine::SpriteRef ScreenBackground(Scenery s, int width, int height, std::string
         AddStop(spot.get(), 1, {1, 1, 1}, 0);
         Glow(cr, spot.get(), x, y, r);
     }
-    return surface.ToSprite(std::move(name));
 }
 
-engine::SpriteRef HomeBackground(int width, int height, std::string name) {
-    Surface surface(width, height);
+void DrawHomeBackground(Surface& surface) {
+    const int width = surface.width(), height = surface.height();
     cairo_t* cr = surface.cr();
     const double w = width, h = height;
     auto g = LinearGradient(0, 0, 0, h);
@@ -221,11 +219,10 @@ engine::SpriteRef HomeBackground(int width, int height, std::string name) {
     Dice dice(9);
     for (int k = 0; k < 5; ++k)
         Cloud(cr, dice.Range(0, w), dice.Range(0.05, 0.35) * h, h * dice.Range(0.04, 0.07), 0.55);
-    return surface.ToSprite(std::move(name));
 }
 
-engine::SpriteRef Cover(int width, int height, std::string name) {
-    Surface surface(width, height);
+void DrawCover(Surface& surface) {
+    const int width = surface.width(), height = surface.height();
     cairo_t* cr = surface.cr();
     const double w = width, h = height;
     auto g = RadialGradient(w / 2, h / 2, 0, std::hypot(w, h) / 2);
@@ -233,7 +230,6 @@ engine::SpriteRef Cover(int width, int height, std::string name) {
     AddStop(g.get(), 1, Hex(0x241a3c));
     cairo_set_source(cr, g.get());
     cairo_paint(cr);
-    return surface.ToSprite(std::move(name));
 }
 
 }  // namespace art

@@ -1,17 +1,15 @@
 #pragma once
 // Backgrounds: the four boards' sceneries, the screens behind them, the home screen and the
 // transition cover. Soft gradients with a faint motif, so the tiles stay the brightest thing.
-#include <string>
-
-#include "engine/Ui.h"
 #include "scenes/art/Kinds.h"
+#include "scenes/art/Paint.h"
 
 namespace art {
 
-// Sizes are in pixels; the pictures are smooth enough to be drawn small and stretched.
-engine::SpriteRef BoardBackground(Scenery s, int width, int height, std::string name);
-engine::SpriteRef ScreenBackground(Scenery s, int width, int height, std::string name);
-engine::SpriteRef HomeBackground(int width, int height, std::string name);
-engine::SpriteRef Cover(int width, int height, std::string name);
+// Each fills the surface; the pictures are smooth enough to be drawn small and stretched.
+void DrawBoardBackground(Surface& surface, Scenery s);
+void DrawScreenBackground(Surface& surface, Scenery s);
+void DrawHomeBackground(Surface& surface);
+void DrawCover(Surface& surface);
 
 }  // namespace art

@@ -474,17 +474,14 @@ void DrawButterfly(cairo_t* cr, const ButterflyDesign& d) {
     cairo_restore(cr);
 }
 
-engine::SpriteRef ButterflySprite(const ButterflyDesign& design, int size, std::string name) {
-    Surface s(size, size);
+void DrawLoneButterfly(Surface& s, const ButterflyDesign& design, int size) {
     cairo_t* cr = s.cr();
     cairo_translate(cr, size / 2.0, size / 2.0);
     cairo_scale(cr, size * 0.47, size * 0.47);
     DrawButterfly(cr, design);
-    return s.ToSprite(std::move(name));
 }
 
-engine::SpriteRef TileSprite(const ButterflyDesign& design, int size, std::string name) {
-    Surface s(size, size);
+void DrawTile(Surface& s, const ButterflyDesign& design, int size) {
     cairo_t* cr = s.cr();
     const double k = size / 128.0;
     const double x = 6 * k, y = 4 * k, w = 116 * k, h = 116 * k, r = 18 * k;
@@ -505,7 +502,6 @@ engine::SpriteRef TileSprite(const ButterflyDesign& design, int size, std::strin
     cairo_translate(cr, size / 2.0, size / 2.0 + 1 * k);
     cairo_scale(cr, size * 0.37, size * 0.37);
     DrawButterfly(cr, design);
-    return s.ToSprite(std::move(name));
 }
 
 }  // namespace art

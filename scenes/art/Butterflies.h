@@ -4,10 +4,8 @@
 // keeps them readable on every background.
 #include <cairo.h>
 
-#include <string>
-
-#include "engine/Ui.h"
 #include "scenes/art/Kinds.h"
+#include "scenes/art/Paint.h"
 
 namespace art {
 
@@ -34,9 +32,9 @@ const char* NameOf(Pattern pattern);
 // Draws a butterfly centred on the origin, facing up, about 2 units across.
 void DrawButterfly(cairo_t* cr, const ButterflyDesign& design);
 
-// The butterfly alone, for the fly-away animation.
-engine::SpriteRef ButterflySprite(const ButterflyDesign& design, int size, std::string name);
-// The butterfly on a tile card: what a tile shows.
-engine::SpriteRef TileSprite(const ButterflyDesign& design, int size, std::string name);
+// Into a `size` square at the surface's corner: the butterfly alone, for the fly-away
+// animation, and the butterfly on a tile card, what a tile shows.
+void DrawLoneButterfly(Surface& s, const ButterflyDesign& design, int size);
+void DrawTile(Surface& s, const ButterflyDesign& design, int size);
 
 }  // namespace art

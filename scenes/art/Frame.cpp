@@ -60,12 +60,13 @@ class Painter {
     void PaintRect(const engine::DrawCommand& c) {
         cairo_t* cr = surface_.cr();
         const engine::Sprite* s = c.sprite.get();
-        if (!s || s->pixels.empty() || s->width <= 0 || s->height <= 0) {
+        if (!s || !s->HasPicture() || s->width <= 0 || s->height <= 0) {
             cairo_set_source_rgba(cr, c.color.r, c.color.g, c.color.b, c.color.a);
             QuadPath(c.quad);
             cairo_fill(cr);
             return;
         }
+        // At its own size, as the artwork means it for the reference screen, scaled from there.
         auto it = pictures_.find(s);
         if (it == pictures_.end()) it = pictures_.emplace(s, SurfaceOf(*s)).first;
         // The picture's upper left goes to the quad's upper left corner, its rows downwards.
@@ -142,10 +143,6 @@ class Painter {
 
 engine::SpriteRef PaintFrame(const engine::DrawList& frame) {
     return Painter(frame).Paint();
-}
-
-void WriteFramePng(const engine::DrawList& frame, const std::filesystem::path& file) {
-    WritePng(*PaintFrame(frame), file);
 }
 
 }  // namespace art

@@ -39,13 +39,27 @@ Surface::Surface(int width, int height)
                                  std::to_string(height) + " picture");
 }
 
-engine::SpriteRef Surface::ToSprite(std::string name) const {
+Surface::Surface(int width, int height, std::uint32_t* rows)
+    : width_(width),
+      height_(height),
+      surface_(nullptr, cairo_surface_destroy),
+      cr_(nullptr, cairo_destroy) {
+    surface_.reset(cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(rows), CAIRO_FORMAT_ARGB32, width, height, width * 4));
+    cr_.reset(cairo_create(surface_.get()));
+    if (cairo_status(cr_.get()) != CAIRO_STATUS_SUCCESS)
+        throw std::runtime_error("cannot draw a " + std::to_string(width) + " x " +
+                                 std::to_string(height) + " picture");
+    // Cleared by Cairo, so that it knows the surface is clear and draws the same pixels as on a
+    // surface of its own.
+    cairo_save(cr_.get());
+    cairo_set_operator(cr_.get(), CAIRO_OPERATOR_CLEAR);
+    cairo_paint(cr_.get());
+    cairo_restore(cr_.get());
+}
+
+void Surface::ToStraight(std::uint32_t* out) const {
     cairo_surface_flush(surface_.get());
-    auto sprite = std::make_shared<engine::Sprite>();
-    sprite->name = std::move(name);
-    sprite->width = width_;
-    sprite->height = height_;
-    sprite->pixels.resize(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_));
     const unsigned char* data = cairo_image_surface_get_data(surface_.get());
     const int stride = cairo_image_surface_get_stride(surface_.get());
     std::size_t k = 0;
@@ -57,14 +71,23 @@ engine::SpriteRef Surface::ToSprite(std::string name) const {
             const std::uint32_t a = p >> 24;
             // Most pixels are wholly clear or wholly opaque: nothing to divide.
             if (a == 0 || a == 255) {
-                sprite->pixels[k] = a == 0 ? 0 : p;
+                out[k] = a == 0 ? 0 : p;
                 continue;
             }
             auto straight = [a](std::uint32_t c) { return std::min(255u, (c * 255 + a / 2) / a); };
-            sprite->pixels[k] = (a << 24) | (straight((p >> 16) & 0xff) << 16) |
-                                (straight((p >> 8) & 0xff) << 8) | straight(p & 0xff);
+            out[k] = (a << 24) | (straight((p >> 16) & 0xff) << 16) |
+                     (straight((p >> 8) & 0xff) << 8) | straight(p & 0xff);
         }
     }
+}
+
+engine::SpriteRef Surface::ToSprite(std::string name) const {
+    auto sprite = std::make_shared<engine::Sprite>();
+    sprite->name = std::move(name);
+    sprite->width = width_;
+    sprite->height = height_;
+    sprite->pixels.resize(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_));
+    ToStraight(sprite->pixels.data());
     return sprite;
 }
 
@@ -128,14 +151,17 @@ SurfacePtr SurfaceOf(const engine::Sprite& sprite) {
     cairo_surface_flush(s.get());
     unsigned char* data = cairo_image_surface_get_data(s.get());
     const int stride = cairo_image_surface_get_stride(s.get());
+    const std::vector<std::uint32_t> drawn =
+        sprite.pixels.empty() ? sprite.OwnPixels() : std::vector<std::uint32_t>();
+    const std::vector<std::uint32_t>& pixels = sprite.pixels.empty() ? drawn : sprite.pixels;
     for (int y = 0; y < sprite.height; ++y) {
         auto* row = reinterpret_cast<std::uint32_t*>(data + y * stride);
         for (int x = 0; x < sprite.width; ++x) {
-            const std::uint32_t p = sprite.pixels.empty()
-                                        ? 0
-                                        : sprite.pixels[static_cast<std::size_t>(y) *
-                                                            static_cast<std::size_t>(sprite.width) +
-                                                        static_cast<std::size_t>(x)];
+            const std::uint32_t p =
+                pixels.empty()
+                    ? 0
+                    : pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(sprite.width) +
+                             static_cast<std::size_t>(x)];
             const std::uint32_t a = p >> 24;
             auto pre = [a](std::uint32_t c) { return (c * a + 127) / 255; };
             row[x] = (a << 24) | (pre((p >> 16) & 0xff) << 16) | (pre((p >> 8) & 0xff) << 8) |

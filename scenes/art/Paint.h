@@ -22,14 +22,18 @@ double Luma(Rgb c);
 void SetColor(cairo_t* cr, Rgb c, double alpha = 1);
 void AddStop(cairo_pattern_t* p, double offset, Rgb c, double alpha = 1);
 
-// An ARGB32 image surface with its drawing context.
+// An ARGB32 image surface with its drawing context: pixels of its own, or rows it is handed
+// (width * 4 bytes each), which it clears first.
 class Surface {
   public:
     Surface(int width, int height);
+    Surface(int width, int height, std::uint32_t* rows);
     int width() const { return width_; }
     int height() const { return height_; }
     cairo_t* cr() const { return cr_.get(); }
-    // Straight-alpha pixels, as sprites keep them.
+    // Straight-alpha pixels, as sprites keep them: into `out` (width * height, which may be
+    // the rows the surface was handed), or as a sprite.
+    void ToStraight(std::uint32_t* out) const;
     engine::SpriteRef ToSprite(std::string name) const;
 
   private:
@@ -66,7 +70,8 @@ class Dice {
     std::uint32_t state_;
 };
 
-// A premultiplied Cairo surface holding a sprite's pixels.
+// A premultiplied Cairo surface holding a sprite's pixels at its own size (drawn now for a
+// recipe).
 using SurfacePtr = std::unique_ptr<cairo_surface_t, void (*)(cairo_surface_t*)>;
 SurfacePtr SurfaceOf(const engine::Sprite& sprite);
 

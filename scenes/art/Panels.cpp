@@ -246,9 +246,8 @@ const char* NameOf(Icon icon) {
     return kNames[static_cast<int>(icon)];
 }
 
-engine::SpriteRef CardSprite(int width, int height, int headerHeight, Rgb header,
-                             std::string name) {
-    Surface s(width, height);
+void DrawCard(Surface& s, int headerHeight, Rgb header) {
+    const int width = s.width(), height = s.height();
     cairo_t* cr = s.cr();
     const double w = width, h = height;
     const double pad = std::min(w, h) * 0.04;
@@ -312,11 +311,10 @@ engine::SpriteRef CardSprite(int width, int height, int headerHeight, Rgb header
         SetColor(cr, Darker(header, 0.35), 0.6);
         cairo_fill(cr);
     }
-    return s.ToSprite(std::move(name));
 }
 
-engine::SpriteRef PanelSprite(int width, int height, Rgb face, double alpha, std::string name) {
-    Surface s(width, height);
+void DrawPanel(Surface& s, Rgb face, double alpha) {
+    const int width = s.width(), height = s.height();
     cairo_t* cr = s.cr();
     const double w = width, h = height;
     const double r = std::min(w, h) * 0.09;
@@ -330,11 +328,10 @@ engine::SpriteRef PanelSprite(int width, int height, Rgb face, double alpha, std
     cairo_set_source_rgba(cr, 1, 1, 1, 0.45);
     cairo_set_line_width(cr, line);
     cairo_stroke(cr);
-    return s.ToSprite(std::move(name));
 }
 
-engine::SpriteRef ButtonSprite(Tone tone, int width, int height, std::string name) {
-    Surface s(width, height);
+void DrawButton(Surface& s, Tone tone) {
+    const int width = s.width(), height = s.height();
     cairo_t* cr = s.cr();
     const Rgb c = ColourOf(tone);
     const double w = width, h = height;
@@ -364,11 +361,9 @@ engine::SpriteRef ButtonSprite(Tone tone, int width, int height, std::string nam
     RoundedRect(cr, x + r * 0.5, y + bh * 0.08, bw - r, bh * 0.34, r * 0.6);
     cairo_set_source_rgba(cr, 1, 1, 1, 0.22);
     cairo_fill(cr);
-    return s.ToSprite(std::move(name));
 }
 
-engine::SpriteRef IconSprite(Icon icon, int size, std::string name) {
-    Surface s(size, size);
+void DrawIconPicture(Surface& s, Icon icon, int size) {
     cairo_t* cr = s.cr();
     cairo_translate(cr, size / 2.0, size / 2.0);
     // A soft dark edge under the white keeps the icon readable on any colour.
@@ -384,11 +379,9 @@ engine::SpriteRef IconSprite(Icon icon, int size, std::string name) {
     cairo_restore(cr);
     cairo_scale(cr, size * 0.45, size * 0.45);
     DrawIcon(cr, icon);
-    return s.ToSprite(std::move(name));
 }
 
-engine::SpriteRef BadgeSprite(int size, Rgb face, std::string name) {
-    Surface s(size, size);
+void DrawBadge(Surface& s, int size, Rgb face) {
     cairo_t* cr = s.cr();
     const double c = size / 2.0, r = size * 0.44;
     Disc(cr, c, c + size * 0.03, r);
@@ -403,11 +396,10 @@ engine::SpriteRef BadgeSprite(int size, Rgb face, std::string name) {
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_set_line_width(cr, size * 0.07);
     cairo_stroke(cr);
-    return s.ToSprite(std::move(name));
 }
 
-engine::SpriteRef BarTrackSprite(int width, int height, std::string name) {
-    Surface s(width, height);
+void DrawBarTrack(Surface& s) {
+    const int width = s.width(), height = s.height();
     cairo_t* cr = s.cr();
     const double w = width, h = height, line = std::max(1.5, h * 0.08);
     RoundedRect(cr, line, line, w - 2 * line, h - 2 * line, h / 2);
@@ -419,11 +411,10 @@ engine::SpriteRef BarTrackSprite(int width, int height, std::string name) {
     cairo_set_source_rgba(cr, 1, 1, 1, 0.8);
     cairo_set_line_width(cr, line);
     cairo_stroke(cr);
-    return s.ToSprite(std::move(name));
 }
 
-engine::SpriteRef BarFillSprite(int width, int height, Rgb from, Rgb to, std::string name) {
-    Surface s(width, height);
+void DrawBarFill(Surface& s, Rgb from, Rgb to) {
+    const int width = s.width(), height = s.height();
     cairo_t* cr = s.cr();
     const double w = width, h = height, inset = std::max(2.0, h * 0.16);
     RoundedRect(cr, inset, inset, w - 2 * inset, h - 2 * inset, (h - 2 * inset) / 2);
@@ -436,11 +427,9 @@ engine::SpriteRef BarFillSprite(int width, int height, Rgb from, Rgb to, std::st
                 (h - 2 * inset) * 0.2);
     cairo_set_source_rgba(cr, 1, 1, 1, 0.35);
     cairo_fill(cr);
-    return s.ToSprite(std::move(name));
 }
 
-engine::SpriteRef GlowFrameSprite(int size, std::string name) {
-    Surface s(size, size);
+void DrawGlowFrame(Surface& s, int size) {
     cairo_t* cr = s.cr();
     const double w = size;
     // Soft outer glow, then a crisp ring.
@@ -456,18 +445,16 @@ engine::SpriteRef GlowFrameSprite(int size, std::string name) {
     cairo_set_source_rgba(cr, 1, 1, 1, 1);
     cairo_set_line_width(cr, w * 0.05);
     cairo_stroke(cr);
-    return s.ToSprite(std::move(name));
 }
 
-engine::SpriteRef AdFrameSprite(int width, int height, std::string name) {
-    Surface s(width, height);
+void DrawAdFrame(Surface& s) {
+    const int width = s.width(), height = s.height();
     cairo_t* cr = s.cr();
     const double w = width, h = height;
     const double band = std::max(4.0, std::min(w, h) * 0.035);
     cairo_set_source_rgb(cr, 0.12, 0.12, 0.14);
     cairo_paint(cr);
     StripedEdge(cr, w, h, band);
-    return s.ToSprite(std::move(name));
 }
 
 Rgb AdTint(char network) {
@@ -475,8 +462,8 @@ Rgb AdTint(char network) {
     return Hex(n ? n->tint : 0x6b6b6b);
 }
 
-engine::SpriteRef AdScreenSprite(int width, int height, Rgb tint, std::string name) {
-    Surface s(width, height);
+void DrawAdScreen(Surface& s, Rgb tint) {
+    const int width = s.width(), height = s.height();
     cairo_t* cr = s.cr();
     const double w = width, h = height;
     auto g = LinearGradient(0, 0, w, h);
@@ -497,11 +484,9 @@ engine::SpriteRef AdScreenSprite(int width, int height, Rgb tint, std::string na
     cairo_fill(cr);
     const double band = std::max(4.0, std::min(w, h) * 0.018);
     StripedEdge(cr, w, h, band);
-    return s.ToSprite(std::move(name));
 }
 
-engine::SpriteRef CheckBoxSprite(int size, std::string name) {
-    Surface s(size, size);
+void DrawCheckBox(Surface& s, int size) {
     cairo_t* cr = s.cr();
     const double w = size, line = w * 0.07;
     RoundedRect(cr, line, line, w - 2 * line, w - 2 * line, w * 0.18);
@@ -510,7 +495,6 @@ engine::SpriteRef CheckBoxSprite(int size, std::string name) {
     SetColor(cr, kInk);
     cairo_set_line_width(cr, line);
     cairo_stroke(cr);
-    return s.ToSprite(std::move(name));
 }
 
 }  // namespace art

@@ -1,5 +1,6 @@
 // The artwork: every butterfly drawn, the 24 told apart without colour, the same pixels every
-// run, and sprites in the straight-alpha form the back ends expect.
+// run, pieces shared only while held and drawn well at the size they show, and sprites in the
+// straight-alpha form the back ends expect.
 #include "scenes/art/Artwork.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +23,7 @@ struct Grey {
 
 Grey GreyOf(const engine::Sprite& s) {
     Grey g;
-    for (std::uint32_t p : s.pixels) {
+    for (std::uint32_t p : s.OwnPixels()) {
         const float r = float((p >> 16) & 0xff) / 255, gr = float((p >> 8) & 0xff) / 255,
                     b = float(p & 0xff) / 255;
         g.luma.push_back(0.2126f * r + 0.7152f * gr + 0.0722f * b);
@@ -54,9 +55,10 @@ double PatternDifference(const Grey& a, const Grey& b) {
 }
 
 double Coverage(const engine::Sprite& s) {
+    const std::vector<std::uint32_t> pixels = s.OwnPixels();
     std::size_t opaque = 0;
-    for (std::uint32_t p : s.pixels) opaque += (p >> 24) > 127;
-    return double(opaque) / double(s.pixels.size());
+    for (std::uint32_t p : pixels) opaque += (p >> 24) > 127;
+    return double(opaque) / double(pixels.size());
 }
 
 TEST(Artwork, EveryButterflyIsDrawnOnItsTileAndAlone) {
@@ -68,7 +70,8 @@ TEST(Artwork, EveryButterflyIsDrawnOnItsTileAndAlone) {
             ASSERT_TRUE(sprite);
             EXPECT_EQ(sprite->name, std::to_string(i + 1));
             EXPECT_GT(sprite->width, 0);
-            ASSERT_EQ(sprite->pixels.size(), std::size_t(sprite->width) * sprite->height);
+            EXPECT_TRUE(sprite->pixels.empty()) << "drawn by the painter that shows it";
+            ASSERT_EQ(sprite->OwnPixels().size(), std::size_t(sprite->width) * sprite->height);
         }
         // A butterfly fills a fair part of its square; a tile is a card almost edge to edge.
         EXPECT_GT(Coverage(*art->butterflies()[i]), 0.15) << i + 1;
@@ -116,37 +119,91 @@ TEST(Artwork, DrawsTheSamePixelsEveryTime) {
     auto one = art::Artwork::Draw(1, 24);
     auto two = art::Artwork::Draw(1, 24);
     for (std::size_t i = 0; i < 24; ++i) {
-        EXPECT_EQ(one->tiles()[i]->pixels, two->tiles()[i]->pixels) << i + 1;
-        EXPECT_EQ(one->butterflies()[i]->pixels, two->butterflies()[i]->pixels) << i + 1;
+        EXPECT_EQ(one->tiles()[i]->OwnPixels(), two->tiles()[i]->OwnPixels()) << i + 1;
+        EXPECT_EQ(one->butterflies()[i]->OwnPixels(), two->butterflies()[i]->OwnPixels()) << i + 1;
     }
     for (auto s :
          {art::Scenery::Meadow, art::Scenery::Sky, art::Scenery::Dusk, art::Scenery::Night})
-        EXPECT_EQ(one->BoardBackground(s, {1370, 785})->pixels,
-                  two->BoardBackground(s, {1370, 785})->pixels);
-    EXPECT_EQ(one->Card({960, 640}, 130, art::Hex(0x5c79b8))->pixels,
-              two->Card({960, 640}, 130, art::Hex(0x5c79b8))->pixels);
+        EXPECT_EQ(one->BoardBackground(s, {1370, 785})->OwnPixels(),
+                  two->BoardBackground(s, {1370, 785})->OwnPixels());
+    EXPECT_EQ(one->Card({960, 640}, 130, art::Hex(0x5c79b8))->OwnPixels(),
+              two->Card({960, 640}, 130, art::Hex(0x5c79b8))->OwnPixels());
 }
 
-TEST(Artwork, SizedPiecesAreDrawnOnceAtTheirSize) {
+TEST(Artwork, SizedPiecesAreSharedWhileHeldAndSizedForTheScreen) {
     auto art = art::Artwork::Draw(1, 0);
     const engine::SpriteRef button = art->Button(art::Tone::Primary, {320, 120});
     EXPECT_EQ(button->width, 320);
     EXPECT_EQ(button->height, 120);
-    EXPECT_EQ(art->Button(art::Tone::Primary, {320, 120}), button) << "kept, not drawn again";
+    EXPECT_EQ(art->Button(art::Tone::Primary, {320, 120}), button) << "shared, not made again";
     EXPECT_NE(art->Button(art::Tone::Secondary, {320, 120}), button);
     EXPECT_NE(art->Button(art::Tone::Primary, {180, 120}), button);
-    // Backgrounds are drawn at half size and stretched.
+    // Backgrounds are soft: drawn at half size and stretched to the size they show.
     const engine::SpriteRef board = art->BoardBackground(art::Scenery::Night, {1370, 785});
     EXPECT_EQ(board->width, 685);
     EXPECT_EQ(board->height, 393);
-    EXPECT_EQ(art->Drawn().size(), 3u + 1u);
+    EXPECT_FALSE(board->sharpAtAnySize);
+    EXPECT_TRUE(button->sharpAtAnySize);
 
-    // Drawn for a smaller screen, the pieces have as many pixels as they show.
+    // Once nothing holds a piece, the artwork does not keep it either: a scene's pictures go
+    // with the scene.
+    std::weak_ptr<const engine::Sprite> gone = art->Card({960, 640}, 130, art::Hex(0x5c79b8));
+    EXPECT_TRUE(gone.expired());
+
+    // Meant for a smaller screen, the pieces are as many pixels as they show.
     auto small = art::Artwork::Draw(0.5f, 0);
     const engine::SpriteRef half = small->Button(art::Tone::Primary, {320, 120});
     EXPECT_EQ(half->width, 160);
     EXPECT_EQ(half->height, 60);
     EXPECT_EQ(small->BoardBackground(art::Scenery::Night, {1370, 785})->width, 343);
+}
+
+// A piece that says it is opaque covers every pixel of its rectangle: a painter skips what lies
+// under it. The full-screen backdrops say so.
+TEST(Artwork, PiecesCalledOpaqueCoverEveryPixel) {
+    auto art = art::Artwork::Draw(0.5f, 1);
+    struct Case {
+        const char* what;
+        engine::SpriteRef sprite;
+        bool opaque;
+    };
+    const Case cases[] = {{"home", art->HomeBackground({1920, 1080}), true},
+                          {"screen", art->ScreenBackground(art::Scenery::Dusk, {1920, 1080}), true},
+                          {"cover", art->Cover({1920, 1080}), true},
+                          {"ad", art->AdScreen('U', {1920, 1080}), true},
+                          {"board", art->BoardBackground(art::Scenery::Dusk, {1370, 785}), false},
+                          {"card", art->Card({960, 640}, 130, art::Hex(0x5c79b8)), false},
+                          {"tile", art->tiles()[0], false}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.sprite->opaque, c.opaque) << c.what;
+        std::size_t seeThrough = 0;
+        for (std::uint32_t p : c.sprite->OwnPixels()) seeThrough += (p >> 24) != 0xff;
+        if (c.opaque) {
+            EXPECT_EQ(seeThrough, 0u) << c.what;
+        }
+    }
+}
+
+// A piece drawn at another size than its own is drawn there, not scaled: a card keeps its title
+// band's share of the card.
+TEST(Artwork, APieceDrawnSmallerKeepsItsProportions) {
+    auto art = art::Artwork::Draw(1, 0);
+    const art::Rgb blue = art::Hex(0x5c79b8);
+    const engine::SpriteRef card = art->Card({960, 640}, 130, blue);
+    std::vector<std::uint32_t> half(480 * 320);
+    card->draw(480, 320, half.data());
+    auto isBlue = [](std::uint32_t p) { return (p & 0xff) > ((p >> 16) & 0xff) + 40; };
+    const std::vector<std::uint32_t> own = card->OwnPixels();
+    EXPECT_TRUE(isBlue(own[std::size_t(100) * 960 + 480])) << "the band, at its own size";
+    EXPECT_FALSE(isBlue(own[std::size_t(200) * 960 + 480]));
+    EXPECT_TRUE(isBlue(half[std::size_t(50) * 480 + 240])) << "the band, at half the size";
+    EXPECT_FALSE(isBlue(half[std::size_t(100) * 480 + 240])) << "the band is half as tall";
+    // A square piece asked for an oblong cell fills it.
+    std::vector<std::uint32_t> oblong(40 * 44, 0);
+    art->IconOf(art::Icon::Play)->draw(40, 44, oblong.data());
+    std::size_t drawn = 0;
+    for (std::uint32_t p : oblong) drawn += (p >> 24) > 0;
+    EXPECT_GT(drawn, oblong.size() / 10);
 }
 
 TEST(Artwork, SpritesKeepStraightAlpha) {

@@ -120,6 +120,11 @@ TEST(CanvasPainter, AWholeFramePaintsTheBackgroundThenEveryCommandInOrder) {
     RecordingCanvas canvas;
     CanvasPainter painter(canvas);
     const SpriteRef card = Picture("card");
+    auto recipe = std::make_shared<Sprite>();
+    recipe->name = "drawn";
+    recipe->width = recipe->height = 4;
+    recipe->draw = [](int w, int h, std::uint32_t* out) { std::fill_n(out, w * h, 0xff102030u); };
+    const SpriteRef drawn = recipe;
     DrawCommand label;
     label.kind = DrawKind::Text;
     label.quad = Box(0, 0, 100, 40);
@@ -141,6 +146,7 @@ TEST(CanvasPainter, AWholeFramePaintsTheBackgroundThenEveryCommandInOrder) {
                             RectOf(Box(5, 5, 20, 20), card), clipOn, label, clipOff,
                             RectOf(Box(5, 5, 20, 20), card, {1, 1, 1, 0}),      // invisible
                             RectOf(Box(5, 5, 20, 20), Picture("blank", 0, 0)),  // no pixels
+                            RectOf(Box(30, 5, 20, 20), drawn),  // drawn by its recipe
                             route});
 
     painter.Paint(list, Damage::Whole(list.screen), {0, 0, 0, 1});
@@ -148,7 +154,7 @@ TEST(CanvasPainter, AWholeFramePaintsTheBackgroundThenEveryCommandInOrder) {
     EXPECT_EQ(canvas.Take(),
               (std::vector<std::string>{"resize 400x300", "begin 1", "fill", "fill", "add card",
                                         "picture 1", "clip 10,40,60,100", "text Stage\n5", "unclip",
-                                        "fill", "line", "end"}));
+                                        "fill", "add drawn", "picture 2", "line", "end"}));
     EXPECT_EQ(canvas.areas, (std::vector<PixelRect>{{0, 0, 400, 300}}));
     EXPECT_EQ(canvas.textFootprint, Footprint(list.commands[3], 300)) << "a text stays in bounds";
     EXPECT_EQ(canvas.linePoints, (std::vector<Vec2>{{0, 300}, {100, 250}}));
@@ -156,7 +162,7 @@ TEST(CanvasPainter, AWholeFramePaintsTheBackgroundThenEveryCommandInOrder) {
     // The next frame finds the picture already on the page's side.
     painter.Paint(list, Damage::Whole(list.screen), {0, 0, 0, 1});
     EXPECT_EQ(canvas.Take()[3], "picture 1");
-    EXPECT_EQ(painter.pictures(), 1u);
+    EXPECT_EQ(painter.pictures(), 2u);
 }
 
 // Damage: the frame paints inside the damaged rectangles and leaves out the pictures and lines

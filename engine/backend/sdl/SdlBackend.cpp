@@ -295,6 +295,9 @@ void SdlBackend::Render(World& world) {
         return;
     }
     quietFrames_ = 0;
+    // A whole repaint (a new scene) lets go of the old list's pictures first, so that the
+    // pictures gone with a scene are not held beside the new scene's while it paints.
+    if (damage.whole) next_.commands.clear();
     painter_->Paint(shown_, damage, kBackground);
     if (screenshotTo_) {
         const std::string error = SavePng(*screenshotTo_);

@@ -159,6 +159,8 @@ void SdlPainter::EndFrame() {
 void SdlPainter::PaintRects(const DrawList& list, std::vector<PixelRect> rects, Color background) {
     ++frameCount_;
     screenHeight_ = float(list.screen.height);
+    // Pictures gone with their scene let go of their textures before new ones are drawn.
+    DropGoneSprites();
     const PixelRect screen{0, 0, list.screen.width, list.screen.height};
     if (!BeginFrame(list.screen)) rects = {screen};
     provisionalNext_.clear();
@@ -184,8 +186,11 @@ bool SdlPainter::Covers(const DrawCommand& c, const PixelRect& area) {
         b.max.x != std::round(b.max.x) || b.max.y != std::round(b.max.y))
         return false;
     if (!PixelsOf(b).Contains(area)) return false;
-    if (!c.sprite || c.sprite->pixels.empty()) return true;  // a fill, or the plain colour
-    const SpriteTexture* t = SpriteTextureFor(c.sprite);
+    if (!c.sprite || !c.sprite->HasPicture()) return true;  // a fill, or the plain colour
+    if (c.sprite->opaque) return true;
+    // Given pixels tell by themselves, once a texture has them.
+    if (c.sprite->draw) return false;
+    const SpriteTexture* t = AnySpriteTexture(c.sprite, false);
     return t && t->picture.opaque;
 }
 
@@ -241,13 +246,13 @@ void SdlPainter::PaintCommand(const DrawCommand& c) {
     switch (c.kind) {
         case DrawKind::Rect: {
             Color color = c.color;
-            const bool textured = c.sprite && !c.sprite->pixels.empty();
+            const bool textured = c.sprite && c.sprite->HasPicture();
             if (c.sprite && !textured) {
                 Color f = FallbackColor(c.sprite->name);
                 color = {color.r * f.r, color.g * f.g, color.b * f.b, color.a};
             }
             FillQuad(c.quad, color, textured ? c.sprite : nullptr);
-            if (c.sprite && c.sprite->pixels.empty() && ShortLabel(c.sprite->name)) {
+            if (c.sprite && !textured && ShortLabel(c.sprite->name)) {
                 // A picture without artwork shows its name, so pairs can still be found.
                 DrawCommand label;
                 label.kind = DrawKind::Text;
@@ -272,15 +277,16 @@ void SdlPainter::PaintCommand(const DrawCommand& c) {
 }
 
 void SdlPainter::MarkShown(const DrawList& list) {
-    // A sprite on screen keeps its textures though no repaint reached it.
+    // A sprite on screen keeps its textures though no repaint reached it: the one of the size
+    // it shows, or any for a turned one.
     for (const DrawCommand& c : list.commands) {
-        if (c.kind != DrawKind::Rect || !c.sprite || c.sprite->pixels.empty()) continue;
-        auto it = sprites_.find(c.sprite.get());
-        if (it != sprites_.end()) it->second.lastUsed = frameCount_;
-        if (!c.quad.AxisAligned()) continue;
+        if (c.kind != DrawKind::Rect || !c.sprite || !c.sprite->HasPicture()) continue;
         const PixelRect px = PixelsOf(c.quad.Bounds());
-        auto scaled = scaled_.find(std::make_tuple(c.sprite.get(), px.width, px.height));
-        if (scaled != scaled_.end()) scaled->second.lastUsed = frameCount_;
+        for (auto it = sprites_.lower_bound({c.sprite.get(), 0, 0});
+             it != sprites_.end() && std::get<0>(it->first) == c.sprite.get(); ++it)
+            if (!c.quad.AxisAligned() ||
+                (std::get<1>(it->first) == px.width && std::get<2>(it->first) == px.height))
+                it->second.lastUsed = frameCount_;
     }
 }
 
@@ -345,15 +351,13 @@ void SdlPainter::FillQuad(const Quad& quad, Color color, const SpriteRef& textur
                      std::round(dst.y + dst.h)};
         px.w -= px.x;
         px.h -= px.y;
-        SpriteTexture* sprite = SpriteTextureFor(textured);
-        if (!sprite) return;
         bool provisional = false;
-        const Picture* picture = ScaledTextureFor(textured, int(px.w), int(px.h), provisional);
-        if (picture) {
+        SpriteTexture* sprite = SpriteTextureAt(textured, int(px.w), int(px.h), provisional);
+        if (sprite)
             dst = px;
-        } else {
-            picture = &sprite->picture;
-        }
+        else
+            sprite = AnySpriteTexture(textured, false);
+        if (!sprite) return;
         if (provisional)
             provisionalNext_.push_back(
                 Intersection(clip_, {int(px.x), int(px.y), int(px.w), int(px.h)}));
@@ -361,13 +365,13 @@ void SdlPainter::FillQuad(const Quad& quad, Color color, const SpriteRef& textur
         int flip = SDL_FLIP_NONE;
         if (quad.corners[0].x > quad.corners[1].x) flip |= SDL_FLIP_HORIZONTAL;
         if (quad.corners[0].y > quad.corners[3].y) flip |= SDL_FLIP_VERTICAL;
-        Copy(*picture, dst, k, flip);
+        Copy(sprite->picture, dst, k, flip);
         return;
     }
     // Rotated: two triangles, texture corners following the quad's own.
     SDL_Texture* texture = nullptr;
     if (textured) {
-        SpriteTexture* sprite = SpriteTextureFor(textured);
+        SpriteTexture* sprite = AnySpriteTexture(textured, true);
         if (!sprite) return;
         texture = sprite->picture.whole();
         SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
@@ -449,46 +453,26 @@ void SdlPainter::PaintLine(const DrawCommand& c) {
                            indices_.data(), static_cast<int>(indices_.size()));
 }
 
-SdlPainter::SpriteTexture* SdlPainter::SpriteTextureFor(const SpriteRef& sprite) {
-    auto it = sprites_.find(sprite.get());
-    // The same address may be a new sprite once the old one is gone.
-    if (it != sprites_.end() && it->second.sprite.lock() != sprite) {
-        sprites_.erase(it);
-        it = sprites_.end();
-    }
-    if (it == sprites_.end()) {
-        if (sprite->width <= 0 || sprite->height <= 0 ||
-            sprite->pixels.size() < std::size_t(sprite->width) * std::size_t(sprite->height))
-            return nullptr;
-        // Kept whole: it is what a size's first frame stretches.
-        Picture picture =
-            MakePicture(sprite->pixels.data(), sprite->width, sprite->height, sprite->width, false);
-        if (picture.pieces.empty()) return nullptr;
-        SDL_SetTextureScaleMode(picture.whole(), SDL_ScaleModeLinear);
-        it = sprites_.emplace(sprite.get(), SpriteTexture{sprite, std::move(picture), 0}).first;
-    }
-    it->second.lastUsed = frameCount_;
-    return &it->second;
-}
-
-const SdlPainter::Picture* SdlPainter::ScaledTextureFor(const SpriteRef& sprite, int width,
-                                                        int height, bool& provisional) {
+SdlPainter::SpriteTexture* SdlPainter::SpriteTextureAt(const SpriteRef& sprite, int width,
+                                                       int height, bool& provisional) {
     if (width <= 0 || height <= 0 || width > 4096 || height > 4096) return nullptr;
-    if (width == sprite->width && height == sprite->height) {
-        SpriteTexture* t = SpriteTextureFor(sprite);
-        return t ? &t->picture : nullptr;
+    const SpriteKey key{sprite.get(), width, height};
+    if (auto it = sprites_.find(key); it != sprites_.end()) {
+        // The same address may be a new sprite once the old one is gone.
+        if (it->second.sprite.lock() == sprite) {
+            it->second.lastUsed = frameCount_;
+            return &it->second;
+        }
+        sprites_.erase(it);
     }
-    auto key = std::make_tuple(sprite.get(), width, height);
-    auto it = scaled_.find(key);
-    if (it != scaled_.end() && it->second.sprite.lock() != sprite) {
-        scaled_.erase(it);
-        it = scaled_.end();
-    }
-    if (it == scaled_.end()) {
-        // A size seen for the first time this frame is likely a step of an animation: stretch
-        // the original until the size holds.
-        auto [seen, first] = sizeSeen_.try_emplace(key, frameCount_);
-        if (first && sizeSeen_.size() > 4096) {
+    // A recipe shown for the first time is drawn at the size it shows. A new size of a picture
+    // that has a texture (or given pixels) is likely a step of an animation: what it has is
+    // stretched until the size holds.
+    const auto first = sprites_.lower_bound({sprite.get(), 0, 0});
+    const bool hasOne = first != sprites_.end() && std::get<0>(first->first) == sprite.get();
+    if (hasOne || !sprite->pixels.empty()) {
+        auto [seen, fresh] = sizeSeen_.try_emplace(key, frameCount_);
+        if (fresh && sizeSeen_.size() > 4096) {
             sizeSeen_.clear();
             provisional = true;
             return nullptr;
@@ -497,22 +481,74 @@ const SdlPainter::Picture* SdlPainter::ScaledTextureFor(const SpriteRef& sprite,
             provisional = true;
             return nullptr;
         }
-        if (sprite->pixels.size() < std::size_t(sprite->width) * std::size_t(sprite->height))
-            return nullptr;
-        SurfacePtr src(SDL_CreateRGBSurfaceWithFormatFrom(
-            const_cast<std::uint32_t*>(sprite->pixels.data()), sprite->width, sprite->height, 32,
-            sprite->width * 4, SDL_PIXELFORMAT_ARGB8888));
-        SurfacePtr dst(
-            SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888));
-        if (!src || !dst || SDL_SoftStretchLinear(src.get(), nullptr, dst.get(), nullptr) != 0)
-            return nullptr;
-        Picture picture = MakePicture(static_cast<const std::uint32_t*>(dst->pixels), width, height,
-                                      dst->pitch / 4, true);
-        if (picture.pieces.empty()) return nullptr;
-        it = scaled_.emplace(key, ScaledTexture{sprite, std::move(picture), 0}).first;
+        // Its other sizes, neither on screen nor painted in this frame, go: a bar that grows
+        // keeps a texture or two.
+        for (auto it = first; it != sprites_.end() && std::get<0>(it->first) == sprite.get();)
+            it = it->second.lastUsed + 1 < frameCount_ ? sprites_.erase(it) : std::next(it);
     }
-    it->second.lastUsed = frameCount_;
-    return &it->second.picture;
+    // Drawn at its size, it is only ever copied there (a stand-in stretches it for a frame).
+    return MakeSpriteTexture(sprite, width, height, true);
+}
+
+SdlPainter::SpriteTexture* SdlPainter::AnySpriteTexture(const SpriteRef& sprite, bool whole) {
+    SpriteTexture* latest = nullptr;
+    for (auto it = sprites_.lower_bound({sprite.get(), 0, 0});
+         it != sprites_.end() && std::get<0>(it->first) == sprite.get(); ++it)
+        if (it->second.sprite.lock() == sprite && (!whole || it->second.picture.whole()) &&
+            (!latest || it->second.lastUsed > latest->lastUsed))
+            latest = &it->second;
+    if (latest) {
+        latest->lastUsed = frameCount_;
+        return latest;
+    }
+    if (sprite->width <= 0 || sprite->height <= 0) return nullptr;
+    // Kept whole: it is what gets stretched.
+    return MakeSpriteTexture(sprite, sprite->width, sprite->height, false);
+}
+
+SdlPainter::SpriteTexture* SdlPainter::MakeSpriteTexture(const SpriteRef& sprite, int width,
+                                                         int height, bool split) {
+    // A sharp recipe is drawn at the size asked for; given pixels, and soft pictures drawn at
+    // their own size, are stretched to it. Pixels drawn here live only until the texture has them.
+    std::vector<std::uint32_t> drawn, stretched;
+    const std::uint32_t* argb = nullptr;
+    if (sprite->draw && sprite->sharpAtAnySize) {
+        drawn.resize(std::size_t(width) * std::size_t(height));
+        sprite->draw(width, height, drawn.data());
+        argb = drawn.data();
+    } else {
+        if (sprite->pixels.empty()) drawn = sprite->OwnPixels();
+        const std::vector<std::uint32_t>& own = sprite->pixels.empty() ? drawn : sprite->pixels;
+        if (sprite->width <= 0 || sprite->height <= 0 ||
+            own.size() < std::size_t(sprite->width) * std::size_t(sprite->height))
+            return nullptr;
+        argb = own.data();
+        if (sprite->width != width || sprite->height != height) {
+            stretched.resize(std::size_t(width) * std::size_t(height));
+            SurfacePtr src(SDL_CreateRGBSurfaceWithFormatFrom(
+                const_cast<std::uint32_t*>(own.data()), sprite->width, sprite->height, 32,
+                sprite->width * 4, SDL_PIXELFORMAT_ARGB8888));
+            SurfacePtr dst(SDL_CreateRGBSurfaceWithFormatFrom(stretched.data(), width, height, 32,
+                                                              width * 4, SDL_PIXELFORMAT_ARGB8888));
+            if (!src || !dst || SDL_SoftStretchLinear(src.get(), nullptr, dst.get(), nullptr) != 0)
+                return nullptr;
+            drawn = {};
+            argb = stretched.data();
+        }
+    }
+    Picture picture = MakePicture(argb, width, height, width, split);
+    if (picture.pieces.empty()) return nullptr;
+    for (const Piece& piece : picture.pieces)
+        SDL_SetTextureScaleMode(piece.texture.get(), SDL_ScaleModeLinear);
+    // A size drawn once is a size that held, should it be drawn again.
+    sizeSeen_.try_emplace({sprite.get(), width, height}, frameCount_);
+    SpriteTexture& entry = sprites_[{sprite.get(), width, height}];
+    entry = SpriteTexture{sprite, std::move(picture), frameCount_};
+    return &entry;
+}
+
+void SdlPainter::DropGoneSprites() {
+    std::erase_if(sprites_, [](const auto& e) { return e.second.sprite.expired(); });
 }
 
 TexturePtr SdlPainter::MakeTexture(const std::uint32_t* argb, int width, int height, int pitch,
@@ -644,9 +680,6 @@ TTF_Font* SdlPainter::FontFor(int pixelSize, bool bold) {
 void SdlPainter::Sweep() {
     const std::uint64_t keepAfter = frameCount_ > kKeepFrames ? frameCount_ - kKeepFrames : 0;
     std::erase_if(sprites_, [&](const auto& e) {
-        return e.second.lastUsed < keepAfter || e.second.sprite.expired();
-    });
-    std::erase_if(scaled_, [&](const auto& e) {
         return e.second.lastUsed < keepAfter || e.second.sprite.expired();
     });
     std::erase_if(texts_, [&](const auto& e) { return e.second.lastUsed < keepAfter; });

@@ -1,12 +1,14 @@
 #pragma once
-// Paints a draw list with an SDL renderer: rectangles (filled, or textured from a sprite's
-// pixels), text through SDL_ttf, lines with a width, and clips. It keeps the frame it painted, so
-// the next one repaints only the damaged rectangles (engine/Damage.h) over it: on the software
+// Paints a draw list with an SDL renderer: rectangles (filled, or textured from a sprite),
+// text through SDL_ttf, lines with a width, and clips. It keeps the frame it painted, so the
+// next one repaints only the damaged rectangles (engine/Damage.h) over it: on the software
 // renderer the window's own surface holds it, on others a target texture does.
 //
-// Textures made from sprites are held while the list on screen draws the sprite, whether or
-// not a repaint reached it, and let go once the sprite is gone or has not been in the list for
-// a while; texts' textures are held while they are painted.
+// A picture's texture is drawn at the size the picture shows (a recipe is drawn there; given
+// pixels, and soft pictures drawn at their own size, are stretched there once) and is the one
+// copy of it kept. Textures are held while the list on screen draws the sprite, whether or not
+// a repaint reached it, and let go as soon as the sprite is gone or once it has not been in the
+// list for a while; texts' textures are held while they are painted.
 #include <SDL.h>
 #include <SDL_ttf.h>
 
@@ -16,7 +18,6 @@
 #include <memory>
 #include <string>
 #include <tuple>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/Damage.h"
@@ -57,7 +58,7 @@ class SdlPainter {
     // The frame painted last, as 0xAARRGGBB rows top first (empty when it cannot be read).
     std::vector<std::uint32_t> ReadPixels() const;
 
-    std::size_t cachedTextures() const { return sprites_.size() + scaled_.size() + texts_.size(); }
+    std::size_t cachedTextures() const { return sprites_.size() + texts_.size(); }
     // What the last Paint painted (the whole screen after a full paint).
     const std::vector<PixelRect>& paintedRects() const { return painted_; }
 
@@ -79,14 +80,10 @@ class SdlPainter {
             return pieces.size() == 1 ? pieces[0].texture.get() : nullptr;
         }
     };
+    // A picture at one size in pixels, drawn there: a software renderer copies it unscaled,
+    // several times faster than it stretches.
+    using SpriteKey = std::tuple<const Sprite*, int, int>;
     struct SpriteTexture {
-        std::weak_ptr<const Sprite> sprite;
-        Picture picture;
-        std::uint64_t lastUsed = 0;
-    };
-    // A sprite already scaled to the size it is drawn at: a software renderer copies it
-    // unscaled, several times faster than it stretches.
-    struct ScaledTexture {
         std::weak_ptr<const Sprite> sprite;
         Picture picture;
         std::uint64_t lastUsed = 0;
@@ -106,9 +103,15 @@ class SdlPainter {
     void PaintText(const DrawCommand& c, const PixelRect& limit);
     void PaintLine(const DrawCommand& c);
     void SetClip(const PixelRect& r);
-    SpriteTexture* SpriteTextureFor(const SpriteRef& sprite);
-    const Picture* ScaledTextureFor(const SpriteRef& sprite, int width, int height,
-                                    bool& provisional);
+    // The picture at exactly this size; null while a size is new for a picture that has a
+    // texture already (an animation's step, `provisional`: stretch what it has meanwhile).
+    SpriteTexture* SpriteTextureAt(const SpriteRef& sprite, int width, int height,
+                                   bool& provisional);
+    // A texture of the picture at any size, to be stretched: the one drawn last, or one made
+    // now at its own size. `whole`: one texture, not pieces (a turned quad maps only one).
+    SpriteTexture* AnySpriteTexture(const SpriteRef& sprite, bool whole);
+    SpriteTexture* MakeSpriteTexture(const SpriteRef& sprite, int width, int height, bool split);
+    void DropGoneSprites();
     // `split`: the picture is only ever copied at its size, never stretched.
     Picture MakePicture(const std::uint32_t* argb, int width, int height, int pitch, bool split);
     TexturePtr MakeTexture(const std::uint32_t* argb, int width, int height, int pitch,
@@ -143,9 +146,8 @@ class SdlPainter {
     PixelRect area_;  // the damaged rectangle being repainted
     PixelRect clip_;  // the list's clip within it
     std::vector<PixelRect> painted_, provisional_, provisionalNext_;
-    std::unordered_map<const Sprite*, SpriteTexture> sprites_;
-    std::map<std::tuple<const Sprite*, int, int>, ScaledTexture> scaled_;
-    std::map<std::tuple<const Sprite*, int, int>, std::uint64_t> sizeSeen_;  // first frame drawn
+    std::map<SpriteKey, SpriteTexture> sprites_;
+    std::map<SpriteKey, std::uint64_t> sizeSeen_;  // first frame drawn
     // Texts are made in their colour: a colour-modulated copy is the software renderer's slow path.
     std::map<std::tuple<std::string, int, bool, std::uint32_t>, TextTexture> texts_;
     std::map<std::pair<int, bool>, FontPtr> fonts_;
@@ -153,8 +155,8 @@ class SdlPainter {
     std::vector<int> indices_;
 };
 
-// A stable, plain colour for a picture that has no pixels yet, so that equal pictures still look
-// equal and different ones mostly differ.
+// A stable, plain colour for a picture that has nothing to show, so that equal pictures still
+// look equal and different ones mostly differ.
 Color FallbackColor(const std::string& spriteName);
 
 }  // namespace engine

@@ -72,7 +72,7 @@ void CanvasPainter::Paint(const DrawList& list, const Damage& damage, Color back
             case DrawKind::Rect: {
                 if (c.color.a <= 0) break;
                 const CanvasMatrix unit = UnitSquareOnto(c.quad, h);
-                if (c.sprite && !c.sprite->pixels.empty()) {
+                if (c.sprite && c.sprite->HasPicture()) {
                     if (const int id = PictureOf(c.sprite)) canvas_.Picture(id, unit, c.color);
                 } else {
                     canvas_.Fill(unit, c.color);
@@ -107,9 +107,7 @@ int CanvasPainter::PictureOf(const SpriteRef& sprite) {
         it = pictures_.end();
     }
     if (it == pictures_.end()) {
-        if (sprite->width <= 0 || sprite->height <= 0 ||
-            sprite->pixels.size() < std::size_t(sprite->width) * std::size_t(sprite->height))
-            return 0;
+        if (sprite->width <= 0 || sprite->height <= 0 || !sprite->HasPicture()) return 0;
         const int id = canvas_.AddPicture(*sprite);
         if (id == 0) return 0;
         it = pictures_.emplace(sprite.get(), Kept{sprite, id, 0}).first;

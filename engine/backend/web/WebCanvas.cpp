@@ -71,7 +71,10 @@ void WebCanvas::Line(std::span<const Vec2> points, float startWidth, float endWi
 }
 
 int WebCanvas::AddPicture(const Sprite& sprite) {
-    return flitter_canvas_add_picture(sprite.pixels.data(), sprite.width, sprite.height);
+    // A recipe is drawn here; the page keeps its own copy, so these pixels go at once.
+    const std::vector<std::uint32_t> pixels = sprite.OwnPixels();
+    if (pixels.size() < std::size_t(sprite.width) * std::size_t(sprite.height)) return 0;
+    return flitter_canvas_add_picture(pixels.data(), sprite.width, sprite.height);
 }
 
 void WebCanvas::DropPicture(int picture) {
