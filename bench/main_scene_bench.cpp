@@ -4,6 +4,7 @@
 
 #include "Scripts/LoadingManager.h"
 #include "Scripts/Prefs_Keys.h"
+#include "Scripts/Timer.h"
 #include "engine/World.h"
 #include "engine/backend/headless/HeadlessBackend.h"
 #include "scenes/Persistent.h"
@@ -24,7 +25,14 @@ void BM_MainSceneFrame(benchmark::State& state) {
     world.RunFrames(120);  // past the start and the panels' fades
     if (world.prefs().GetInt(Prefs_Keys::Current_Level) != state.range(0))
         state.SkipWithError("level not set");
-    for (auto _ : state) world.Step();
+    // The level must not run out while measured: after its time-out the frame is another one (a
+    // panel over a stopped board), and which one was timed would hang on the iteration count. Its
+    // countdown starts again instead, so the bar keeps moving as in play.
+    Timer* timer = Timer::Inst;
+    for (auto _ : state) {
+        world.Step();
+        if (timer && timer->timeLeft < 1) timer->timeLeft = timer->timeleft1;
+    }
     state.SetLabel("level " + std::to_string(state.range(0)));
 }
 BENCHMARK(BM_MainSceneFrame)->Arg(1)->Arg(41)->Unit(benchmark::kMicrosecond);
