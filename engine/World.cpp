@@ -288,17 +288,38 @@ void World::ReleaseGame(const void* holder) {
     std::erase(holders_, holder);
 }
 
+void World::PauseApp(const void* source) {
+    if (std::find(pausers_.begin(), pausers_.end(), source) != pausers_.end()) return;
+    pausers_.push_back(source);
+    HoldGame(source);
+    if (pausers_.size() == 1) TellPause(true);
+}
+
+void World::ResumeApp(const void* source) {
+    if (std::erase(pausers_, source) == 0) return;
+    ReleaseGame(source);
+    if (pausers_.empty()) TellPause(false);
+}
+
+void World::TellPause(bool paused) {
+    app_.isPaused = paused;
+    std::size_t n = components_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Component* c = components_[i];
+        if (c->awoken_ && !c->owner_->destroyed_) c->OnApplicationPause(paused);
+    }
+}
+
 void World::DeliverEvents(bool gameRuns) {
     PlatformEvents events;
     backend_.PollEvents(events);
     input_.downThisFrame_ = {};
+    // The platform is one source of pauses among others (World::PauseApp).
     for (bool paused : events.pauseChanges) {
-        app_.isPaused = paused;
-        std::size_t n = components_.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            Component* c = components_[i];
-            if (c->awoken_ && !c->owner_->destroyed_) c->OnApplicationPause(paused);
-        }
+        if (paused)
+            PauseApp(&app_);
+        else
+            ResumeApp(&app_);
     }
     if (events.quitRequested) app_.quitRequested = true;
     for (const InputEvent& e : events.input) DeliverInput(e);

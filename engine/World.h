@@ -185,6 +185,14 @@ class World {
     void ReleaseGame(const void* holder);
     bool gameHeld() const { return !holders_.empty(); }
 
+    // The app paused as the platform pauses it: by the platform itself (a minimised window, a
+    // hidden page) or by another activity over it (a full-screen ad). Each source holds the game
+    // while it pauses; components hear OnApplicationPause(true) when the first source pauses and
+    // OnApplicationPause(false) when the last one resumes, never for a source joining or leaving
+    // an app that stays paused. A source pausing twice counts once.
+    void PauseApp(const void* source);
+    void ResumeApp(const void* source);
+
     // The draw order: every object depth first, later siblings over earlier ones.
     void VisitInDrawOrder(const std::function<void(GameObject&)>& visit) const;
     // Shown roots, canvases by sorting order, equal orders in creation order.
@@ -222,6 +230,7 @@ class World {
     void StepSequences();
     void StepFollowers();
     void DeliverEvents(bool gameRuns);
+    void TellPause(bool paused);
     void DeliverInput(const InputEvent& event);
     void StartAndUpdate();
     void StartReady();
@@ -240,6 +249,7 @@ class World {
     Application app_;
     Scheduler scheduler_{clock_};
     std::vector<const void*> holders_;
+    std::vector<const void*> pausers_;
     Tweener tweens_;
     Focus focus_;
 

@@ -257,4 +257,63 @@ TEST_F(Fixture, AHeldGameStandsStillWhileThePlatformsTimeRunsOn) {
     EXPECT_EQ(busy.steps, 3);  // the real-time wait after it
 }
 
+struct PauseEars : Component {
+    std::vector<bool> heard;
+    void OnApplicationPause(bool paused) override { heard.push_back(paused); }
+};
+
+// The platform's pause (a minimised window) and another activity over the app (an ad) are two
+// sources of one paused state: the components hear its changes only, and the game stands still
+// until the last source lets go.
+TEST_F(Fixture, ThePausedAppHearsOnlyTheChangesOfTheCombinedState) {
+    const int ad = 0;  // the other activity's token
+    struct Case {
+        const char* name;
+        std::vector<std::string> steps;  // "platform+", "platform-", "ad+", "ad-"
+        std::vector<bool> heard;
+        bool heldAtEnd;
+    };
+    const std::vector<Case> cases = {
+        {"ad alone", {"ad+", "ad-"}, {true, false}, false},
+        {"minimised under an ad", {"ad+", "platform+", "platform-", "ad-"}, {true, false}, false},
+        {"ad ends while minimised", {"platform+", "ad+", "ad-", "platform-"}, {true, false}, false},
+        {"restored before the ad ends", {"platform+", "ad+", "platform-"}, {true}, true},
+        {"a source pausing twice counts once", {"ad+", "ad+", "ad-"}, {true, false}, false},
+        {"a resume without a pause is nothing", {"ad-", "platform-"}, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HeadlessBackend b{0.1};
+        World w{b, WorldConfig::Quiet()};
+        auto& ears = w.CreateObject("ears").AddComponent<PauseEars>();
+        w.Step();
+        for (const std::string& step : c.steps) {
+            if (step == "platform+") b.Pause();
+            if (step == "platform-") b.Resume();
+            if (step == "ad+") w.PauseApp(&ad);
+            if (step == "ad-") w.ResumeApp(&ad);
+            w.Step();  // the platform's changes arrive with the frame's events
+        }
+        EXPECT_EQ(ears.heard, c.heard);
+        EXPECT_EQ(w.gameHeld(), c.heldAtEnd);
+        EXPECT_EQ(w.application().isPaused, c.heldAtEnd);
+    }
+}
+
+TEST_F(Fixture, APausedAppKeepsItsGameTimeAndRunsThePlatformsAnswers) {
+    const int ad = 0;
+    world.Step();
+    const double gameTime = world.time().time;
+    world.PauseApp(&ad);
+    world.scheduler().Post(
+        5.0, [&] { world.ResumeApp(&ad); }, TimeBase::Platform);
+    world.RunFrames(49);
+    EXPECT_TRUE(world.gameHeld());
+    EXPECT_EQ(world.time().time, gameTime);
+    world.RunFrames(2);  // the ad's own time ends it
+    EXPECT_FALSE(world.gameHeld());
+    world.RunFrames(10);
+    EXPECT_NEAR(world.time().time - gameTime, 1.0, 0.11);
+}
+
 }  // namespace
