@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
-#include <initializer_list>
 #include <system_error>
 #include <utility>
 
@@ -31,7 +30,7 @@ std::string Describe(const json& value) {
 }
 
 void OnlyMembers(const json& object, const std::string& path,
-                 std::initializer_list<std::string_view> allowed) {
+                 const std::vector<std::string_view>& allowed) {
     if (!object.is_object()) Fail(path, "an object", object);
     for (const auto& [name, value] : object.items()) {
         bool known = false;
@@ -78,13 +77,20 @@ DelayRange Delay(const json& value, const std::string& path) {
 
 template <class E>
 E Choice(const json& value, const std::string& path,
-         std::initializer_list<std::pair<std::string_view, E>> choices) {
+         const std::vector<std::pair<std::string_view, E>>& choices) {
     std::string list;
     for (const auto& [name, e] : choices) {
         if (value.is_string() && value.get_ref<const std::string&>() == name) return e;
         list += (list.empty() ? "" : ", ") + std::string(name);
     }
     Fail(path, "one of " + list, value);
+}
+
+// The networks' letters as the profile's names for them.
+std::vector<std::string_view> NetworkNames() {
+    std::vector<std::string_view> names;
+    for (const char& letter : SandboxProfile::kNetworks) names.emplace_back(&letter, 1);
+    return names;
 }
 
 const json* Member(const json& object, std::string_view name) {
@@ -169,7 +175,9 @@ ScriptEntry ReadScriptEntry(const json& j, const std::string& path) {
     ScriptEntry e;
     const json* network = Member(j, "network");
     if (!network) throw Failure{"member '" + Join(path, "network") + "' is missing"};
-    e.network = Choice<char>(*network, Join(path, "network"), {{"G", 'G'}, {"U", 'U'}, {"I", 'I'}});
+    std::vector<std::pair<std::string_view, char>> letters;
+    for (std::string_view name : NetworkNames()) letters.emplace_back(name, name.front());
+    e.network = Choice<char>(*network, Join(path, "network"), letters);
     const json* event = Member(j, "event");
     if (!event) throw Failure{"member '" + Join(path, "event") + "' is missing"};
     e.event = Choice<ScriptEvent>(*event, Join(path, "event"),
@@ -273,7 +281,7 @@ ProfileParse ParseSandboxProfile(std::string_view text) {
         OnlyMembers(*doc, "", {"networks", "script"});
         SandboxProfile profile;
         if (const json* networks = Member(*doc, "networks")) {
-            OnlyMembers(*networks, "networks", {"G", "U", "I"});
+            OnlyMembers(*networks, "networks", NetworkNames());
             for (const char letter : SandboxProfile::kNetworks)
                 if (const json* n = Member(*networks, std::string(1, letter)))
                     ReadNetwork(*n, "networks." + std::string(1, letter), letter,

@@ -25,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "services/AdNetworks.h"
 #include "services/AdPresenter.h"
 
 namespace services {
@@ -88,8 +89,13 @@ struct ScriptEntry {
 };
 
 struct SandboxProfile {
-    static constexpr std::array<char, 3> kNetworks{'G', 'U', 'I'};
-    std::array<NetworkBehaviour, 3> networks;  // in kNetworks order
+    // The networks' letters, in services::kAdNetworks order.
+    static constexpr std::array<char, kAdNetworks.size()> kNetworks = [] {
+        std::array<char, kAdNetworks.size()> letters{};
+        for (std::size_t i = 0; i < letters.size(); ++i) letters[i] = kAdNetworks[i]->letter;
+        return letters;
+    }();
+    std::array<NetworkBehaviour, kNetworks.size()> networks;  // in kNetworks order
     std::vector<ScriptEntry> script;
 
     // Null for a character that names no network.
