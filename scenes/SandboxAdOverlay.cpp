@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/Scheduler.h"
 #include "engine/Ui.h"
 #include "engine/World.h"
 #include "scenes/Widgets.h"
@@ -14,7 +15,11 @@ namespace {
 constexpr int kSortingOrder = 100;
 const engine::Color kInk{0.98f, 0.98f, 0.98f, 1};
 
-// Steps the overlay's countdown each frame.
+// How often the countdown is looked at while a full-screen ad shows. The app is paused behind
+// the ad, so this runs on the platform's clock, not in the frame's update.
+constexpr double kTickSeconds = 0.25;
+
+// Keeps the canvases fitted to the screen while the game runs.
 class AdOverlayTicker : public engine::Component {
   public:
     std::weak_ptr<SandboxAdOverlay> overlay;
@@ -177,6 +182,18 @@ void SandboxAdOverlay::Present() {
         Caption(world_, close, "Label", "", {0, 0, 0}, {520, 120}, 44, true).refAs<engine::Text>();
     screen_ = screen.ref();
     Tick();
+    TickOnPlatformTime(++presented_);
+}
+
+void SandboxAdOverlay::TickOnPlatformTime(std::uint64_t presentation) {
+    world_.scheduler().Post(
+        kTickSeconds, weak_from_this(),
+        [this, presentation] {
+            if (!current_ || presentation != presented_) return;
+            Tick();
+            TickOnPlatformTime(presentation);
+        },
+        engine::TimeBase::Platform);
 }
 
 void SandboxAdOverlay::Tick() {

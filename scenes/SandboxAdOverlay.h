@@ -7,7 +7,8 @@
 //
 // It is made of engine objects on a canvas over everything, so a back end feeds it nothing of
 // its own: the press on the close button comes through the engine's one input path, and the
-// countdown reads the world's unscaled clock.
+// countdown reads and runs on the platform's clock (the app is paused behind the ad).
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -42,7 +43,7 @@ class SandboxAdOverlay : public services::AdPresenter,
     bool BannerShown(char network) const override { return banners_.contains(network); }
     nlohmann::json State() const override;
 
-    // The frame loop's side: the countdown on the close button.
+    // The countdown on the close button, and the canvases fitted to the screen.
     void Tick();
     // What the close button does.
     void Close();
@@ -60,6 +61,7 @@ class SandboxAdOverlay : public services::AdPresenter,
     void Present();
     void LayOutBanners();
     double Now() const;
+    void TickOnPlatformTime(std::uint64_t presentation);
 
     engine::World& world_;
     std::shared_ptr<const art::Artwork> artwork_;
@@ -67,6 +69,7 @@ class SandboxAdOverlay : public services::AdPresenter,
     engine::Ref<engine::GameObject> screen_;
     engine::Ref<engine::Text> closeLabel_;
     std::optional<Showing> current_;
+    std::uint64_t presented_ = 0;  // full-screen ads presented so far
     std::vector<Showing> waiting_;
     std::map<char, std::string> banners_;
     std::map<char, engine::Ref<engine::GameObject>> strips_;

@@ -40,7 +40,7 @@ HeadlessAdPresenter::HeadlessAdPresenter(engine::Scheduler& due, const engine::C
 
 void HeadlessAdPresenter::ShowFullScreen(const FullScreenAd& ad, std::function<void(AdEnd)> ended) {
     const std::uint64_t index = dropped_ + shown_.size();
-    shown_.push_back({ad, clock_.time, std::nullopt});
+    shown_.push_back({ad, clock_.unscaledTime, std::nullopt});
     onScreen_.push_back(index);
     ++shownCounts_[{ad.network, ad.format}];
     // Past the limit the oldest ended ones go; one still on screen stays until it ends.
@@ -49,11 +49,15 @@ void HeadlessAdPresenter::ShowFullScreen(const FullScreenAd& ad, std::function<v
         ++dropped_;
     }
     const AdEnd end = ad.viewerCompletes ? AdEnd::Completed : AdEnd::Skipped;
-    due_.Post(ad.closeAfter, alive_, [this, index, end, ended = std::move(ended)] {
-        At(index).end = end;
-        std::erase(onScreen_, index);
-        if (ended) ended(end);
-    });
+    // The viewer's time is the platform's: it runs on while the game is held behind the ad.
+    due_.Post(
+        ad.closeAfter, alive_,
+        [this, index, end, ended = std::move(ended)] {
+            At(index).end = end;
+            std::erase(onScreen_, index);
+            if (ended) ended(end);
+        },
+        engine::TimeBase::Platform);
 }
 
 void HeadlessAdPresenter::ShowBanner(char network, const std::string& adUnit) {

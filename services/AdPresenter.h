@@ -76,7 +76,7 @@ class HeadlessAdPresenter : public AdPresenter {
 
     struct Shown {
         FullScreenAd ad;
-        double shownAt = 0;  // game seconds
+        double shownAt = 0;  // platform seconds
         std::optional<AdEnd> end;
     };
     // The full-screen ads of the run in showing order: the latest kMaxHistory once more were

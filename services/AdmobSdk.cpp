@@ -232,7 +232,7 @@ SandboxConsentLibrary::SandboxConsentLibrary(std::shared_ptr<SandboxHost> host)
 void SandboxConsentLibrary::Update(const ConsentRequest&,
                                    std::function<void(std::optional<std::string>)> done) {
     const ConsentBehaviour& b = host_->network(kG).consent;
-    host_->due().Post(host_->Draw(b.delay), alive_, [this, &b, done = std::move(done)] {
+    host_->Post(host_->Draw(b.delay), alive_, [this, &b, done = std::move(done)] {
         if (b.status == ConsentSetting::Error) {
             done(std::string("Consent information could not be updated."));
             return;
@@ -247,10 +247,10 @@ void SandboxConsentLibrary::LoadAndShowConsentFormIfRequired(
     std::function<void(std::optional<std::string>)> done) {
     const ConsentBehaviour& b = host_->network(kG).consent;
     if (status_ != ConsentStatus::Required) {
-        host_->due().Post(0, alive_, [done = std::move(done)] { done(std::nullopt); });
+        host_->Post(0, alive_, [done = std::move(done)] { done(std::nullopt); });
         return;
     }
-    host_->due().Post(host_->Draw(b.delay), alive_, [this, &b, done = std::move(done)] {
+    host_->Post(host_->Draw(b.delay), alive_, [this, &b, done = std::move(done)] {
         if (b.form == ConsentFormAnswer::Error) {
             done(std::string("The consent form could not be shown."));
             return;

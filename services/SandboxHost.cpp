@@ -1,6 +1,7 @@
 #include "services/SandboxHost.h"
 
 #include "engine/Scheduler.h"
+#include "engine/World.h"
 
 namespace services {
 
@@ -9,17 +10,38 @@ namespace {
 constexpr std::uint64_t kStreamSalt = 0xad5a4d0b0c5eedULL;
 }  // namespace
 
-SandboxHost::SandboxHost(engine::Scheduler& due, const engine::Clock& clock, engine::Log& log,
-                         std::uint64_t seed, SandboxProfile profile,
+SandboxHost::SandboxHost(engine::World& world, std::uint64_t seed, SandboxProfile profile,
                          std::shared_ptr<AdPresenter> presenter)
-    : due_(due),
-      clock_(clock),
-      log_(log),
+    : world_(world),
       random_(seed ^ kStreamSalt),
       profile_(std::move(profile)),
       used_(profile_.script.size(), false),
       presenter_(std::move(presenter)) {
-    if (!presenter_) presenter_ = std::make_shared<HeadlessAdPresenter>(due, clock);
+    if (!presenter_)
+        presenter_ = std::make_shared<HeadlessAdPresenter>(world.scheduler(), world.time());
+}
+
+SandboxHost::~SandboxHost() {
+    if (covering_ > 0) world_.ResumeApp(this);
+}
+
+void SandboxHost::Post(double delay, std::weak_ptr<const void> owner,
+                       std::function<void()> answer) {
+    world_.scheduler().Post(delay, std::move(owner), std::move(answer), engine::TimeBase::Platform);
+}
+
+const engine::Clock& SandboxHost::clock() const {
+    return world_.time();
+}
+
+engine::Log& SandboxHost::log() {
+    return world_.log();
+}
+
+void SandboxHost::Cover(bool covered) {
+    covering_ += covered ? 1 : -1;
+    if (covered && covering_ == 1) world_.PauseApp(this);
+    if (!covered && covering_ == 0) world_.ResumeApp(this);
 }
 
 const NetworkBehaviour& SandboxHost::network(char letter) const {
@@ -55,7 +77,7 @@ void SandboxHost::Init(char network, std::weak_ptr<const void> owner,
                        std::function<void(bool)> answer) {
     const InitBehaviour& b = this->network(network).init;
     const Outcome o = Decide(network, std::nullopt, ScriptEvent::Init, b.ok, b.delay);
-    due_.Post(o.delay, std::move(owner), [o, answer = std::move(answer)] { answer(o.ok); });
+    Post(o.delay, std::move(owner), [o, answer = std::move(answer)] { answer(o.ok); });
 }
 
 void SandboxHost::Load(char network, AdFormat format, std::weak_ptr<const void> owner,
@@ -63,7 +85,7 @@ void SandboxHost::Load(char network, AdFormat format, std::weak_ptr<const void> 
     const FormatBehaviour& b = this->network(network).Format(format);
     Count(network, format, "loads");
     const Outcome o = Decide(network, format, ScriptEvent::Load, b.fill, b.delay);
-    due_.Post(o.delay, std::move(owner), [this, network, format, o, answer = std::move(answer)] {
+    Post(o.delay, std::move(owner), [this, network, format, o, answer = std::move(answer)] {
         Count(network, format, o.ok ? "fills" : "loadFailures");
         answer(o.ok);
     });
@@ -88,23 +110,25 @@ void SandboxHost::Show(char network, AdFormat format, const std::string& adUnit,
     } else {
         ad.closeAfter = Draw(b.closeAfter);
     }
-    due_.Post(show.delay, owner,
-              [this, ad, ok = show.ok, owner, opened = std::move(opened),
-               ended = std::move(ended)]() mutable {
-                  if (!ok) {
-                      Count(ad.network, ad.format, "showFailures");
-                      opened(false);
-                      return;
-                  }
-                  presenter_->ShowFullScreen(
-                      ad, [this, ad, owner, ended = std::move(ended)](AdEnd end) {
-                          Count(ad.network, ad.format, "closes");
-                          if (ad.format == AdFormat::Rewarded && end == AdEnd::Completed)
-                              Count(ad.network, ad.format, "rewards");
-                          if (!owner.expired()) ended(end);
-                      });
-                  opened(true);
-              });
+    Post(show.delay, owner,
+         [this, ad, ok = show.ok, owner, opened = std::move(opened),
+          ended = std::move(ended)]() mutable {
+             if (!ok) {
+                 Count(ad.network, ad.format, "showFailures");
+                 opened(false);
+                 return;
+             }
+             Cover(true);
+             presenter_->ShowFullScreen(ad, [this, ad, owner, ended = std::move(ended)](AdEnd end) {
+                 Count(ad.network, ad.format, "closes");
+                 if (ad.format == AdFormat::Rewarded && end == AdEnd::Completed)
+                     Count(ad.network, ad.format, "rewards");
+                 // The SDK tells of the ad's end before the app is back in front.
+                 if (!owner.expired()) ended(end);
+                 Cover(false);
+             });
+             opened(true);
+         });
 }
 
 void SandboxHost::Count(char network, AdFormat format, const char* what) {

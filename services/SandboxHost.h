@@ -1,5 +1,5 @@
 #pragma once
-// What the sandbox services share: the frame loop's queue of due callbacks, the log, the
+// What the sandbox services share: the frame loop's timed answers, the log, the
 // behaviour profile, a random stream of their own (so ads never shift the board's deals), the
 // presenter, and a tally of what each network was asked and answered.
 #include <cstdint>
@@ -16,8 +16,9 @@
 #include "services/SandboxProfile.h"
 
 namespace engine {
-class Scheduler;
 class Log;
+class Scheduler;
+class World;
 struct Clock;
 }  // namespace engine
 
@@ -25,12 +26,19 @@ namespace services {
 
 class SandboxHost {
   public:
-    SandboxHost(engine::Scheduler& due, const engine::Clock& clock, engine::Log& log,
-                std::uint64_t seed, SandboxProfile profile, std::shared_ptr<AdPresenter> presenter);
+    // The networks are another activity than the game: their answers and their ads' time run
+    // on the platform's clock, and while a full-screen ad is on the presenter the app is paused
+    // (World::PauseApp), as a phone pauses an app behind an ad's own screen.
+    SandboxHost(engine::World& world, std::uint64_t seed, SandboxProfile profile,
+                std::shared_ptr<AdPresenter> presenter);
+    ~SandboxHost();
+    SandboxHost(const SandboxHost&) = delete;
+    SandboxHost& operator=(const SandboxHost&) = delete;
 
-    engine::Scheduler& due() { return due_; }
-    const engine::Clock& clock() const { return clock_; }
-    engine::Log& log() { return log_; }
+    // An answer `delay` platform seconds from now, dropped unrun once `owner` has expired.
+    void Post(double delay, std::weak_ptr<const void> owner, std::function<void()> answer);
+    const engine::Clock& clock() const;
+    engine::Log& log();
     AdPresenter& presenter() { return *presenter_; }
     const SandboxProfile& profile() const { return profile_; }
     const NetworkBehaviour& network(char letter) const;
@@ -45,13 +53,14 @@ class SandboxHost {
                    const DelayRange& delay);
     double Draw(const DelayRange& range);
 
-    // The common life of a sandbox call. Each answer is posted on the due queue after the
-    // profile's delay and is dropped, unrun, once `owner` has expired.
+    // The common life of a sandbox call. Each answer comes the profile's delay later on the
+    // platform's clock and is dropped, unrun, once `owner` has expired.
     //   Init: the network's start-up; answers ok or not.
     //   Load: counts "loads", then answers filled or not ("fills" / "loadFailures").
     //   Show: a full-screen ad; answers `opened(true)` and puts it on the presenter, or
     //     `opened(false)` when the show fails ("showFailures"); `ended` follows once the ad
-    //     leaves the screen ("closes", and "rewards" for a rewarded ad whose viewer stayed).
+    //     leaves the screen ("closes", and "rewards" for a rewarded ad whose viewer stayed). The
+    //     app is paused from the ad's showing to just after `ended`.
     void Init(char network, std::weak_ptr<const void> owner, std::function<void(bool ok)> answer);
     void Load(char network, AdFormat format, std::weak_ptr<const void> owner,
               std::function<void(bool filled)> answer);
@@ -70,9 +79,10 @@ class SandboxHost {
     nlohmann::json Tally() const;
 
   private:
-    engine::Scheduler& due_;
-    const engine::Clock& clock_;
-    engine::Log& log_;
+    void Cover(bool covered);
+
+    engine::World& world_;
+    int covering_ = 0;  // full-screen ads given to the presenter and not yet ended
     engine::Random random_;
     SandboxProfile profile_;
     std::vector<bool> used_;

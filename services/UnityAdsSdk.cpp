@@ -70,7 +70,7 @@ void SandboxUnityAdsSdk::Show(const std::string& adUnit, IUnityAdsShowListener& 
     const auto ad = loaded_.find(adUnit);
     if (ad == loaded_.end()) {
         // Nothing loaded for the unit: the show fails, as the SDK answers.
-        host_->due().Post(0, listener.ListenerAlive(), [adUnit, &listener] {
+        host_->Post(0, listener.ListenerAlive(), [adUnit, &listener] {
             listener.OnUnityAdsShowFailure(adUnit, UnityAdsError::NOT_READY, "Ad not loaded.");
         });
         return;

@@ -43,7 +43,7 @@ GameApp::GameApp(engine::Backend& backend, const GameAppOptions& options)
     wallClock_ = options.wallClock ? options.wallClock
                                    : std::make_shared<services::GameTimeWallClock>(world_->time());
     sandbox_ = std::make_shared<services::SandboxHost>(
-        world_->scheduler(), world_->time(), world_->log(), options.seed, std::move(profile),
+        *world_, options.seed, std::move(profile),
         options.adPresenter ? options.adPresenter(*world_) : nullptr);
     for (const std::string& warning : settingsWarnings_) world_->log().Warning(warning);
 

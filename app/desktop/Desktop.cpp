@@ -207,7 +207,13 @@ void Session::Frame() {
 
 void Session::RunFor(double gameSeconds) {
     const double until = world().time().time + gameSeconds;
-    for (int guard = 0; world().time().time < until && !done() && guard < 100000; ++guard) Frame();
+    // Game time stands still while the app is paused (an ad on screen): give up after the same
+    // time in real frames, as World::RunFor does.
+    const double realLimit = world().time().unscaledTime + std::max(gameSeconds, 0.0) * 4 + 1;
+    for (int guard = 0; world().time().time < until && world().time().unscaledTime < realLimit &&
+                        !done() && guard < 100000;
+         ++guard)
+        Frame();
 }
 
 bool Session::done() const {

@@ -128,8 +128,9 @@ void Driver::WaitForAd() {
         return (AdsManager::Instance && AdsManager::Instance->LoaderShown()) ||
                app_->sandbox().presenter().FullScreenShowing();
     };
-    const double giveUpAt = w.time().time + 30;
-    while (adUnderWay() && w.time().time < giveUpAt) w.Step();
+    // The app is paused while the ad is on screen: the limit is in the platform's time.
+    const double giveUpAt = w.time().unscaledTime + 30;
+    while (adUnderWay() && w.time().unscaledTime < giveUpAt) w.Step();
 }
 
 json Driver::BotLevel(bool accept) {

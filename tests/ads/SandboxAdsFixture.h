@@ -33,8 +33,7 @@ struct SandboxAds {
         presenter =
             std::make_shared<services::HeadlessAdPresenter>(world->scheduler(), world->time());
         host = std::make_shared<services::SandboxHost>(
-            world->scheduler(), world->time(), world->log(), seed,
-            parsed.profile.value_or(services::SandboxProfile{}), presenter);
+            *world, seed, parsed.profile.value_or(services::SandboxProfile{}), presenter);
         sdks.admob = admob = std::make_shared<services::SandboxAdmobSdk>(host);
         sdks.consent = std::make_shared<services::SandboxConsentLibrary>(host);
         sdks.unity = unity = std::make_shared<services::SandboxUnityAdsSdk>(host);
@@ -72,6 +71,12 @@ struct SandboxAds {
             doc["AdsSequence"][s] = letters;
         doc["AdsSequence"]["Open_Int"] = openInt;
         return doc;
+    }
+
+    // Steps until no full-screen ad is on the presenter: the app is paused behind one, so its
+    // time is the platform's, not the game's.
+    void UntilNoAdShows() {
+        for (int i = 0; i < 1000000 && presenter->FullScreenShowing(); ++i) world->Step();
     }
 
     std::vector<std::string> Log() {

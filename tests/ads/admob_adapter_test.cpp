@@ -80,7 +80,8 @@ TEST(AdmobAdapter, StartUpInterstitialClosesTheStartUpPhaseAndCountsOnce) {
     s.world->RunFor(1.1);
     EXPECT_EQ(s.Shown(AdFormat::Interstitial), 1);
     EXPECT_TRUE(s.ads->isAdShowing);
-    s.world->RunFor(3.1);  // closeAfter 3 s
+    s.UntilNoAdShows();
+    s.world->RunFor(0.1);
     EXPECT_TRUE(s.ddol->isGameStart);
     EXPECT_TRUE(s.ddol->IsBannerFirstTime);
     EXPECT_FALSE(s.presenter->BannerShown('G'));  // the first interstitial took it down
@@ -199,10 +200,15 @@ TEST(AdmobAdapter, AppOpenOnResumeOnlyAfterTheStartUpWithAdmobOnAndNoAdShowing) 
         s.world->Step();
         s.world->RunFor(0.1);
         EXPECT_EQ(s.Shown(AdFormat::AppOpen), c.shown ? 1 : 0);
-        EXPECT_THAT(s.Log(), ElementsAre("Game paused", "Game resumed"));
-        if (!c.shown) continue;
+        if (!c.shown) {
+            EXPECT_THAT(s.Log(), ElementsAre("Game paused", "Game resumed"));
+            continue;
+        }
+        // The app-open ad pauses the app in its turn.
+        EXPECT_THAT(s.Log(), ElementsAre("Game paused", "Game resumed", "Game paused"));
         // Closed: counted, and the next one loads 3 s later; with none loaded, only a log line.
-        s.world->RunFor(3.1);
+        s.UntilNoAdShows();
+        s.world->RunFor(0.1);
         EXPECT_THAT(s.Events(), ElementsAre("AppopenCounter=1"));
         EXPECT_FALSE(AppOpenAdController::Instance->_appOpenAd->CanShowAd());
         s.backend.Pause();

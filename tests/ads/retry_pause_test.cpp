@@ -67,15 +67,15 @@ TEST(RetryPause, AFillStartsTheAppOpenPausesAgainAt1s) {
     s.Start(SandboxAds::Only("G"));
     s.world->RunFor(0.5);
     ASSERT_TRUE(AppOpenAdController::Instance->_appOpenAd);
-    // Shown on a return to the app and closed 3 s later; its next load 3 s after that fails,
-    // and the pauses begin again at 1 s rather than 4 s.
+    // Shown on a return to the app and closed 3 s later (the app paused behind it); its next
+    // load 3 s of game time after that fails, and the pauses begin again at 1 s rather than 4 s.
     s.ddol->isGameStart = true;
     s.backend.Pause();
     s.world->Step();
     s.backend.Resume();
     s.world->Step();
     ASSERT_EQ(s.Shown(AdFormat::AppOpen), 1);
-    const std::vector<double> at = LoadTimes(s, AdFormat::AppOpen, 20);
+    const std::vector<double> at = LoadTimes(s, AdFormat::AppOpen, 17);
     ASSERT_EQ(at.size(), 4u);
     ExpectDoublingPauses(Gaps(at), 1.0);
 }

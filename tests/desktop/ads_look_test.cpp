@@ -1,15 +1,20 @@
 // The sandbox ads and the screens around them as a player sees them in the window: every text
 // of a banner and of a full-screen ad fits what holds it (measured with the window's own font),
-// the privacy screen's Agree shows whether it can be pressed, and the native ad shows its icon.
+// the privacy screen's Agree shows whether it can be pressed, the native ad shows its icon, and
+// a full-screen ad pauses the game behind it.
 // FLITTER_SCREENSHOTS=DIR keeps the screenshots.
 #include <SDL_ttf.h>
 
+#include <functional>
+#include <memory>
+#include <optional>
 #include <set>
 
 #include "Ads_Manager/AdsManager.h"
 #include "Scripts/DDOL_Manager.h"
 #include "Scripts/GameController.h"
 #include "Scripts/LoadingManager.h"
+#include "Scripts/Timer.h"
 #include "desktop_fixture.h"
 #include "scenes/SandboxAdOverlay.h"
 #include "services/AdNetworks.h"
@@ -212,6 +217,66 @@ TEST_F(DesktopTest, TheNativeAdShowsItsIcon) {
     for (float x = r.min.x + 2; x < r.max.x - 2; x += 1)
         for (float y = r.min.y + 2; y < r.max.y - 2; y += 1) colours.insert(shot.At({x, y}));
     EXPECT_GT(colours.size(), 8u);
+}
+
+// A full-screen ad in the window pauses the game behind it, as minimising the window does: the
+// level's countdown stands still while the ad's own countdown runs; closing it resumes play.
+TEST_F(DesktopTest, AFullScreenAdPausesTheGameBehindItAsAMinimisedWindowDoes) {
+    Start("main", 5);
+    auto* overlay = dynamic_cast<SandboxAdOverlay*>(&session->app().sandbox().presenter());
+    ASSERT_NE(overlay, nullptr);
+    for (int i = 0; i < 30; ++i) {
+        Run(0.1);
+        while (overlay->FullScreenShowing()) overlay->Close();
+    }
+    ASSERT_NE(Timer::Inst, nullptr);
+    ASSERT_FALSE(world().gameHeld());
+    // Frames for so many of the platform's seconds, whatever the game's clock does.
+    auto realFrames = [&](double seconds, const std::function<bool()>& until = nullptr) {
+        const double end = world().time().unscaledTime + seconds;
+        while (world().time().unscaledTime < end && !(until && until())) session->Frame();
+    };
+    const float playing = Timer::Inst->timeLeft;
+    Run(0.3);
+    ASSERT_LT(Timer::Inst->timeLeft, playing) << "the level's countdown does not run";
+
+    // An interstitial as a network shows one (its 3 s countdown is the sandbox's default).
+    const auto owner = std::make_shared<int>(0);
+    std::optional<services::AdEnd> end;
+    session->app().sandbox().Show(
+        'G', services::AdFormat::Interstitial, "unit", 1, owner, [](bool) {},
+        [&](services::AdEnd e) { end = e; });
+    realFrames(1.0, [&] { return overlay->FullScreenShowing(); });
+    ASSERT_TRUE(overlay->FullScreenShowing());
+    session->Frame();
+    const float atShow = Timer::Inst->timeLeft;
+    const double gameTime = world().time().time;
+    realFrames(3.5);  // past the ad's 3 s countdown
+    EXPECT_EQ(Timer::Inst->timeLeft, atShow);
+    EXPECT_EQ(world().time().time, gameTime);
+    EXPECT_TRUE(world().application().isPaused);
+    engine::GameObject* close = world().Find("Ad_Close");
+    ASSERT_NE(close, nullptr);
+    auto* label = close->transform().GetChild(0).gameObject().GetComponent<engine::Text>();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text, "Close") << "the ad's countdown stood still with the game";
+    Click(CentreOf(*close));
+    session->Frame();
+    EXPECT_FALSE(overlay->FullScreenShowing());
+    EXPECT_EQ(end, services::AdEnd::Completed);
+    EXPECT_FALSE(world().application().isPaused);
+    Run(0.3);
+    EXPECT_LT(Timer::Inst->timeLeft, atShow);
+
+    WindowEvent(SDL_WINDOWEVENT_MINIMIZED);
+    EXPECT_TRUE(world().application().isPaused);
+    const float minimised = Timer::Inst->timeLeft;
+    realFrames(1.0);
+    EXPECT_EQ(Timer::Inst->timeLeft, minimised);
+    WindowEvent(SDL_WINDOWEVENT_RESTORED);
+    EXPECT_FALSE(world().application().isPaused);
+    Run(0.3);
+    EXPECT_LT(Timer::Inst->timeLeft, minimised);
 }
 
 }  // namespace

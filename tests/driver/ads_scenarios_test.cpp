@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -155,6 +156,56 @@ TEST(AdsScenario, FlakyNetworksOverTwentyLevelsNeverShowAnAdTwiceNorPayWithoutAR
         EXPECT_EQ(paid, 0);
     }
     EXPECT_GT(accepted, 0);
+}
+
+// The phone pauses the app behind a full-screen ad: a 10 s interstitial after Retry costs the
+// new level none of its time, and its end brings no app-open ad.
+TEST(AdsScenario, AnInterstitialAfterRetryCostsTheNewLevelNoTime) {
+    drivertest::TempFolder folder("retry-ad");
+    std::filesystem::create_directories(folder.path);
+    const std::filesystem::path profile = folder.path / "ten-second-interstitials.json";
+    std::ofstream(profile) << R"({"networks": {
+        "G": {"interstitial": {"closeAfter": 10}}, "U": {"interstitial": {"closeAfter": 10}},
+        "I": {"interstitial": {"closeAfter": 10}}}})";
+    driver::DriverOptions o = WithProfile("default.json");
+    o.sandbox = profile;
+    driver::Driver d(o);
+    d.Execute("net lan");
+    for (int i = 0; i < 40 && !State(d)["DDOL_Manager"]["isGameStart"]; ++i) d.Execute("wait 1");
+    ASSERT_TRUE(State(d)["DDOL_Manager"]["isGameStart"]) << "the start-up interstitial";
+    d.Execute("scene main");
+    d.Execute("wait 2");
+    const float fullTime = State(d)["timer"]["timeleft1"].get<float>();
+    d.Execute("wait " + std::to_string(fullTime + 1.5f));  // the countdown runs out
+    json s = State(d);
+    ASSERT_TRUE(std::find(s["panels"].begin(), s["panels"].end(), "Game_Over_Panel") !=
+                s["panels"].end());
+    d.Execute("wait 3");  // the level end's interstitial only counts (the skip)
+    const std::size_t before = State(d)["sandbox"]["presenter"]["history"].size();
+
+    ASSERT_EQ(d.Execute("press Retry_Btn"), "ok");
+    auto onScreen = [&] { return !State(d)["sandbox"]["presenter"]["fullScreen"].empty(); };
+    for (int i = 0; i < 300 && !onScreen(); ++i) d.Execute("frames 1");
+    ASSERT_TRUE(onScreen());
+    const json shown = State(d);
+    for (int i = 0; i < 100 && onScreen(); ++i) d.Execute("frames 30");
+    ASSERT_FALSE(onScreen());
+    s = State(d);
+    EXPECT_EQ(s["time"], shown["time"]) << "game time passed behind the ad";
+    EXPECT_EQ(s["timer"]["timeLeft"], shown["timer"]["timeLeft"]);
+    d.Execute("wait 1");
+    s = State(d);
+    EXPECT_EQ(s["scene"], "main");
+    // The new level started 1.5 s after the press, the ad's load took its second: a few
+    // seconds of the level gone at most, not the ad's ten.
+    EXPECT_GT(s["timer"]["timeLeft"].get<float>(), fullTime - 3.0f)
+        << "the new level's countdown ran behind the ad";
+    const json& history = s["sandbox"]["presenter"]["history"];
+    ASSERT_EQ(history.size(), before + 1);
+    EXPECT_EQ(history.back()["format"], "interstitial");
+    d.Execute("wait 3");
+    EXPECT_EQ(State(d)["sandbox"]["presenter"]["history"].size(), before + 1)
+        << "an app-open ad followed the interstitial";
 }
 
 }  // namespace

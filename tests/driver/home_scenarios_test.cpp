@@ -24,11 +24,14 @@ constexpr double kBounce =
 
 using drivertest::TempFolder;
 
-driver::DriverOptions Options(const std::filesystem::path& data) {
+driver::DriverOptions Options(const std::filesystem::path& data, bool adsFail = true) {
     driver::DriverOptions o;
     o.seed = 3;
-    // Off the network: with no network adapter ready the loading ends by the bar (the fallback).
+    // Off the network, and every ad network failing: with no network adapter ready the loading
+    // ends by the bar (the fallback), never by a start-up ad, whose time the bar does not count.
     o.settings = drivertest::OfflineSettings();
+    if (adsFail)
+        o.sandbox = std::filesystem::path(FLITTER_CONFIG_DIR) / "sandbox" / "all-fail.json";
     o.dataFolder = data;
     return o;  // starts on "home" by default
 }
@@ -297,7 +300,7 @@ TEST(HomeScenario, LeavingHomeSoonAfterRateReleasesTheAppOpenHold) {
     for (const char* leaveAfter : {"0.2", "1.0"}) {
         SCOPED_TRACE(leaveAfter);
         TempFolder data("rate-leave");
-        driver::Driver d(Options(data.path));
+        driver::Driver d(Options(data.path, /*adsFail=*/false));
         d.Execute("prefs set P 1");
         d.Execute("prefs set HintScreen 1");
         UntilLoaded(d);

@@ -13,7 +13,7 @@ namespace {
 
 struct HostWorld {
     explicit HostWorld(SandboxProfile profile = {}, std::uint64_t seed = 1)
-        : host(world.scheduler(), world.time(), world.log(), seed, std::move(profile), nullptr) {}
+        : host(world, seed, std::move(profile), nullptr) {}
     engine::HeadlessBackend backend{0.1};
     engine::World world{backend, engine::WorldConfig::Quiet()};
     SandboxHost host;
