@@ -1,5 +1,7 @@
 // The window's start needs only what its first frame shows: the HTTP stack is not loaded
-// until a request is made, so the first frame is painted without it.
+// until a request is made, nor the image library until a screenshot is taken, so the first
+// frame is painted without them.
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -31,6 +33,22 @@ TEST_F(DesktopTest, TheFirstFrameIsPaintedBeforeTheHttpStackIsLoaded) {
     for (int i = 0; i < 200 && !answered; ++i) session->Frame();
     EXPECT_TRUE(answered);
     EXPECT_TRUE(Mapped("libcurl.so"));
+}
+
+TEST_F(DesktopTest, TheImageLibraryIsOpenedByTheFirstScreenshot) {
+    Start("home");
+    session->Frame();
+    EXPECT_FALSE(Mapped("libSDL2_image"));
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() /
+        ("flitter-start-shot-" + std::to_string(::getpid()) + ".png");
+    Screenshot(file);
+    EXPECT_TRUE(Mapped("libSDL2_image"));
+    std::ifstream png(file, std::ios::binary);
+    std::string signature(8, '\0');
+    png.read(signature.data(), 8);
+    EXPECT_EQ(signature, "\x89PNG\r\n\x1a\n");
+    std::filesystem::remove(file);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "engine/Damage.h"
 #include "engine/Files.h"
+#include "engine/LoadedLibrary.h"
 #include "engine/World.h"
 #include "engine/backend/XdgDataFolder.h"
 #include "engine/backend/sdl/LinuxReachability.h"
@@ -329,9 +330,29 @@ std::size_t AppendToString(SDL_RWops* rw, const void* data, std::size_t size, st
     return count;
 }
 
+// The image library, with the decoders it brings, opened by the first screenshot: a start
+// does not need it.
+struct ImageLibrary {
+    decltype(&IMG_SavePNG_RW) SavePng = nullptr;
+    std::string error;  // empty when it is there
+
+    static const ImageLibrary& Get() {
+        static const ImageLibrary images = [] {
+            static LoadedLibrary library(FLITTER_IMAGE_LIBRARY);
+            ImageLibrary i;
+            library.Bind(i.SavePng, "IMG_SavePNG_RW");
+            if (!library.ok()) i.error = library.error();
+            return i;
+        }();
+        return images;
+    }
+};
+
 }  // namespace
 
 std::string SdlBackend::SavePng(const std::filesystem::path& file) const {
+    const ImageLibrary& images = ImageLibrary::Get();
+    if (!images.error.empty()) return "cannot open the image library: " + images.error;
     std::vector<std::uint32_t> pixels = ReadPixels();
     if (pixels.empty()) return std::string("cannot read the window's pixels: ") + SDL_GetError();
     SurfacePtr surface(SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), screen_.width,
@@ -346,7 +367,7 @@ std::string SdlBackend::SavePng(const std::filesystem::path& file) const {
     rw->type = SDL_RWOPS_UNKNOWN;
     rw->write = AppendToString;
     rw->hidden.unknown.data1 = &png;
-    const bool encoded = IMG_SavePNG_RW(surface.get(), rw, 0) == 0;
+    const bool encoded = images.SavePng(surface.get(), rw, 0) == 0;
     SDL_FreeRW(rw);
     if (!encoded) return std::string("cannot encode the PNG: ") + SDL_GetError();
     return engine::WriteWholeFile(file, png);
