@@ -264,4 +264,100 @@ TEST_F(PainterTest, APictureCopiedInPiecesLandsWholeAndMirrored) {
     SDL_DestroyWindow(window);
 }
 
+// Under a large picture's opaque inside nothing beneath is painted, and what lies around it or on
+// it is painted as before: a picture mirrored either way, over an opaque backdrop, with a
+// translucent square across its rim, shows the same whether copied whole or in pieces. Black
+// marks left on the frame show any pixel a whole paint failed to reach.
+TEST_F(PainterTest, WhatALargePictureHidesIsSkippedAndTheRestPaintedOnce) {
+    constexpr int W = 400, H = 300;
+    SDL_Window* window = SDL_CreateWindow("cover", 0, 0, W, H, SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window, nullptr);
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
+    ASSERT_NE(renderer, nullptr);
+    {
+        engine::SdlPainter painter(renderer, app::Settings::Load().fontPath);
+        auto sprite = std::make_shared<engine::Sprite>();
+        sprite->name = "panel";
+        sprite->width = sprite->height = 160;
+        // A rim of half-clear red, wider on the right and at the bottom; inside, blue on the
+        // left and green on the right.
+        for (int y = 0; y < 160; ++y)
+            for (int x = 0; x < 160; ++x)
+                sprite->pixels.push_back(x < 8 || x >= 136 || y < 8 || y >= 128 ? 0x80ff0000u
+                                         : x < 72                               ? 0xff0000ffu
+                                                                                : 0xff00ff00u);
+        engine::DrawList list;
+        list.screen = {W, H};
+        auto add = [&](engine::Color color, engine::Quad quad) -> engine::DrawCommand& {
+            engine::DrawCommand& c = list.commands.emplace_back();
+            c.kind = engine::DrawKind::Rect;
+            c.color = color;
+            c.quad = quad;
+            return c;
+        };
+        const float grey = 128.f / 255.f;
+        add({grey, grey, grey, 1}, Box(0, 0, W, H));
+        // Rows 30 to 270 and columns 40 to 360 of the window, from the top.
+        add({1, 1, 1, 1}, Box(40, 30, 360, 270)).sprite = sprite;
+        add({0, 0, 0, 0.5f}, Box(48, 100, 64, 116));  // window columns 48-64, rows 184-200
+
+        struct Rgb {
+            double r, g, b;
+        };
+        auto over = [](Rgb top, double a, Rgb under) {
+            return Rgb{top.r * a + under.r * (1 - a), top.g * a + under.g * (1 - a),
+                       top.b * a + under.b * (1 - a)};
+        };
+        struct Case {
+            const char* name;
+            bool flipX, flipY;
+        };
+        for (const Case& k : {Case{"upright", false, false}, Case{"mirrored", true, false},
+                              Case{"upside down", false, true}}) {
+            const float x0 = k.flipX ? 360 : 40, x1 = k.flipX ? 40 : 360;
+            const float y0 = k.flipY ? 270 : 30, y1 = k.flipY ? 30 : 270;
+            list.commands[1].quad = {{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}};
+            // What the window shows at a column and a row counted from the top.
+            auto expected = [&](int col, int row) {
+                Rgb p{128, 128, 128};
+                if (col >= 40 && col < 360 && row >= 30 && row < 270) {
+                    const int sx = (k.flipX ? 319 - (col - 40) : col - 40) / 2;
+                    const int sy = int((k.flipY ? 239 - (row - 30) : row - 30) / 1.5);
+                    if (sx < 8 || sx >= 136 || sy < 8 || sy >= 128)
+                        p = over({255, 0, 0}, 128 / 255., p);
+                    else
+                        p = sx < 72 ? Rgb{0, 0, 255} : Rgb{0, 255, 0};
+                }
+                if (col >= 48 && col < 64 && row >= 184 && row < 200) p = over({0, 0, 0}, 0.5, p);
+                return p;
+            };
+            std::vector<std::uint32_t> px(std::size_t(W) * H);
+            for (int frame = 0; frame < 2; ++frame) {  // stretched whole, then in pieces
+                const std::string when = std::string(k.name) + ", frame " + std::to_string(frame);
+                const int cols[] = {20, 44, 52, 60, 100, 200, 300, 320, 356};
+                const int rows[] = {60, 150, 192, 240};
+                SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+                for (int row : rows)
+                    for (int col : cols) SDL_RenderDrawPoint(renderer, col, row);
+                painter.Paint(list, {1, 1, 1, 1});
+                ASSERT_EQ(SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888,
+                                               px.data(), W * 4),
+                          0);
+                for (int row : rows)
+                    for (int col : cols) {
+                        const std::uint32_t p = px[std::size_t(row) * W + std::size_t(col)];
+                        const Rgb want = expected(col, row);
+                        const std::string at = "column " + std::to_string(col) + ", row " +
+                                               std::to_string(row) + ", " + when;
+                        EXPECT_NEAR(double((p >> 16) & 0xff), want.r, 4) << at;
+                        EXPECT_NEAR(double((p >> 8) & 0xff), want.g, 4) << at;
+                        EXPECT_NEAR(double(p & 0xff), want.b, 4) << at;
+                    }
+            }
+        }
+    }
+    SDL_DestroyRenderer(renderer);
+    SDL_DestroyWindow(window);
+}
+
 }  // namespace

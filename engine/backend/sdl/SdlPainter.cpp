@@ -168,7 +168,21 @@ void SdlPainter::PaintRects(const DrawList& list, std::vector<PixelRect> rects, 
     for (const PixelRect& r : rects) {
         PixelRect area = Intersection(r, screen);
         if (area.empty()) continue;
-        PaintInside(list, area, background);
+        // What a large opaque picture hides is not painted: the part it covers is painted from
+        // it on, the bands around it as they are.
+        const PixelRect hidden = LargestCover(list, area);
+        if (hidden.empty()) {
+            PaintInside(list, area, background);
+        } else {
+            const PixelRect parts[5] = {
+                hidden,
+                {area.x, area.y, area.width, hidden.y - area.y},
+                {area.x, hidden.bottom(), area.width, area.bottom() - hidden.bottom()},
+                {area.x, hidden.y, hidden.x - area.x, hidden.height},
+                {hidden.right(), hidden.y, area.right() - hidden.right(), hidden.height}};
+            for (const PixelRect& part : parts)
+                if (!part.empty()) PaintInside(list, part, background);
+        }
         painted_.push_back(area);
     }
     provisional_.swap(provisionalNext_);
@@ -178,20 +192,51 @@ void SdlPainter::PaintRects(const DrawList& list, std::vector<PixelRect> rects, 
     if (whole || frameCount_ % 60 == 0) Sweep();
 }
 
-bool SdlPainter::Covers(const DrawCommand& c, const PixelRect& area) {
-    if (c.kind != DrawKind::Rect || ToSdl(c.color).a != 255 || !c.quad.AxisAligned()) return false;
+PixelRect SdlPainter::OpaqueRect(const DrawCommand& c) {
+    if (c.kind != DrawKind::Rect || ToSdl(c.color).a != 255 || !c.quad.AxisAligned()) return {};
     const Rect b = c.quad.Bounds();
     // Only a quad on whole pixels covers its edge pixels fully.
     if (b.min.x != std::round(b.min.x) || b.min.y != std::round(b.min.y) ||
         b.max.x != std::round(b.max.x) || b.max.y != std::round(b.max.y))
-        return false;
-    if (!PixelsOf(b).Contains(area)) return false;
-    if (!c.sprite || !c.sprite->HasPicture()) return true;  // a fill, or the plain colour
-    if (c.sprite->opaque) return true;
+        return {};
+    const PixelRect px = PixelsOf(b);
+    if (!c.sprite || !c.sprite->HasPicture()) return px;  // a fill, or the plain colour
+    if (c.sprite->opaque) return px;
     // Given pixels tell by themselves, once a texture has them.
-    if (c.sprite->draw) return false;
-    const SpriteTexture* t = AnySpriteTexture(c.sprite, false);
-    return t && t->picture.opaque;
+    if (!c.sprite->draw)
+        if (const SpriteTexture* t = AnySpriteTexture(c.sprite, false); t && t->picture.opaque)
+            return px;
+    // The opaque inside of the texture made for this size, when it is kept in pieces; a size
+    // without one yet is stretched from another this frame.
+    const Picture* p = PictureAt(c.sprite, px.width, px.height);
+    if (!p || p->pieces.size() < 2 || !p->pieces[0].opaque) return {};
+    const SDL_Rect& in = p->pieces[0].at;
+    const bool flipX = c.quad.corners[0].x > c.quad.corners[1].x;
+    const bool flipY = c.quad.corners[0].y > c.quad.corners[3].y;
+    return {px.x + (flipX ? p->width - in.x - in.w : in.x),
+            px.y + (flipY ? p->height - in.y - in.h : in.y), in.w, in.h};
+}
+
+bool SdlPainter::Covers(const DrawCommand& c, const PixelRect& area) {
+    return OpaqueRect(c).Contains(area);
+}
+
+PixelRect SdlPainter::LargestCover(const DrawList& list, const PixelRect& area) {
+    PixelRect best, clip = area;
+    for (const DrawCommand& c : list.commands) {
+        if (c.kind == DrawKind::Clip) {
+            clip = c.clipOn ? Intersection(area, PixelsOf(c.quad.Bounds())) : area;
+            continue;
+        }
+        const PixelRect r = Intersection(OpaqueRect(c), clip);
+        if (r == area)
+            best = {};  // all before it is hidden anyway: only covers over it count
+        else if (r.area() > best.area())
+            best = r;
+    }
+    // A part of its own pays only for a cover hiding much of the area.
+    if (best.area() < kSplitPixels || best.area() * 4 < area.area()) return {};
+    return best;
 }
 
 std::size_t SdlPainter::FirstShown(const DrawList& list, const PixelRect& area) {
@@ -549,6 +594,13 @@ SdlPainter::SpriteTexture* SdlPainter::MakeSpriteTexture(const SpriteRef& sprite
 
 void SdlPainter::DropGoneSprites() {
     std::erase_if(sprites_, [](const auto& e) { return e.second.sprite.expired(); });
+}
+
+const SdlPainter::Picture* SdlPainter::PictureAt(const SpriteRef& sprite, int width,
+                                                 int height) const {
+    auto it = sprites_.find({sprite.get(), width, height});
+    return it != sprites_.end() && it->second.sprite.lock() == sprite ? &it->second.picture
+                                                                      : nullptr;
 }
 
 TexturePtr SdlPainter::MakeTexture(const std::uint32_t* argb, int width, int height, int pitch,

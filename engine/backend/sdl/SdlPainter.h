@@ -97,7 +97,12 @@ class SdlPainter {
     void PaintRects(const DrawList& list, std::vector<PixelRect> rects, Color background);
     void PaintInside(const DrawList& list, const PixelRect& area, Color background);
     std::size_t FirstShown(const DrawList& list, const PixelRect& area);
+    // The screen pixels `c` paints opaque: a fill, an opaque picture, or the opaque inside of
+    // one kept in pieces; empty when none.
+    PixelRect OpaqueRect(const DrawCommand& c);
     bool Covers(const DrawCommand& c, const PixelRect& area);
+    // The largest part of `area` one opaque command hides, worth painting apart; empty when none.
+    PixelRect LargestCover(const DrawList& list, const PixelRect& area);
     void PaintCommand(const DrawCommand& c);
     void FillQuad(const Quad& quad, Color color, const SpriteRef& textured);
     void PaintText(const DrawCommand& c, const PixelRect& limit);
@@ -112,6 +117,8 @@ class SdlPainter {
     SpriteTexture* AnySpriteTexture(const SpriteRef& sprite, bool whole);
     SpriteTexture* MakeSpriteTexture(const SpriteRef& sprite, int width, int height, bool split);
     void DropGoneSprites();
+    // The picture made for `sprite` at this size, if there is one; makes none.
+    const Picture* PictureAt(const SpriteRef& sprite, int width, int height) const;
     // `split`: the picture is only ever copied at its size, never stretched.
     Picture MakePicture(const std::uint32_t* argb, int width, int height, int pitch, bool split);
     TexturePtr MakeTexture(const std::uint32_t* argb, int width, int height, int pitch,
