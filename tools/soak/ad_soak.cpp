@@ -96,9 +96,25 @@ class Watcher : public engine::Component {
         : app_(app), breaches_(breaches), figures_(figures) {}
 
     void Update() override {
+        ++figures_.frames;
+        // The app is paused from an ad's showing to its end: a game frame may see an ad only
+        // in the frame it was put on the screen.
+        if (adSeen_ && app_.sandbox().presenter().FullScreenShowing())
+            breaches_.Add(
+                "game behind an ad",
+                "a frame of the game ran behind a full-screen ad at " + At(world().time().time));
+        Look();
+    }
+    // No frame of the game runs while a full-screen ad pauses the app, and its end (a payout)
+    // comes in such a frame: the resume is the first moment to look, before any press of the
+    // next frame (the bot's shuffle) spends what was paid.
+    void OnApplicationPause(bool) override { Look(); }
+
+  private:
+    void Look() {
         auto& w = world();
         const double now = w.time().time;
-        ++figures_.frames;
+        adSeen_ = app_.sandbox().presenter().FullScreenShowing();
         if (const AdsManager* m = AdsManager::Instance) {
             CheckArmed(*m, now);
             CheckLoader(*m, now, w.time().deltaTime);
@@ -117,7 +133,6 @@ class Watcher : public engine::Component {
         }
     }
 
-  private:
     static std::string At(double t) {
         std::ostringstream s;
         s << "t=" << t << "s";
@@ -258,6 +273,7 @@ class Watcher : public engine::Component {
     int shows_ = 0;
     int loads_ = 0;
     bool skippedBefore_ = false;
+    bool adSeen_ = false;  // a full-screen ad was on the screen at the last look
     bool seen_ = false;
     int hint_ = 0, reset_ = 0, rewards_ = 0;
     bool hintFlag_ = false, resetFlag_ = false;
