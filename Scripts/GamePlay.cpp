@@ -1,7 +1,6 @@
 #include "Scripts/GamePlay.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <utility>
 
@@ -12,6 +11,7 @@
 #include "Scripts/SoundBase.h"
 #include "Scripts/Tile_Controller.h"
 #include "Scripts/Timer.h"
+#include "engine/Numbers.h"
 #include "engine/World.h"
 
 namespace {
@@ -93,10 +93,7 @@ engine::Image* ImageOf(const GamePlay::TileRef& tile) {
 }  // namespace
 
 std::string FloatText(float value) {
-    char buffer[32];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    if (ec != std::errc()) return "NaN";
-    std::string text(buffer, end);
+    std::string text = engine::ShortestText(value);
     // Words for the values that have no digits.
     if (text == "inf") return "Infinity";
     if (text == "-inf") return "-Infinity";

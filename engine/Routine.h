@@ -6,12 +6,13 @@
 // the starting call. It waits with `co_await Wait(s)` (game seconds), `co_await WaitRealtime(s)`,
 // `co_await NextFrame()`, `co_await Until(pred)` or `co_await other_routine` (runs it on the
 // same timeline and waits for its end). The owner's destruction destroys the sequence.
-#include <coroutine>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <utility>
 #include <variant>
+
+#include "engine/Coroutine.h"
 
 namespace engine {
 
@@ -43,7 +44,7 @@ struct RoutinePromise;
 class Routine {
   public:
     using promise_type = detail::RoutinePromise;
-    using Handle = std::coroutine_handle<promise_type>;
+    using Handle = coro::coroutine_handle<promise_type>;
 
     Routine() = default;
     explicit Routine(Handle h) : handle_(h) {}
@@ -82,8 +83,8 @@ struct RoutinePromise {
     std::exception_ptr error;
 
     Routine get_return_object() { return Routine(Routine::Handle::from_promise(*this)); }
-    std::suspend_always initial_suspend() noexcept { return {}; }
-    std::suspend_always final_suspend() noexcept { return {}; }
+    coro::suspend_always initial_suspend() noexcept { return {}; }
+    coro::suspend_always final_suspend() noexcept { return {}; }
     void return_void() noexcept {}
     void unhandled_exception() noexcept { error = std::current_exception(); }
 };
