@@ -1,12 +1,13 @@
 #pragma once
-// Key-value preference store: 32-bit integers under case-sensitive keys, kept in one SQLite file.
-// The values are read once at open and then served from memory, so a frame never touches the
-// disk. Every write is its own committed transaction (WAL journal, full sync), so a crash loses
-// nothing that SetInt already returned true from. Opening checks and creates the store in one
-// write transaction, waiting for another instance that holds it. A file that is not a usable
-// store is moved aside and a fresh store started; a store that cannot be written, or that a
-// newer version wrote, is read and left as it is, and every write then reports that it was
-// not saved. The store itself never throws and never crashes the game.
+// Key-value preference store: 32-bit integers under case-sensitive keys, kept in one SQLite file
+// (in the browser: its local storage, PrefsWebStorage.cpp). The values are read once at open and
+// then served from memory, so a frame never touches the disk. Every write is its own committed
+// transaction (WAL journal, full sync), so a crash loses nothing that SetInt already returned true
+// from. Opening checks and creates the store in one write transaction, waiting for another instance
+// that holds it. A file that is not a usable store is moved aside and a fresh store started; a
+// store that cannot be written, or that a newer version wrote, is read and left as it is, and every
+// write then reports that it was not saved. The store itself never throws and never crashes the
+// game.
 //
 // The memory copy belongs to this handle: another handle's (or process's) later writes to the
 // same file show here only after a reopen. One store per file per run.
@@ -18,9 +19,6 @@
 #include <string_view>
 #include <utility>
 #include <vector>
-
-struct sqlite3;
-struct sqlite3_stmt;
 
 namespace engine {
 
@@ -46,37 +44,31 @@ class PreferenceStore {
     const std::filesystem::path& File() const { return file_; }
     // False when writes do not reach the file: it could not be used at all (values in memory
     // only), or it can only be read (read-only file or folder, a store of a newer version).
-    bool Persistent() const { return persistent_; }
+    bool Persistent() const;
+
+    using Values = std::map<std::string, int, std::less<>>;
+
+    // Where the values are kept. Each write reports whether it reached the storage (a failure
+    // is logged there).
+    class Storage {
+      public:
+        virtual ~Storage() = default;
+        virtual bool Set(std::string_view key, int value) = 0;
+        virtual bool Delete(std::string_view key) = 0;
+        virtual void Save() {}
+    };
 
   private:
-    struct DbClose {
-        void operator()(sqlite3* db) const;
-    };
-    struct StmtFinalize {
-        void operator()(sqlite3_stmt* stmt) const;
-    };
-    using Db = std::unique_ptr<sqlite3, DbClose>;
-    using Stmt = std::unique_ptr<sqlite3_stmt, StmtFinalize>;
-
-    enum class OpenResult { Ok, Corrupt, Unavailable, ReadOnly };
-    OpenResult OpenFile(std::string& why);
-    OpenResult OpenReadOnly(std::string& why);
-    void OpenMemory();
-    bool PrepareStatements(std::string& why);
-    bool LoadValues(std::string& why);
-    bool MoveAside(std::string& target);
-    void ResetStatements();
-    bool Write(sqlite3_stmt* stmt, std::string_view what, std::string_view key);
-    void Fail(std::string_view what, std::string_view key, int code) const;
+    // The platform's storage for `file`, its values read into `values`; null when writes
+    // cannot reach it (it could not be used, or can only be read), which it has logged.
+    static std::unique_ptr<Storage> OpenStorage(const std::filesystem::path& file, Log& log,
+                                                Values& values);
 
     std::filesystem::path file_;
     Log& log_;
     bool wantsFile_;
-    bool persistent_ = false;
-    // Declared before the statements: they are finalized before the connection closes.
-    Db db_;
-    Stmt set_, delete_, begin_, commit_, rollback_;
-    std::map<std::string, int, std::less<>> values_;
+    Values values_;
+    std::unique_ptr<Storage> storage_;
 };
 
 }  // namespace engine
