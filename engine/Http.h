@@ -1,5 +1,6 @@
 #pragma once
-// HTTP GET on libcurl's multi interface, driven by the frame loop: Get queues a transfer,
+// HTTP GET on libcurl's multi interface (in the browser: its Fetch, web/HttpFetch.cpp), driven
+// by the frame loop: Get queues a transfer,
 // Poll moves every transfer on without blocking and runs the callbacks of finished ones on the
 // calling thread. No threads of our own. TLS peer and host verification stay on; only http
 // and https are allowed, redirects included. libcurl itself is loaded by the first poll with a
@@ -59,7 +60,7 @@ class HttpClient {
     void Finish(Request& request, int result);
 
     Log& log_;
-    std::unique_ptr<void, MultiCleanup> multi_;  // CURLM
+    std::unique_ptr<void, MultiCleanup> multi_;  // CURLM (none in the browser)
     bool broken_ = false;                        // told once: libcurl cannot be used in this run
     bool waitForAnswers_ = false;
     std::uint64_t nextId_ = 1;

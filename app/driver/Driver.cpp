@@ -23,6 +23,7 @@
 #include "app/driver/BotRoutes.h"
 #include "app/driver/GameView.h"
 #include "engine/Http.h"
+#include "engine/Numbers.h"
 #include "engine/Settings.h"
 #include "engine/Text.h"
 #include "engine/Ui.h"
@@ -54,7 +55,7 @@ std::vector<std::string> SplitWords(std::string_view line, std::size_t maxWords 
 template <class T>
 std::optional<T> ParseNumber(std::string_view text) {
     T value{};
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    auto [end, ec] = engine::FromChars(text.data(), text.data() + text.size(), value);
     if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
     return value;
 }
@@ -93,6 +94,11 @@ std::filesystem::path MakeTempFolder() {
     return pattern;
 }
 
+#ifdef __EMSCRIPTEN__
+// Under node a WebAssembly program sees no signals: a stopped run leaves its folder behind.
+void RemoveOnStopSignals(const std::filesystem::path&) {}
+void ForgetOnStopSignals(const std::filesystem::path&) {}
+#else
 // The temporary folder of the run, removed by a stopping signal (the destructor does not run
 // then). The handler may only use async-signal-safe calls: the path is copied in beforehand and
 // the tree removed with plain system calls. One folder at a time: the newest run's.
@@ -168,6 +174,7 @@ void ForgetOnStopSignals(const std::filesystem::path& folder) {
     if (gStopFolderSet && std::filesystem::absolute(folder).string() == gStopFolder)
         gStopFolderSet = false;
 }
+#endif
 
 // Reads up to the next line feed, keeping at most kMaxCommandLineBytes: an endless line (a
 // device given as the script) ends the run instead of filling the memory.
