@@ -16,18 +16,4 @@ const char* ToString(Reachability reachability) {
     return "none";
 }
 
-int Random::Range(int minInclusive, int maxExclusive) {
-    if (maxExclusive <= minInclusive) return minInclusive;
-    return std::uniform_int_distribution<int>(minInclusive, maxExclusive - 1)(engine_);
-}
-
-float Random::Range(float min, float max) {
-    if (!(max > min)) return min;
-    const double unit = std::generate_canonical<double, 53>(engine_);
-    const float value =
-        static_cast<float>(static_cast<double>(min) + (static_cast<double>(max) - min) * unit);
-    // Rounding to float can land on max itself.
-    return value < max ? value : std::nextafter(max, min);
-}
-
 }  // namespace engine
