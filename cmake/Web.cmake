@@ -29,3 +29,22 @@ set(FLITTER_WEB ON)
 # Its libc++ has the coroutine types only in <experimental/coroutine> (engine/Coroutine.h), which
 # clang 14 accepts with a deprecation warning on every coroutine.
 add_compile_options(-Wno-deprecated-experimental-coroutine)
+
+# The artwork's Cairo and pixman, built for WebAssembly from Debian's source packages by
+# tools/web/build-cairo (scripts/test runs it). Without them the web build has no artwork.
+set(FLITTER_WEB_DEPS "${CMAKE_SOURCE_DIR}/build/web-deps/prefix" CACHE PATH
+    "where tools/web/build-cairo installed cairo and pixman")
+if(EXISTS "${FLITTER_WEB_DEPS}/lib/libcairo.a")
+  set(FLITTER_WEB_CAIRO ON)
+  add_library(web_cairo INTERFACE)
+  target_include_directories(web_cairo SYSTEM INTERFACE "${FLITTER_WEB_DEPS}/include/cairo")
+  target_link_libraries(web_cairo INTERFACE "${FLITTER_WEB_DEPS}/lib/libcairo.a"
+                        "${FLITTER_WEB_DEPS}/lib/libpixman-1.a")
+  # cairo calls some of its callbacks through pointers of another type, which WebAssembly
+  # traps on unless the calls are made to fit.
+  target_link_options(web_cairo INTERFACE -sEMULATE_FUNCTION_POINTER_CASTS=1)
+  add_library(PkgConfig::CAIRO ALIAS web_cairo)
+else()
+  set(FLITTER_WEB_CAIRO OFF)
+  message(STATUS "no cairo for WebAssembly in ${FLITTER_WEB_DEPS} (tools/web/build-cairo): the web build has no artwork")
+endif()

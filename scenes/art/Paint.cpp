@@ -175,8 +175,13 @@ SurfacePtr SurfaceOf(const engine::Sprite& sprite) {
 namespace {
 
 void Save(cairo_surface_t* s, const std::filesystem::path& file) {
+#if CAIRO_HAS_PNG_FUNCTIONS
     if (cairo_surface_write_to_png(s, file.c_str()) != CAIRO_STATUS_SUCCESS)
         throw std::runtime_error("cannot write " + file.string());
+#else
+    (void)s;  // the web build's cairo has no PNG writer
+    throw std::runtime_error("cannot write " + file.string() + ": this build writes no PNG files");
+#endif
 }
 }  // namespace
 
