@@ -68,7 +68,7 @@ class WebBackend : public Backend {
     static void ShowFailure(const std::string& message);
 
     // Wakes a resting loop at once (the page's online, offline and resize events call it).
-    void Wake();
+    void Wake() override;
 
   private:
     static EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void* self);
