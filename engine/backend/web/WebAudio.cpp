@@ -16,13 +16,14 @@ void flitter_audio_pause(int paused);
 namespace engine {
 
 int WebAudio::BufferOf(const AudioClip& clip) {
-    if (clip.samples.empty() || clip.sampleRate < 3000 || clip.sampleRate > 384000) return 0;
-    auto key =
-        std::make_tuple(&clip, static_cast<const void*>(clip.samples.data()), clip.samples.size());
+    if (clip.sampleRate < 3000 || clip.sampleRate > 384000) return 0;
+    const std::vector<std::int16_t>& samples = clip.Samples();  // made now, on first play
+    if (samples.empty()) return 0;
+    auto key = std::make_tuple(&clip, static_cast<const void*>(samples.data()), samples.size());
     auto it = buffers_.find(key);
     if (it != buffers_.end()) return it->second;
-    const int id = flitter_audio_add_clip(clip.samples.data(),
-                                          static_cast<int>(clip.samples.size()), clip.sampleRate);
+    const int id =
+        flitter_audio_add_clip(samples.data(), static_cast<int>(samples.size()), clip.sampleRate);
     if (id != 0) buffers_.emplace(key, id);
     return id;
 }
