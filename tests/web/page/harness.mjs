@@ -143,6 +143,17 @@ export async function touch(page, target) {
   return at;
 }
 
+// Waits until the game shows a control by `name` that takes presses, closing by touch any
+// full-screen ad that comes first (the start-up interstitial comes over the loading screen).
+export async function reach(page, name, { timeout = 40000 } = {}) {
+  await until(name, async () => {
+    const shown = await json(page, 'buttons');
+    if (shown.includes(name)) return true;
+    if (shown.includes('Ad_Close')) await touch(page, 'Ad_Close');
+    return false;
+  }, { timeout, every: 250 });
+}
+
 // Pixels of the canvas that differ from its most common colour, as a share of all.
 export async function canvasVariety(page) {
   return page.evaluate(() => {

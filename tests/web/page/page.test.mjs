@@ -6,8 +6,8 @@ import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
 import {
-  canvasVariety, command, desktop, json, launchBrowser, openPage, phone, serveSite, touch, until,
-  waitForGame, watchWorkers,
+  canvasVariety, command, desktop, json, launchBrowser, openPage, phone, reach, serveSite, touch,
+  until, waitForGame, watchWorkers,
 } from './harness.mjs';
 
 let site, browser;
@@ -36,17 +36,6 @@ async function state(page) {
 
 async function pressable(page) {
   return json(page, 'buttons');
-}
-
-// Waits for a control, closing by touch any full-screen ad that comes first (the start-up
-// interstitial comes over the loading screen).
-async function reach(page, name, timeout = 40000) {
-  await until(name, async () => {
-    const shown = await pressable(page);
-    if (shown.includes(name)) return true;
-    if (shown.includes('Ad_Close')) await touch(page, 'Ad_Close');
-    return false;
-  }, { timeout, every: 250 });
 }
 
 // Through the home screen as a player goes on a first run, by touch: the privacy screen's box

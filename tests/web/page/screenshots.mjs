@@ -6,21 +6,11 @@ import fs from 'node:fs';
 import path from 'node:path';
 
 import {
-  desktop, json, launchBrowser, openPage, phone, repo, serveSite, touch, until, waitForGame,
+  desktop, json, launchBrowser, openPage, phone, reach, repo, serveSite, touch, until, waitForGame,
 } from './harness.mjs';
 
 const out = path.resolve(process.argv[2] || path.join(repo, 'build/web/screenshots'));
 fs.mkdirSync(out, { recursive: true });
-
-// Closes any full-screen ad that comes before `name` can be pressed.
-async function reach(page, name) {
-  await until(name, async () => {
-    const shown = await json(page, 'buttons');
-    if (shown.includes(name)) return true;
-    if (shown.includes('Ad_Close')) await touch(page, 'Ad_Close');
-    return false;
-  }, { timeout: 60000, every: 250 });
-}
 
 async function settle(page) {
   await new Promise((r) => setTimeout(r, 1500));
@@ -37,13 +27,13 @@ async function shoot(browser, origin, url, name, viewport) {
   });
   await page.reload();
   await waitForGame(page);
-  await reach(page, 'PlayBtn');
+  await reach(page, 'PlayBtn', { timeout: 60000 });
   await settle(page);
   await page.screenshot({ path: path.join(out, `${name}-home.png`) });
   await touch(page, 'PlayBtn');
   await until('the 10 x 14 board', async () => (await json(page, 'board')).band === '10x14',
     { timeout: 60000 });
-  await reach(page, 'Hint_Btn');
+  await reach(page, 'Hint_Btn', { timeout: 60000 });
   await settle(page);
   await page.screenshot({ path: path.join(out, `${name}-board.png`) });
   if (foreign.length) throw new Error(`requests to other hosts: ${foreign.join(', ')}`);
