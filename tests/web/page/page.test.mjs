@@ -123,6 +123,54 @@ describe('the page on a phone', () => {
       await close();
     });
 
+  test('held upright the page takes the portrait layout, and touches still reach their tiles',
+    async () => {
+      const { page, foreign: asked, close } = await phonePage();
+      await page.goto(site.url);
+      await waitForGame(page);
+      await reachGame(page);
+      const wide = await json(page, 'where Hint_Btn');
+      await page.setViewport({ ...phone, width: phone.height, height: phone.width, isLandscape: false });
+      await until('a portrait screen', async () => {
+        const [width, height] = (await json(page, 'app')).screen;
+        return height > width;
+      });
+      // The side panel moves above the board: its buttons are elsewhere on the page.
+      const upright = await json(page, 'where Hint_Btn');
+      assert.ok(Math.abs(upright.x - wide.x) > 20 || Math.abs(upright.y - wide.y) > 20,
+        `the hint button moved (${JSON.stringify(wide)} -> ${JSON.stringify(upright)})`);
+      await playHintedPair(page);
+      assert.deepEqual(asked, []);
+      await close();
+    });
+
+  test('Rate opens the store page in a new tab', async () => {
+    const { page, foreign: asked, close } = await phonePage();
+    // What the page asks the browser to open, written down instead of opened.
+    await page.evaluateOnNewDocument(() => {
+      window.opened = [];
+      window.open = (url, target) => {
+        window.opened.push({ url, target });
+        return null;
+      };
+    });
+    await page.goto(site.url);
+    await waitForGame(page);
+    await reach(page, 'toggle');
+    await touch(page, 'toggle');
+    await reach(page, 'Agree');
+    await touch(page, 'Agree');
+    await reach(page, 'RateBtn');
+    await touch(page, 'RateBtn');
+    const opened = await until('an address opened', () =>
+      page.evaluate(() => window.opened.length > 0 && window.opened));
+    assert.equal(opened.length, 1);
+    assert.match(opened[0].url, /^https:\/\/[^/]+\/store\/apps\/details\?id=\S+$/);
+    assert.equal(opened[0].target, '_blank');
+    assert.deepEqual(asked, []);
+    await close();
+  });
+
   test('a full-screen ad shows over the page and closes by touch', async () => {
     const { page, foreign: asked, close } = await phonePage();
     await page.goto(site.url);
