@@ -240,6 +240,7 @@ void WebBackend::Rest(std::optional<double> due) {
     const double wait = std::clamp(due.value_or(kIdlePollSeconds), 0.0, kIdlePollSeconds);
     // The step after a rest covers the rest, so game time reaches the wait it slept for.
     timer_.AllowLongerStep(wait + 0.05);
+    if (restTimer_) emscripten_clear_timeout(restTimer_);
     restTimer_ = emscripten_set_timeout(&OnRestOver, wait * 1000.0, this);
 }
 

@@ -67,7 +67,8 @@ class WebBackend : public Backend {
     // Tells the player on the page that the game could not start or stopped.
     static void ShowFailure(const std::string& message);
 
-    // Wakes a resting loop at once (the page's online, offline and resize events call it).
+    // Wakes a resting loop at once: a callback handed to the loop, and the page's online,
+    // offline and resize events.
     void Wake() override;
 
   private:
