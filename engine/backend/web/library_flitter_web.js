@@ -12,11 +12,14 @@ var LibraryFlitterWeb = {
     tinted: null,    // "number|rgb" -> canvas, the newest last
     nextPicture: 1,
     metrics: null,   // font -> {ascent, descent}
-    audio: null,     // AudioContext, made on first use
-    clips: null,     // number -> AudioBuffer
+    // Sound waits for the player's first touch, as browsers require; the AudioContext is made
+    // then, not before (making one holds the page up for a good part of its start).
+    audio: null,     // AudioContext, made at the first touch
+    clips: null,     // number -> {samples: Float32Array, rate, buffer: AudioBuffer once made}
     nextClip: 1,
-    loops: null,     // player number -> {source, gain}
+    loops: null,     // player number -> {clip, volume, voice: {source, gain} once sounding}
     sounding: 0,     // one-shots still playing
+    watching: false, // for the first touch
     unlocked: false, // the player has touched the page
     audioPaused: false,
 
@@ -68,21 +71,48 @@ var LibraryFlitterWeb = {
       }
       return m;
     },
-    audioContext: function () {
-      if (!Flitter.audio) {
+    watchForTouch: function () {
+      if (Flitter.watching) return;
+      Flitter.watching = true;
+      var unlock = function () {
+        if (Flitter.unlocked) return;
         var AudioContext = window.AudioContext || window.webkitAudioContext;
-        if (!AudioContext) return null;
-        Flitter.audio = new AudioContext();
-        // Browsers start sound only after the player touches the page.
-        var unlock = function () {
-          Flitter.unlocked = true;
-          Flitter.settle();
-        };
-        ['pointerup', 'touchend', 'mousedown', 'keydown'].forEach(function (type) {
-          window.addEventListener(type, unlock, true);
-        });
+        if (!AudioContext) return;
+        Flitter.unlocked = true;
+        try {
+          Flitter.audio = new AudioContext();
+        } catch (e) {
+          console.warn('Flitter: no sound (' + e.message + ')');
+          return;
+        }
+        Flitter.loops.forEach(function (loop) { Flitter.sound(loop); });
+        Flitter.settle();
+      };
+      ['pointerup', 'touchend', 'mousedown', 'keydown'].forEach(function (type) {
+        window.addEventListener(type, unlock, true);
+      });
+    },
+    bufferOf: function (clip) {
+      if (!clip.buffer) {
+        clip.buffer = Flitter.audio.createBuffer(1, clip.samples.length, clip.rate);
+        clip.buffer.getChannelData(0).set(clip.samples);
+        clip.samples = null;  // the buffer has them now
       }
-      return Flitter.audio;
+      return clip.buffer;
+    },
+    // A loop sounding (once there is a context): its voice made afresh.
+    sound: function (loop) {
+      var ctx = Flitter.audio, clip = Flitter.clips.get(loop.clip);
+      if (!ctx || !clip) return;
+      if (loop.voice) loop.voice.source.stop();
+      var source = ctx.createBufferSource();
+      source.buffer = Flitter.bufferOf(clip);
+      source.loop = true;
+      var gain = ctx.createGain();
+      gain.gain.value = loop.volume;
+      source.connect(gain).connect(ctx.destination);
+      source.start();
+      loop.voice = { source: source, gain: gain };
     },
     // The context runs only while something is heard: a silent one still costs the audio
     // thread its work every few milliseconds.
@@ -90,8 +120,8 @@ var LibraryFlitterWeb = {
       var ctx = Flitter.audio;
       if (!ctx) return;
       var audible = Flitter.sounding > 0;
-      Flitter.loops.forEach(function (loop) { if (loop.gain.gain.value > 0) audible = true; });
-      var run = audible && Flitter.unlocked && !Flitter.audioPaused;
+      Flitter.loops.forEach(function (loop) { if (loop.voice && loop.volume > 0) audible = true; });
+      var run = audible && !Flitter.audioPaused;
       if (run && ctx.state === 'suspended') ctx.resume();
       else if (!run && ctx.state === 'running') ctx.suspend();
     },
@@ -265,41 +295,43 @@ var LibraryFlitterWeb = {
 
   flitter_audio_add_clip__deps: ['$Flitter'],
   flitter_audio_add_clip: function (samples, count, rate) {
-    var ctx = Flitter.audioContext();
-    if (!ctx || count <= 0) return 0;
-    var buffer = ctx.createBuffer(1, count, rate);
-    var channel = buffer.getChannelData(0);
+    if (count <= 0 || !(window.AudioContext || window.webkitAudioContext)) return 0;
+    Flitter.watchForTouch();
+    var copy = new Float32Array(count);
     var src = HEAP16.subarray(samples >> 1, (samples >> 1) + count);
-    for (var i = 0; i < count; ++i) channel[i] = src[i] / 32768;
+    for (var i = 0; i < count; ++i) copy[i] = src[i] / 32768;
     var number = Flitter.nextClip++;
-    Flitter.clips.set(number, buffer);
+    Flitter.clips.set(number, { samples: copy, rate: rate, buffer: null });
     return number;
   },
 
   flitter_audio_play__deps: ['$Flitter'],
   flitter_audio_play: function (clip, volume, loopPlayer) {
-    var ctx = Flitter.audio, buffer = Flitter.clips.get(clip);
-    if (!ctx || !buffer) return;
+    if (!Flitter.clips.has(clip)) return;
+    if (loopPlayer !== 0) {
+      // Kept, so that it sounds from the first touch if there is no sound yet.
+      var loop = Flitter.loops.get(loopPlayer);
+      if (loop && loop.voice) loop.voice.source.stop();
+      loop = { clip: clip, volume: volume, voice: null };
+      Flitter.loops.set(loopPlayer, loop);
+      Flitter.sound(loop);
+      Flitter.settle();
+      return;
+    }
     // A one-shot asked before the player touched the page, or while the app is paused, is
-    // dropped, as a device whose sound is off drops it; a loop waits for then.
-    if (loopPlayer === 0 && (!Flitter.unlocked || Flitter.audioPaused)) return;
+    // dropped, as a device whose sound is off drops it.
+    var ctx = Flitter.audio;
+    if (!ctx || Flitter.audioPaused) return;
     var source = ctx.createBufferSource();
-    source.buffer = buffer;
+    source.buffer = Flitter.bufferOf(Flitter.clips.get(clip));
     var gain = ctx.createGain();
     gain.gain.value = volume;
     source.connect(gain).connect(ctx.destination);
-    if (loopPlayer !== 0) {
-      source.loop = true;
-      var old = Flitter.loops.get(loopPlayer);
-      if (old) old.source.stop();
-      Flitter.loops.set(loopPlayer, { source: source, gain: gain });
-    } else {
-      ++Flitter.sounding;
-      source.onended = function () {
-        --Flitter.sounding;
-        Flitter.settle();
-      };
-    }
+    ++Flitter.sounding;
+    source.onended = function () {
+      --Flitter.sounding;
+      Flitter.settle();
+    };
     source.start();
     Flitter.settle();
   },
@@ -308,7 +340,8 @@ var LibraryFlitterWeb = {
   flitter_audio_loop_volume: function (player, volume) {
     var loop = Flitter.loops.get(player);
     if (!loop) return;
-    loop.gain.gain.value = volume;
+    loop.volume = volume;
+    if (loop.voice) loop.voice.gain.gain.value = volume;
     Flitter.settle();
   },
 
@@ -316,7 +349,7 @@ var LibraryFlitterWeb = {
   flitter_audio_stop_loop: function (player) {
     var loop = Flitter.loops.get(player);
     if (!loop) return;
-    loop.source.stop();
+    if (loop.voice) loop.voice.source.stop();
     Flitter.loops.delete(player);
     Flitter.settle();
   },

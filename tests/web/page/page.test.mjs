@@ -187,28 +187,42 @@ describe('the page on a phone', () => {
     await close();
   });
 
-  test('a hidden page pauses the app, a shown one resumes it; offline is no reachability',
-    async () => {
-      const { page, foreign: asked, close } = await phonePage();
-      await page.goto(site.url);
-      await waitForGame(page);
-      assert.equal((await json(page, 'app')).paused, false);
-      const other = await page.browserContext().newPage();
-      await other.bringToFront();
-      await until('the app paused', async () => (await json(page, 'app')).paused === true);
-      await page.bringToFront();
-      await until('the app resumed', async () => (await json(page, 'app')).paused === false);
-      await other.close();
+  test('sound starts at the first touch; a hidden page pauses the app and its sound, a shown ' +
+    'one resumes them; offline is no reachability', async () => {
+    const { page, foreign: asked, close } = await phonePage();
+    const audio = [];  // the states of the page's audio contexts, as the browser reports them
+    const cdp = await page.createCDPSession();
+    cdp.on('WebAudio.contextCreated', (e) => audio.push(e.context.contextState));
+    cdp.on('WebAudio.contextChanged', (e) => audio.push(e.context.contextState));
+    await cdp.send('WebAudio.enable');
+    await page.goto(site.url);
+    await waitForGame(page);
+    await until('the loading screen', async () => (await state(page)).scene === 'home');
+    await new Promise((r) => setTimeout(r, 1000));  // the music asked for, and its clips made
+    assert.deepEqual(audio, [], 'no sound before the player touches the page');
+    await reach(page, 'toggle');  // the first touch (or the start-up ad's close button)
+    await touch(page, 'toggle');  // the home screen's music then plays
+    await until('the music playing', () => audio.at(-1) === 'running');
+    assert.equal((await json(page, 'app')).paused, false);
 
-      await page.setOfflineMode(true);
-      await until('no reachability', async () => (await json(page, 'app')).reachability === 'none');
-      await until('the no-connection panel', async () =>
-        (await state(page)).panels.includes('Internet_Panel'));
-      await page.setOfflineMode(false);
-      await until('reachable', async () => (await json(page, 'app')).reachability === 'lan');
-      assert.deepEqual(asked, []);
-      await close();
-    });
+    const other = await page.browserContext().newPage();
+    await other.bringToFront();
+    await until('the app paused', async () => (await json(page, 'app')).paused === true);
+    await until('the sound stopped', () => audio.at(-1) === 'suspended');
+    await page.bringToFront();
+    await until('the app resumed', async () => (await json(page, 'app')).paused === false);
+    await until('the music again', () => audio.at(-1) === 'running');
+    await other.close();
+
+    await page.setOfflineMode(true);
+    await until('no reachability', async () => (await json(page, 'app')).reachability === 'none');
+    await until('the no-connection panel', async () =>
+      (await state(page)).panels.includes('Internet_Panel'));
+    await page.setOfflineMode(false);
+    await until('reachable', async () => (await json(page, 'app')).reachability === 'lan');
+    assert.deepEqual(asked, []);
+    await close();
+  });
 
   test('after one visit the game loads from the service worker with the network off', async () => {
     const { page, foreign: asked, close } = await phonePage();
