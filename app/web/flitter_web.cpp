@@ -4,6 +4,7 @@
 // "where ...").
 #include <emscripten/emscripten.h>
 #include <emscripten/heap.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
@@ -108,7 +109,8 @@ class WebProgram {
             return json{{"painted", backend_.framesPainted()},
                         {"stepped", backend_.framesStepped()},
                         {"frameMs", backend_.FrameMilliseconds()},
-                        {"heapBytes", emscripten_get_heap_size()}}
+                        {"heapBytes", emscripten_get_heap_size()},
+                        {"heapUsedBytes", mallinfo().uordblks}}
                 .dump();
         if (what == "where" && (words.size() == 2 || words.size() == 3)) {
             const engine::GameObject* object = nullptr;
