@@ -92,6 +92,17 @@ describe('the page on a phone', () => {
       x: document.documentElement.scrollWidth, y: document.documentElement.scrollHeight,
     }));
     assert.deepEqual(scroll, { x: phone.width, y: phone.height }, 'nothing to scroll');
+
+    // Full screen where the browser allows it: the button asks, then gets out of the way.
+    const button = () => page.evaluate(() => ({
+      full: !!document.fullscreenElement, hidden: document.getElementById('fullscreen').hidden,
+    }));
+    assert.deepEqual(await button(), { full: false, hidden: false });
+    await page.tap('#fullscreen');
+    await until('full screen', async () => (await button()).full);
+    assert.equal((await button()).hidden, true);
+    await page.evaluate(() => document.exitFullscreen());
+    await until('the button back', async () => !(await button()).hidden);
     assert.deepEqual(asked, []);
     await close();
   });
