@@ -53,7 +53,10 @@ std::vector<std::uint32_t> IconPixels(int side, std::uint32_t tint) {
     return out;
 }
 
-class SandboxFullScreenAd : public AdmobFullScreenAd {
+// Made with std::make_shared: while on the screen it holds itself, as the SDK holds a shown ad,
+// so its end is told even if the app has let go of it meanwhile.
+class SandboxFullScreenAd : public AdmobFullScreenAd,
+                            public std::enable_shared_from_this<SandboxFullScreenAd> {
   public:
     SandboxFullScreenAd(std::shared_ptr<SandboxHost> host, AdFormat format, std::string adUnit)
         : host_(std::move(host)),
@@ -70,17 +73,17 @@ class SandboxFullScreenAd : public AdmobFullScreenAd {
         host_->Show(
             kG, format_, adUnit_, id_, alive_,
             // Each handler is copied before it runs: it may let go of this ad.
-            [this](bool opened) {
+            [self = shared_from_this()](bool opened) {
                 if (opened) {
-                    if (auto handler = OnAdFullScreenContentOpened) handler();
-                } else if (auto handler = OnAdFullScreenContentFailed) {
+                    if (auto handler = self->OnAdFullScreenContentOpened) handler();
+                } else if (auto handler = self->OnAdFullScreenContentFailed) {
                     handler("The ad could not be shown.");
                 }
             },
-            [this, alive, onReward = std::move(onReward)](AdEnd end) {
+            [self = shared_from_this(), alive, onReward = std::move(onReward)](AdEnd end) {
                 if (end == AdEnd::Completed && onReward) onReward();
                 if (alive.expired()) return;
-                if (auto handler = OnAdFullScreenContentClosed) handler();
+                if (auto handler = self->OnAdFullScreenContentClosed) handler();
             });
     }
 

@@ -250,4 +250,25 @@ TEST(AdmobAdapter, DestroyingTheBannerDropsItsPendingAnswer) {
     EXPECT_EQ(s.ads->RetryCount[0], 0);
 }
 
+// The SDK holds an ad while it is on the screen: one the app lets go of meanwhile (a later
+// load took its place) still ends, pays and says so, and the app resumes.
+TEST(AdmobAdapter, AShownAdTheAppLetsGoOfStillEndsAndPays) {
+    SandboxAds s;
+    std::shared_ptr<services::AdmobFullScreenAd> ad;
+    s.admob->LoadRewarded("unit", [&](std::shared_ptr<services::AdmobFullScreenAd> loaded,
+                                      std::optional<std::string>) { ad = std::move(loaded); });
+    s.world->RunFor(1.1);
+    ASSERT_TRUE(ad);
+    bool rewarded = false, closed = false;
+    ad->OnAdFullScreenContentClosed = [&] { closed = true; };
+    ad->Show([&] { rewarded = true; });
+    s.world->RunFor(0.1);
+    ASSERT_TRUE(s.presenter->FullScreenShowing());
+    ad.reset();
+    s.UntilNoAdShows();
+    EXPECT_TRUE(rewarded);
+    EXPECT_TRUE(closed);
+    EXPECT_FALSE(s.world->gameHeld());
+}
+
 }  // namespace
