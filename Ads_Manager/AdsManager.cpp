@@ -299,6 +299,12 @@ void AdsManager::Rewarded_Ended(engine::Component& adapter) {
 void AdsManager::Rewarded_LoadFailed() {
     if (IsRewardAdLoad) return;
     RewardRequest(true);
+    if (RewardAdsLoaded.empty()) {
+        // The chain has had every turn. Its request's wait may be gone (a late ad showed
+        // meanwhile): the offers are armed again after the loader's time all the same.
+        if (!IsInvoking("Wait_RewardedShown")) Invoke("Wait_RewardedShown", kLoaderSeconds);
+        return;
+    }
     RewardAdsShow();
 }
 

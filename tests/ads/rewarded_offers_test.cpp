@@ -86,6 +86,29 @@ INSTANTIATE_TEST_SUITE_P(
 namespace {
 
 // The manager pays with the board's payout flags, as the offers left them.
+// A late ad answers the second Watch and shows; the second Watch's own request then fails at
+// the end of the chain. The offers are armed again after the loader's time all the same.
+TEST(RewardedOfferRace, AFailureAfterALateAdShowedStillArmsTheOffersAgain) {
+    SandboxAds s(R"({"script": [
+        {"network": "G", "event": "load", "format": "rewarded", "outcome": "ok", "delay": 7},
+        {"network": "G", "event": "load", "format": "rewarded", "outcome": "fail", "delay": 8}]})");
+    s.Start(SandboxAds::Only("G"));
+    auto watch = [&] {
+        ASSERT_FALSE(s.ads->RewardAdsLoaded.empty());
+        s.ads->SetAdShowing(true);
+        s.play->isHint_reward = true;
+        s.ads->RewardAdsShow();
+    };
+    watch();
+    s.world->RunFor(6.5);  // the loader's 6 s passed without an ad: armed again
+    watch();
+    s.world->RunFor(20);  // the first request's ad shows and pays; the second one fails
+    EXPECT_EQ(s.Shown(AdFormat::Rewarded), 1);
+    EXPECT_EQ(s.Hints(), 1);
+    EXPECT_FALSE(s.ads->RewardAdsLoaded.empty()) << "the offers are dead for the run";
+    EXPECT_FALSE(s.ads->IsRewardAdLoad);
+}
+
 TEST(RewardedPayout, TheManagerPaysWhatTheBoardsFlagsSay) {
     AdsWorld w;
     engine::World& world = *w.world;
