@@ -37,6 +37,30 @@ class PainterTest : public ::testing::Test {
     static engine::Quad Box(float x0, float y0, float x1, float y1) {
         return {{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}};
     }
+    // A 160 x 160 picture: a rim of half-clear red, 8 pixels wide, 24 on the right and
+    // `bottom` at the bottom, around blue on the left and green on the right.
+    static engine::SpriteRef RimmedPicture(int bottom) {
+        auto sprite = std::make_shared<engine::Sprite>();
+        sprite->name = "panel";
+        sprite->width = sprite->height = 160;
+        for (int y = 0; y < 160; ++y)
+            for (int x = 0; x < 160; ++x)
+                sprite->pixels.push_back(x < 8 || x >= 136 || y < 8 || y >= 160 - bottom
+                                             ? 0x80ff0000u
+                                         : x < 72 ? 0xff0000ffu
+                                                  : 0xff00ff00u);
+        return sprite;
+    }
+    // A window of its own, larger than the fixture's.
+    struct LargeWindow {
+        static constexpr int W = 400, H = 300;
+        SDL_Window* window = SDL_CreateWindow("large", 0, 0, W, H, SDL_WINDOW_HIDDEN);
+        SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, 0) : nullptr;
+        ~LargeWindow() {
+            if (renderer) SDL_DestroyRenderer(renderer);
+            if (window) SDL_DestroyWindow(window);
+        }
+    };
     engine::DrawCommand& Add(engine::DrawKind kind, engine::Color color) {
         engine::DrawCommand& c = list_.commands.emplace_back();
         c.kind = kind;
@@ -204,23 +228,13 @@ TEST_F(PainterTest, AStretchedFirstStepIsRepaintedOnceTheSizeHolds) {
 // A large picture with a soft rim is copied in pieces (its opaque inside without blending): the
 // pieces land where one copy would put the picture, mirrored ones too, and the rim still blends.
 TEST_F(PainterTest, APictureCopiedInPiecesLandsWholeAndMirrored) {
-    constexpr int W = 400, H = 300;
-    SDL_Window* window = SDL_CreateWindow("pieces", 0, 0, W, H, SDL_WINDOW_HIDDEN);
-    ASSERT_NE(window, nullptr);
-    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
-    ASSERT_NE(renderer, nullptr);
+    LargeWindow large;
+    constexpr int W = LargeWindow::W, H = LargeWindow::H;
+    ASSERT_NE(large.renderer, nullptr);
+    SDL_Renderer* renderer = large.renderer;
     {
         engine::SdlPainter painter(renderer, app::Settings::Load().fontPath);
-        auto sprite = std::make_shared<engine::Sprite>();
-        sprite->name = "card";
-        sprite->width = sprite->height = 160;
-        // A rim of half-clear red, wider on the right; inside, blue on the left and green on the
-        // right.
-        for (int y = 0; y < 160; ++y)
-            for (int x = 0; x < 160; ++x)
-                sprite->pixels.push_back(x < 8 || x >= 136 || y < 8 || y >= 152 ? 0x80ff0000u
-                                         : x < 72                               ? 0xff0000ffu
-                                                                                : 0xff00ff00u);
+        const engine::SpriteRef sprite = RimmedPicture(8);
         engine::DrawList list;
         list.screen = {W, H};
         engine::DrawCommand& c = list.commands.emplace_back();
@@ -260,8 +274,6 @@ TEST_F(PainterTest, APictureCopiedInPiecesLandsWholeAndMirrored) {
             }
         }
     }
-    SDL_DestroyRenderer(renderer);
-    SDL_DestroyWindow(window);
 }
 
 // Under a large picture's opaque inside nothing beneath is painted, and what lies around it or on
@@ -269,23 +281,13 @@ TEST_F(PainterTest, APictureCopiedInPiecesLandsWholeAndMirrored) {
 // translucent square across its rim, shows the same whether copied whole or in pieces. Black
 // marks left on the frame show any pixel a whole paint failed to reach.
 TEST_F(PainterTest, WhatALargePictureHidesIsSkippedAndTheRestPaintedOnce) {
-    constexpr int W = 400, H = 300;
-    SDL_Window* window = SDL_CreateWindow("cover", 0, 0, W, H, SDL_WINDOW_HIDDEN);
-    ASSERT_NE(window, nullptr);
-    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
-    ASSERT_NE(renderer, nullptr);
+    LargeWindow large;
+    constexpr int W = LargeWindow::W, H = LargeWindow::H;
+    ASSERT_NE(large.renderer, nullptr);
+    SDL_Renderer* renderer = large.renderer;
     {
         engine::SdlPainter painter(renderer, app::Settings::Load().fontPath);
-        auto sprite = std::make_shared<engine::Sprite>();
-        sprite->name = "panel";
-        sprite->width = sprite->height = 160;
-        // A rim of half-clear red, wider on the right and at the bottom; inside, blue on the
-        // left and green on the right.
-        for (int y = 0; y < 160; ++y)
-            for (int x = 0; x < 160; ++x)
-                sprite->pixels.push_back(x < 8 || x >= 136 || y < 8 || y >= 128 ? 0x80ff0000u
-                                         : x < 72                               ? 0xff0000ffu
-                                                                                : 0xff00ff00u);
+        const engine::SpriteRef sprite = RimmedPicture(32);  // the bottom rim wider too
         engine::DrawList list;
         list.screen = {W, H};
         auto add = [&](engine::Color color, engine::Quad quad) -> engine::DrawCommand& {
@@ -356,8 +358,6 @@ TEST_F(PainterTest, WhatALargePictureHidesIsSkippedAndTheRestPaintedOnce) {
             }
         }
     }
-    SDL_DestroyRenderer(renderer);
-    SDL_DestroyWindow(window);
 }
 
 }  // namespace
