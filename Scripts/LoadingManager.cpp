@@ -5,6 +5,7 @@
 #include "Scripts/MusicBase.h"
 #include "Scripts/Prefs_Keys.h"
 #include "Scripts/SoundBase.h"
+#include "engine/Prefs.h"
 #include "engine/World.h"
 
 namespace {
@@ -88,6 +89,8 @@ bool LoadingManager::Loading_Panel_Shown() {
 void LoadingManager::Startup_Defaults(engine::World& world) {
     engine::AudioSource* music = MusicBase::Instance ? MusicBase::Instance->Player() : nullptr;
     engine::AudioSource* sound = SoundBase::Instance ? SoundBase::Instance->Player() : nullptr;
+    // A first start writes several defaults: one transaction, one sync.
+    engine::PreferenceStore::Batch batch(world.prefs());
     Prefs_Keys::StartupDefaults(world.prefs(), music, sound);
 }
 

@@ -1,5 +1,7 @@
 #include "engine/Prefs.h"
 
+#include <utility>
+
 #include "engine/Log.h"
 #include "engine/Text.h"
 
@@ -44,7 +46,20 @@ bool PreferenceStore::DeleteKey(std::string_view key) {
 }
 
 void PreferenceStore::Save() {
-    if (storage_) storage_->Save();
+    if (batches_ > 0)
+        saveWanted_ = true;
+    else if (storage_)
+        storage_->Save();
+}
+
+PreferenceStore::Batch::Batch(PreferenceStore& store) : store_(store) {
+    if (store_.batches_++ == 0 && store_.storage_) store_.storage_->Begin();
+}
+
+PreferenceStore::Batch::~Batch() {
+    if (--store_.batches_ > 0) return;
+    if (store_.storage_) store_.storage_->Commit();
+    if (std::exchange(store_.saveWanted_, false)) store_.Save();
 }
 
 bool PreferenceStore::Persistent() const {

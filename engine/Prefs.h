@@ -7,7 +7,8 @@
 // that holds it. A file that is not a usable store is moved aside and a fresh store started; a
 // store that cannot be written, or that a newer version wrote, is read and left as it is, and every
 // write then reports that it was not saved. The store itself never throws and never crashes the
-// game.
+// game. Writes made together (the start-up defaults) can share one transaction and its one sync:
+// PreferenceStore::Batch.
 //
 // The memory copy belongs to this handle: another handle's (or process's) later writes to the
 // same file show here only after a reopen. One store per file per run.
@@ -46,6 +47,22 @@ class PreferenceStore {
     // only), or it can only be read (read-only file or folder, a store of a newer version).
     bool Persistent() const;
 
+    // While one lives, writes reach the file in one transaction, committed (durably, with one
+    // sync) when the outermost Batch ends, and a Save asked for meanwhile runs then; until that
+    // end a crash loses them all. It holds the file's write lock, so keep it short. A write that
+    // fails inside it reports so as any other; a commit that fails is logged, and its writes
+    // are then kept for this run only.
+    class Batch {
+      public:
+        explicit Batch(PreferenceStore& store);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+      private:
+        PreferenceStore& store_;
+    };
+
     using Values = std::map<std::string, int, std::less<>>;
 
     // Where the values are kept. Each write reports whether it reached the storage (a failure
@@ -56,6 +73,10 @@ class PreferenceStore {
         virtual bool Set(std::string_view key, int value) = 0;
         virtual bool Delete(std::string_view key) = 0;
         virtual void Save() {}
+        // The writes between them in one transaction; a storage whose every write is cheap
+        // needs neither.
+        virtual void Begin() {}
+        virtual void Commit() {}
     };
 
   private:
@@ -69,6 +90,8 @@ class PreferenceStore {
     bool wantsFile_;
     Values values_;
     std::unique_ptr<Storage> storage_;
+    int batches_ = 0;          // Batches alive
+    bool saveWanted_ = false;  // a Save asked for inside one
 };
 
 }  // namespace engine

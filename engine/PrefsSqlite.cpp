@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <ctime>
 #include <system_error>
+#include <utility>
 
 #include "engine/Files.h"
 #include "engine/Log.h"
@@ -71,6 +72,8 @@ class SqliteStorage final : public PreferenceStore::Storage {
     bool Set(std::string_view key, int value) override;
     bool Delete(std::string_view key) override;
     void Save() override;
+    void Begin() override;
+    void Commit() override;
 
   private:
     struct DbClose {
@@ -95,6 +98,7 @@ class SqliteStorage final : public PreferenceStore::Storage {
     // Declared before the statements: they are finalized before the connection closes.
     Db db_;
     Stmt set_, delete_, begin_, commit_, rollback_;
+    bool inBatch_ = false;  // a batch's transaction is open
 };
 
 }  // namespace
@@ -429,14 +433,29 @@ void SqliteStorage::Fail(std::string_view what, std::string_view key, int code) 
     log_.Error(line);
 }
 
-// One write in its own transaction. BEGIN IMMEDIATE takes the write lock up front (waiting
-// under the busy timeout), so a second process never makes the write fail half-way.
+// One write in its own transaction, or in the batch's. BEGIN IMMEDIATE takes the write lock up
+// front (waiting under the busy timeout), so a second process never makes the write fail
+// half-way.
 bool SqliteStorage::Write(sqlite3_stmt* stmt, std::string_view what, std::string_view key) {
     if (!stmt || !begin_) {
         Fail(what, key, SQLITE_MISUSE);
         return false;
     }
     int code;
+    if (inBatch_) {
+        {
+            StatementUse use(stmt);
+            code = sqlite3_step(stmt);
+        }
+        if (code == SQLITE_DONE) return true;
+        Fail(what, key, code);
+        // Some failures end the transaction: the batch's earlier writes went with it.
+        if (sqlite3_get_autocommit(db_.get())) {
+            inBatch_ = false;
+            log_.Error("preference store: the writes before it in the same batch were not saved");
+        }
+        return false;
+    }
     {
         StatementUse use(begin_.get());
         code = sqlite3_step(begin_.get());
@@ -481,6 +500,35 @@ bool SqliteStorage::Delete(std::string_view key) {
         return false;
     }
     return Write(delete_.get(), "delete", key);
+}
+
+void SqliteStorage::Begin() {
+    if (inBatch_ || !begin_) return;
+    int code;
+    {
+        StatementUse use(begin_.get());
+        code = sqlite3_step(begin_.get());
+    }
+    // Without the transaction each write still goes on its own.
+    if (code == SQLITE_DONE)
+        inBatch_ = true;
+    else
+        Fail("begin", "a batch of writes", code);
+}
+
+void SqliteStorage::Commit() {
+    if (!std::exchange(inBatch_, false)) return;
+    int code;
+    {
+        StatementUse use(commit_.get());
+        code = sqlite3_step(commit_.get());
+    }
+    if (code == SQLITE_DONE) return;
+    Fail("commit", "a batch of writes", code);
+    if (!sqlite3_get_autocommit(db_.get())) {
+        StatementUse use(rollback_.get());
+        sqlite3_step(rollback_.get());
+    }
 }
 
 void SqliteStorage::Save() {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -237,6 +238,49 @@ TEST_F(PrefsTest, ReadsAfterOpenComeFromMemory) {
     PreferenceStore reopened(file_, log_);
     EXPECT_EQ(reopened.GetInt("Hint"), 99);
     EXPECT_EQ(reopened.GetInt("Sneaked"), 1);
+    EXPECT_EQ(Errors(), 0);
+}
+
+// A batch's writes reach the file together when the outermost batch ends, and a Save asked for
+// inside waits for that end: another reader of the file sees none of them before, all after.
+TEST_F(PrefsTest, ABatchsWritesReachTheFileTogetherWhenTheOutermostBatchEnds) {
+    PreferenceStore store(file_, log_);
+    ASSERT_TRUE(store.SetInt("Before", 1));
+    auto rowsOnFile = [this] {
+        sqlite3* raw = nullptr;
+        EXPECT_EQ(sqlite3_open_v2(file_.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        std::unique_ptr<sqlite3, int (*)(sqlite3*)> reader(raw, sqlite3_close);
+        int rows = -1;
+        sqlite3_exec(
+            reader.get(), "SELECT count(*) FROM prefs",
+            [](void* out, int, char** values, char**) {
+                *static_cast<int*>(out) = std::atoi(values[0]);
+                return 0;
+            },
+            &rows, nullptr);
+        return rows;
+    };
+    {
+        PreferenceStore::Batch outer(store);
+        EXPECT_TRUE(store.SetInt("Hint", 3));
+        {
+            PreferenceStore::Batch inner(store);
+            EXPECT_TRUE(store.SetInt("Reset", 3));
+            EXPECT_TRUE(store.DeleteKey("Before"));
+        }
+        store.Save();
+        EXPECT_TRUE(store.SetInt("Music", 1));
+        EXPECT_EQ(store.GetInt("Reset"), 3);  // the store's own reads see them at once
+        EXPECT_EQ(rowsOnFile(), 1) << "the inner batch's end commits nothing";
+    }
+    EXPECT_EQ(rowsOnFile(), 3);
+    // Each write is its own transaction again.
+    EXPECT_TRUE(store.SetInt("Sound", 0));
+    EXPECT_EQ(rowsOnFile(), 4);
+    PreferenceStore reopened(file_, log_);
+    const std::vector<std::pair<std::string, int>> expected = {
+        {"Hint", 3}, {"Music", 1}, {"Reset", 3}, {"Sound", 0}};
+    EXPECT_EQ(reopened.All(), expected);
     EXPECT_EQ(Errors(), 0);
 }
 
