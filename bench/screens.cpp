@@ -32,7 +32,13 @@ class Screens {
         : session_(options), dir_(std::move(dir)) {}
 
     engine::World& world() { return session_.world(); }
-    void Run(double seconds) { session_.RunFor(seconds); }
+    // Frames for this many seconds of the clock that runs while the game is held (an ad on
+    // screen holds it).
+    void Run(double seconds) {
+        const double until = world().time().unscaledTime + seconds;
+        for (int guard = 0; world().time().unscaledTime < until && guard < 100000; ++guard)
+            session_.Frame();
+    }
 
     void Save(const std::string& what) {
         session_.backend().RequestScreenshot(dir_ / (what + ".png"));
