@@ -5,7 +5,6 @@
 // in MiB. Run it under an X server (bench/peak_rss does, under xvfb-run).
 //
 //   flitter-walk [--size WxH] [--renderer NAME] [--mute]
-#include <SDL.h>
 #include <malloc.h>
 
 #include <chrono>
@@ -14,12 +13,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include "Scripts/Prefs_Keys.h"
 #include "app/desktop/Desktop.h"
 #include "app/driver/GameView.h"
+#include "bench/window_input.h"
 #include "engine/Draw.h"
 #include "engine/World.h"
 
@@ -71,40 +72,13 @@ class Walk {
   private:
     using Clock = std::chrono::steady_clock;
 
-    // Where a press on the control reaches it in the frame on screen.
     std::optional<engine::Vec2> Where(const std::string& name) {
-        const engine::DrawList& frame = session_.backend().lastFrame();
-        for (const engine::DrawnControl& c : frame.controls) {
-            if (c.object->name() != name || !c.drawn) continue;
-            const engine::Rect r = c.quad.Bounds();
-            for (float fy : {0.5f, 0.3f, 0.7f})
-                for (float fx : {0.5f, 0.3f, 0.7f}) {
-                    engine::Vec2 p{r.min.x + r.Size().x * fx, r.min.y + r.Size().y * fy};
-                    if (engine::ControlAbove(frame.TopmostAt(p)) == c.control) return p;
-                }
-        }
-        return std::nullopt;
+        return bench::WhereShown(session_, name);
     }
     bool Click(const std::string& name) {
         auto p = Where(name);
         if (!p) return false;
-        engine::SdlBackend& backend = session_.backend();
-        int ww = 0, wh = 0;
-        SDL_GetWindowSize(backend.window(), &ww, &wh);
-        const float sx = float(ww) / float(backend.Screen().width);
-        const float sy = float(wh) / float(backend.Screen().height);
-        for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-            SDL_Event e{};
-            e.type = type;
-            e.button.windowID = SDL_GetWindowID(backend.window());
-            e.button.button = SDL_BUTTON_LEFT;
-            e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-            e.button.clicks = 1;
-            e.button.x = static_cast<int>(p->x * sx);
-            e.button.y = static_cast<int>((float(backend.Screen().height) - p->y) * sy);
-            SDL_PushEvent(&e);
-        }
-        session_.Frame();
+        bench::ClickAt(session_, *p);
         return true;
     }
 
