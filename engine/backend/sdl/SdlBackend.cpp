@@ -22,8 +22,10 @@ namespace engine {
 namespace {
 
 // While nothing moves the loop still looks in this often: components that poll in Update (a
-// predicate wait, the reachability) see the change within this time.
-constexpr double kIdlePollSeconds = 0.1;
+// predicate wait, the reachability) see the change within this time. Input, a callback handed
+// to the loop and anything scheduled end the rest at once, so this only bounds what is polled;
+// each look costs a wake-up of the whole process, most of a still screen's cost.
+constexpr double kIdlePollSeconds = 0.25;
 // The probe reads the routing tables: the answer is kept this long.
 constexpr double kReachabilityProbeSeconds = 2.0;
 // Frames whose list changed without a pixel changing, in a row, before the loop looks in only
