@@ -99,8 +99,11 @@ describe('the page on a phone', () => {
     }));
     assert.deepEqual(await button(), { full: false, hidden: false });
     await page.tap('#fullscreen');
-    await until('full screen', async () => (await button()).full);
-    assert.equal((await button()).hidden, true);
+    // The element goes full screen before the browser tells the page so: wait for both.
+    await until('full screen, the button hidden', async () => {
+      const b = await button();
+      return b.full && b.hidden;
+    });
     await page.evaluate(() => document.exitFullscreen());
     await until('the button back', async () => !(await button()).hidden);
     assert.deepEqual(asked, []);
