@@ -331,6 +331,7 @@ void AdsManager::StartLoader() {
 }
 
 void AdsManager::StopLoader() {
+    if (LoaderShown()) ++loaderHides_;
     if (Loader) Loader->SetActive(false);
 }
 

@@ -136,6 +136,9 @@ class AdsManager : public engine::Component, public ads_detail::FieldsAsScreenCa
     void StartLoader();
     void StopLoader();
     bool LoaderShown() const;
+    // How many times the loader was hidden: a hide and a new show in one frame look to a
+    // once-a-frame watcher like one long stay.
+    int LoaderHides() const { return loaderHides_; }
     // Runs on the caller's timeline: 2 s later the app-open ad may show again.
     engine::Routine AllowAppOpen();
     bool CheckOffline() const;
@@ -163,6 +166,7 @@ class AdsManager : public engine::Component, public ads_detail::FieldsAsScreenCa
 
     std::array<engine::Ref<engine::GameObject>, 3> adapters_;  // by network: G, U, I
     bool duplicate_ = false;
+    int loaderHides_ = 0;
 
     engine::InstanceClaim<AdsManager> instance_{Instance};
 };

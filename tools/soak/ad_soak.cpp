@@ -11,7 +11,8 @@
 // The rules, checked on every frame:
 //   armed      each armed list (banner, interstitial, rewarded) holds at most one letter;
 //   retry      each `RetryCount` entry is from 0 to its rotation's length - 1 (0 when empty);
-//   loader     the loader is never up longer than its 6 s of game time (one frame of slack);
+//   loader     the loader is never up longer than its 6 s of game time (one frame of slack)
+//              since it was last shown (a hide and a new show in one frame start a new stay);
 //   payout     "Hint" or "Reset" rises only in a frame in which a rewarded ad earned its reward,
 //              by one, and only when its payout flag was set; every reward earned while a flag
 //              was set pays that counter once;
@@ -160,10 +161,12 @@ class Watcher : public engine::Component {
     }
 
     void CheckLoader(const AdsManager& m, double now, float dt) {
-        if (!m.LoaderShown()) {
-            loaderSince_.reset();
-            return;
-        }
+        // Hidden and shown again within the frame (a hide's 6 s and a new request together):
+        // a new stay, with its own 6 s.
+        const bool hidden = m.LoaderHides() != loaderHides_;
+        loaderHides_ = m.LoaderHides();
+        if (!m.LoaderShown() || hidden) loaderSince_.reset();
+        if (!m.LoaderShown()) return;
         if (!loaderSince_) {
             loaderSince_ = now;
             loaderReported_ = false;
@@ -268,6 +271,7 @@ class Watcher : public engine::Component {
     Figures& figures_;
     std::optional<double> loaderSince_;
     bool loaderReported_ = false;
+    int loaderHides_ = 0;
     std::optional<double> deadSince_;
     bool deadReported_ = false;
     int shows_ = 0;
