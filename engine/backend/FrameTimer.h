@@ -6,11 +6,22 @@
 
 namespace engine {
 
+// How a back end's loop rests once a frame changed nothing it must show at once: a draw list
+// that keeps changing without moving a pixel (a slow countdown bar) for this many frames in a
+// row is looked at only this often.
+constexpr int kDriftFrames = 4;
+constexpr double kDriftPollSeconds = 0.05;
+
 class FrameTimer {
   public:
     using TimePoint = std::chrono::steady_clock::time_point;
 
-    explicit FrameTimer(double maxStepSeconds = 0.1) : maxStep_(maxStepSeconds), cap_(maxStep_) {}
+    // A frame steps real time at most this far: a stall (a hidden page, a debugger) does not
+    // jump game time ahead.
+    static constexpr double kMaxStepSeconds = 0.1;
+
+    explicit FrameTimer(double maxStepSeconds = kMaxStepSeconds)
+        : maxStep_(maxStepSeconds), cap_(maxStep_) {}
 
     // Seconds since the previous call (0 at the first), at most the cap.
     double Next() { return NextAt(std::chrono::steady_clock::now()); }

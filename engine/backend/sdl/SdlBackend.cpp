@@ -28,12 +28,6 @@ namespace {
 constexpr double kIdlePollSeconds = 0.25;
 // The probe reads the routing tables: the answer is kept this long.
 constexpr double kReachabilityProbeSeconds = 2.0;
-// Frames whose list changed without a pixel changing, in a row, before the loop looks in only
-// this often.
-constexpr int kDriftFrames = 4;
-constexpr double kDriftPollSeconds = 0.05;
-// Game time never jumps further than this after a stall, except to reach a wait slept through.
-constexpr double kMaxStepSeconds = 0.1;
 
 class SilentAudio : public AudioOutput {
   public:
@@ -78,7 +72,7 @@ std::filesystem::path NextScreenshotName() {
 
 }  // namespace
 
-SdlBackend::SdlBackend(SdlOptions options) : options_(std::move(options)), timer_(kMaxStepSeconds) {
+SdlBackend::SdlBackend(SdlOptions options) : options_(std::move(options)) {
     if (!options_.renderer.empty()) SDL_SetHint(SDL_HINT_RENDER_DRIVER, options_.renderer.c_str());
     // The software renderer paints into the window's own surface; otherwise SDL would make that
     // surface through OpenGL and load the whole GL driver for it.

@@ -30,14 +30,8 @@ namespace engine {
 
 namespace {
 
-// A frame steps real time at most this far: a stall (a hidden page) does not jump game time.
-constexpr double kMaxStepSeconds = 0.1;
 // While nothing moves the loop still looks in this often.
 constexpr double kIdlePollSeconds = 0.1;
-// What moves without changing a pixel (a slow countdown bar) is looked at this often, after
-// this many frames in a row.
-constexpr double kDriftPollSeconds = 0.05;
-constexpr int kDriftFrames = 4;
 
 std::optional<KeyCode> KeyOf(const EmscriptenKeyboardEvent& e) {
     const std::string_view code = e.code, key = e.key;
@@ -54,7 +48,7 @@ std::optional<KeyCode> KeyOf(const EmscriptenKeyboardEvent& e) {
 
 }  // namespace
 
-WebBackend::WebBackend(WebOptions options) : options_(std::move(options)), timer_(kMaxStepSeconds) {
+WebBackend::WebBackend(WebOptions options) : options_(std::move(options)) {
     const char* canvas = options_.canvas.c_str();
     emscripten_set_touchstart_callback(canvas, this, true, &OnTouch);
     emscripten_set_mousedown_callback(canvas, this, true, &OnMouse);
