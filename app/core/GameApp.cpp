@@ -2,6 +2,7 @@
 
 #include "Ads_Manager/AdsConfig.h"
 #include "Scripts/LoadingManager.h"
+#include "Scripts/Prefs_Keys.h"
 #include "engine/Files.h"
 
 namespace app {
@@ -21,7 +22,8 @@ GameApp::GameApp(engine::Backend& backend, const GameAppOptions& options)
       dataFolder_(!options.dataFolder.empty()     ? options.dataFolder
                   : !settings_.dataFolder.empty() ? settings_.dataFolder
                                                   : backend.DataFolder()),
-      firstScene_(options.firstScene) {
+      firstScene_(options.firstScene),
+      level_(options.level) {
     if (options.sandboxProfile) settings_.sandboxProfile = *options.sandboxProfile;
     services::SandboxProfile profile;
     if (!settings_.sandboxProfile.empty()) {
@@ -80,7 +82,12 @@ void GameApp::Start() {
     if (firstScene_ == "main") {
         BuildPersistent(*world_, sceneConfig_, services_);
         LoadingManager::Startup_Defaults(*world_);
+    } else if (level_) {
+        // The home scene runs them again once its sound players exist; by then every key is
+        // stored, so they only set the switches' volumes.
+        LoadingManager::Startup_Defaults(*world_);
     }
+    if (level_) world_->prefs().SetInt(Prefs_Keys::Current_Level, *level_);
     world_->LoadScene(firstScene_);
 }
 

@@ -36,6 +36,9 @@ struct GameAppOptions {
     std::uint64_t seed = 1;
     std::optional<std::filesystem::path> sandboxProfile;
     std::string firstScene = "home";
+    // The stored level to play. It is written once the start-up defaults are (a first start
+    // writes level 1) and before the first scene loads, which reads it for its scenery.
+    std::optional<int> level;
     bool echoLog = true;
     // How the sandbox ad networks show their ads; null: the headless presenter, which ends
     // every ad by itself as the profile says.
@@ -80,6 +83,7 @@ class GameApp {
     Settings settings_;
     std::filesystem::path dataFolder_;
     std::string firstScene_;
+    std::optional<int> level_;
     std::shared_ptr<services::SandboxAnalyticsService> analytics_;
     std::shared_ptr<services::SandboxPushService> push_;
     SceneConfig sceneConfig_;

@@ -9,7 +9,6 @@
 #include <ostream>
 #include <sstream>
 
-#include "Scripts/Prefs_Keys.h"
 #include "scenes/SandboxAdOverlay.h"
 #include "scenes/art/Artwork.h"
 
@@ -171,6 +170,7 @@ Session::Session(const Options& options) {
     mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     // The settings name the font, so they are read (once) before the window opens.
     app::GameAppOptions appOptions = options.app;
+    if (options.level) appOptions.level = options.level;
     if (!appOptions.settings)
         appOptions.settings =
             app::Settings::Load(appOptions.settingsFile, &appOptions.settingsWarnings);
@@ -198,7 +198,6 @@ Session::Session(const Options& options) {
     auto t2 = Clock::now();
     windowMs_ = std::chrono::duration<double, std::milli>(t1 - t0).count();
     appMs_ = std::chrono::duration<double, std::milli>(t2 - t1).count();
-    if (options.level) world().prefs().SetInt(Prefs_Keys::Current_Level, *options.level);
 }
 
 void Session::Frame() {

@@ -389,3 +389,17 @@ bool ClickControl(DesktopTest& t, const std::string& name) {
 }
 
 }  // namespace
+
+// The program's --level is the stored level the game screen is built from: the band's scenery
+// shows behind its board (it used to be stored after the screen was built, which then showed
+// a first start's level-1 scenery behind a level-41 board).
+TEST_F(DesktopTest, TheLevelAskedForAtStartSetsTheScreensScenery) {
+    Start("main", 41);
+    Run(0.5);
+    const engine::GameObject* backdrop = world().Find("Background");
+    ASSERT_NE(backdrop, nullptr);
+    const auto* image = backdrop->GetComponent<engine::Image>();
+    ASSERT_TRUE(image && image->sprite);
+    EXPECT_TRUE(image->sprite->name.starts_with("screen-night")) << image->sprite->name;
+    EXPECT_EQ(driver::BoardJson().value_or(nlohmann::json{})["rows"], 10);
+}
