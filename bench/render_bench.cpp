@@ -4,7 +4,9 @@
 // window when DISPLAY is set (run it under Xvfb: bench/frame_times does), else on SDL's dummy
 // driver.
 //
-//   render_bench [--size WxH] [Google Benchmark flags]     default 1280x720
+//   render_bench [--size WxH] [--list] [Google Benchmark flags]     default 1280x720
+//
+// --list prints the frame's draw list (one command a line: what, where, its picture) and stops.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -117,12 +119,35 @@ double Max(const std::vector<double>& v) {
     return *std::max_element(v.begin(), v.end());
 }
 
+// One line per command of the frame on screen: what a frame paints, and where.
+void PrintList(const engine::DrawList& list) {
+    const char* kinds[] = {"rect", "text", "line", "clip"};
+    for (const engine::DrawCommand& c : list.commands) {
+        const engine::Rect b = c.quad.Bounds();
+        std::printf("%s %s x %.2f..%.2f y %.2f..%.2f a %.3f%s", kinds[int(c.kind)],
+                    c.source ? c.source->name().c_str() : "-", b.min.x, b.max.x,
+                    float(list.screen.height) - b.max.y, float(list.screen.height) - b.min.y,
+                    c.color.a, c.quad.AxisAligned() ? "" : " turned");
+        if (c.sprite)
+            std::printf(" sprite %s %dx%d%s%s", c.sprite->name.c_str(), c.sprite->width,
+                        c.sprite->height, c.sprite->sharpAtAnySize ? " sharp" : " soft",
+                        c.sprite->opaque ? " opaque" : "");
+        if (!c.text.empty()) std::printf(" \"%s\"", c.text.c_str());
+        std::printf("\n");
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     // --size is ours; the rest goes to Google Benchmark.
     std::vector<char*> rest{argv[0]};
+    bool list = false;
     for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--list") == 0) {
+            list = true;
+            continue;
+        }
         if (std::strcmp(argv[i], "--size") == 0 && i + 1 < argc) {
             if (std::sscanf(argv[++i], "%dx%d", &gWidth, &gHeight) != 2 || gWidth < 320 ||
                 gHeight < 240) {
@@ -139,6 +164,10 @@ int main(int argc, char** argv) {
         b->Unit(benchmark::kMicrosecond)
             ->ComputeStatistics("min", Min)
             ->ComputeStatistics("max", Max);
+    if (list) {
+        PrintList(Shared().session->backend().lastFrame());
+        return 0;
+    }
     int n = int(rest.size());
     benchmark::Initialize(&n, rest.data());
     std::fprintf(stderr, "render_bench: %dx%d, %s\n", gWidth, gHeight,

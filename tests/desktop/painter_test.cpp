@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "app/core/Settings.h"
 #include "engine/backend/sdl/SdlPainter.h"
@@ -357,6 +358,85 @@ TEST_F(PainterTest, WhatALargePictureHidesIsSkippedAndTheRestPaintedOnce) {
                     }
             }
         }
+    }
+}
+
+// On the software renderer the painter copies unscaled pictures and texts itself: a frame of
+// everything a list holds (an opaque backdrop, a picture in pieces, translucent pictures at odd
+// places and under a clip, faded and mirrored ones, which SDL still copies, text, a line) reads
+// byte for byte what SDL alone paints, in its first frame (stretched steps) and once sizes held.
+TEST_F(PainterTest, OwnCopiesPaintWhatSdlPaints) {
+    constexpr int W = LargeWindow::W, H = LargeWindow::H;
+    auto picture = [](std::string name, int w, int h, auto argb) {
+        auto sprite = std::make_shared<engine::Sprite>();
+        sprite->name = std::move(name);
+        sprite->width = w;
+        sprite->height = h;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) sprite->pixels.push_back(argb(x, y));
+        return engine::SpriteRef(sprite);
+    };
+    const engine::SpriteRef backdrop = picture("bg", W, H, [](int x, int y) {
+        return 0xff000000u | std::uint32_t(x * 7 % 256) << 16 | std::uint32_t(y * 5 % 256) << 8 |
+               std::uint32_t((x ^ y) & 0xff);
+    });
+    // Every alpha, clear and opaque runs among them.
+    const engine::SpriteRef glass = picture("glass", 90, 70, [](int x, int y) {
+        const std::uint32_t a = x < 10 ? 0 : x >= 80 ? 255 : std::uint32_t((x * 3 + y * 11) % 256);
+        return a << 24 | std::uint32_t(y * 3) << 16 | std::uint32_t(x * 2) << 8 | 0x40u;
+    });
+    engine::DrawList list;
+    list.screen = {W, H};
+    auto add = [&](engine::DrawKind kind, engine::Color color, engine::Quad quad,
+                   engine::SpriteRef sprite = nullptr) -> engine::DrawCommand& {
+        engine::DrawCommand& c = list.commands.emplace_back();
+        c.kind = kind;
+        c.color = color;
+        c.quad = quad;
+        c.sprite = std::move(sprite);
+        return c;
+    };
+    const engine::Color white{1, 1, 1, 1};
+    add(engine::DrawKind::Rect, white, Box(0, 0, W, H), backdrop);
+    add(engine::DrawKind::Rect, white, Box(17, 23, 177, 183), RimmedPicture(8));
+    add(engine::DrawKind::Rect, white, Box(203, 151, 293, 221), glass);
+    add(engine::DrawKind::Rect, {1, 1, 1, 0.5f}, Box(150, 40, 240, 110), glass);  // faded
+    add(engine::DrawKind::Rect, white, {{{391, 180}, {301, 180}, {301, 250}, {391, 250}}},
+        glass);  // mirrored
+    add(engine::DrawKind::Clip, {}, Box(240, 0, 300, 120)).clipOn = true;
+    add(engine::DrawKind::Rect, white, Box(221, 57, 311, 127), glass);  // across the clip
+    add(engine::DrawKind::Clip, {}, {}).clipOn = false;
+    add(engine::DrawKind::Rect, {0.2f, 0.9f, 0.4f, 0.6f}, Box(60, 200, 140, 260));
+    engine::DrawCommand& text =
+        add(engine::DrawKind::Text, {1, 0.9f, 0.2f, 1}, Box(20, 250, 380, 290));
+    text.text = "Stage 41";
+    text.fontSize = 30;
+    add(engine::DrawKind::Line, {0, 0, 0, 0.7f}, {}).points = {{10, 10}, {390, 140}};
+    list.commands.back().startWidth = list.commands.back().endWidth = 5;
+
+    LargeWindow sdlOnly, own;
+    ASSERT_NE(sdlOnly.renderer, nullptr);
+    ASSERT_NE(own.renderer, nullptr);
+    engine::SdlPainter sdlPainter(sdlOnly.renderer, app::Settings::Load().fontPath);
+    engine::SdlPainter ownPainter(own.renderer, app::Settings::Load().fontPath);
+    sdlPainter.UseOwnCopies(false);
+    ASSERT_TRUE(ownPainter.ownCopies()) << "the software renderer on an RGB888 window";
+    for (int frame = 0; frame < 2; ++frame) {
+        std::vector<std::uint32_t> want(std::size_t(W) * H), got(want.size());
+        sdlPainter.Paint(list, {1, 1, 1, 1});
+        ownPainter.Paint(list, {1, 1, 1, 1});
+        ASSERT_EQ(SDL_RenderReadPixels(sdlOnly.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888,
+                                       want.data(), W * 4),
+                  0);
+        ASSERT_EQ(SDL_RenderReadPixels(own.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, got.data(),
+                                       W * 4),
+                  0);
+        int differ = 0;
+        for (std::size_t i = 0; i < want.size(); ++i)
+            if (want[i] != got[i] && ++differ <= 5)
+                ADD_FAILURE() << "frame " << frame << ", pixel " << i % W << "," << i / W
+                              << ": SDL " << std::hex << want[i] << ", own " << got[i];
+        EXPECT_EQ(differ, 0) << "frame " << frame;
     }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 
 #include "engine/Files.h"
@@ -72,6 +73,21 @@ PixelRect OpaqueInside(const std::uint32_t* argb, int w, int h, int pitch) {
     return best;
 }
 
+// True when a streaming texture's lock hands over the pixels it holds, as the software renderer's
+// does (its textures are pixels in memory): the painter may then copy them itself.
+bool LockReadsPixels(SDL_Renderer* renderer) {
+    TexturePtr t(
+        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, 2, 1));
+    const std::uint32_t probe[2] = {0x80123456u, 0xff654321u};
+    if (!t || SDL_UpdateTexture(t.get(), nullptr, probe, int(sizeof probe)) != 0) return false;
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(t.get(), nullptr, &pixels, &pitch) != 0) return false;
+    const bool same = std::memcmp(pixels, probe, sizeof probe) == 0;
+    SDL_UnlockTexture(t.get());
+    return same;
+}
+
 }  // namespace
 
 Color FallbackColor(const std::string& spriteName) {
@@ -110,8 +126,10 @@ SdlPainter::SdlPainter(SDL_Renderer* renderer, std::filesystem::path fontPath)
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(renderer_, &info) == 0 && std::string_view(info.name) == "software")
         window_ = SDL_RenderGetWindow(renderer_);
-    if (window_ && SDL_GetWindowPixelFormat(window_) == SDL_PIXELFORMAT_RGB888)
+    if (window_ && SDL_GetWindowPixelFormat(window_) == SDL_PIXELFORMAT_RGB888) {
         opaqueFormat_ = SDL_PIXELFORMAT_RGB888;
+        canCopyOwn_ = ownCopies_ = LockReadsPixels(renderer_);
+    }
 }
 
 SdlPainter::~SdlPainter() = default;
@@ -144,11 +162,20 @@ bool SdlPainter::BeginFrame(ScreenSize screen) {
         if (frame_) SDL_SetRenderTarget(renderer_, frame_.get());
     }
     kept_ = screen;
+    frameBlock_ = {};
+    if (ownCopies_) {
+        // The software renderer paints into this surface: the same pixels, written directly.
+        SDL_Surface* surface = SDL_GetWindowSurface(window_);
+        if (surface && surface->format->format == SDL_PIXELFORMAT_RGB888 &&
+            surface->w == screen.width && surface->h == screen.height && surface->pitch % 4 == 0)
+            frameBlock_ = {static_cast<std::uint32_t*>(surface->pixels), surface->pitch / 4};
+    }
     return kept;
 }
 
 void SdlPainter::EndFrame() {
     SDL_RenderSetClipRect(renderer_, nullptr);
+    frameBlock_ = {};
     if (window_ || !frame_) return;
     // The renderer's output shows the frame, for a present or a read of its pixels.
     SDL_SetRenderTarget(renderer_, nullptr);
@@ -260,6 +287,7 @@ void SdlPainter::SetClip(const PixelRect& r) {
     // SDL takes an empty clip as none: keep a nothing-shows clip off the screen instead.
     SDL_Rect clip = r.empty() ? SDL_Rect{-2, -2, 1, 1} : SDL_Rect{r.x, r.y, r.width, r.height};
     SDL_RenderSetClipRect(renderer_, &clip);
+    rendererClip_ = Intersection(r, {0, 0, kept_.width, kept_.height});
 }
 
 void SdlPainter::PaintInside(const DrawList& list, const PixelRect& area, Color background) {
@@ -457,6 +485,7 @@ void SdlPainter::PaintText(const DrawCommand& c, const PixelRect& limit) {
         else if (c.align == TextAlign::Right)
             x = box.max.x - float(t->width);
         SDL_FRect dst{std::round(x), std::round(top), float(t->width), float(t->height)};
+        if (k.a == 255 && CopyOwn(t->texture.get(), false, dst)) continue;
         SDL_SetTextureAlphaMod(t->texture.get(), k.a);
         SDL_RenderCopyF(renderer_, t->texture.get(), nullptr, &dst);
     }
@@ -606,9 +635,10 @@ const SdlPainter::Picture* SdlPainter::PictureAt(const SpriteRef& sprite, int wi
 TexturePtr SdlPainter::MakeTexture(const std::uint32_t* argb, int width, int height, int pitch,
                                    bool opaque) {
     // With every alpha 0xff the bytes read the same in the window's 32-bit format.
-    TexturePtr t(SDL_CreateTexture(renderer_,
-                                   opaque ? opaqueFormat_ : Uint32(SDL_PIXELFORMAT_ARGB8888),
-                                   SDL_TEXTUREACCESS_STATIC, width, height));
+    // Streaming, so that the painter's own copies can read it.
+    TexturePtr t(SDL_CreateTexture(
+        renderer_, opaque ? opaqueFormat_ : Uint32(SDL_PIXELFORMAT_ARGB8888),
+        canCopyOwn_ ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC, width, height));
     if (!t) return t;
     SDL_UpdateTexture(t.get(), nullptr, argb, pitch * int(sizeof(std::uint32_t)));
     SDL_SetTextureBlendMode(t.get(), opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
@@ -665,12 +695,39 @@ void SdlPainter::Copy(const Picture& picture, const SDL_FRect& dst, SDL_Color k,
             flip & SDL_FLIP_VERTICAL ? picture.height - piece.at.y - piece.at.h : piece.at.y;
         const SDL_FRect to{dst.x + float(x) * sx, dst.y + float(y) * sy, float(piece.at.w) * sx,
                            float(piece.at.h) * sy};
+        const bool plain = k.r == 255 && k.g == 255 && k.b == 255 && k.a == 255;
+        if (plain && flip == SDL_FLIP_NONE && to.w == float(piece.at.w) &&
+            to.h == float(piece.at.h) && CopyOwn(texture, piece.opaque, to))
+            continue;
         if (flip == SDL_FLIP_NONE)
             SDL_RenderCopyF(renderer_, texture, nullptr, &to);
         else
             SDL_RenderCopyExF(renderer_, texture, nullptr, &to, 0, nullptr,
                               static_cast<SDL_RendererFlip>(flip));
     }
+}
+
+bool SdlPainter::CopyOwn(SDL_Texture* texture, bool opaque, const SDL_FRect& to) {
+    if (!frameBlock_.pixels || to.x != std::floor(to.x) || to.y != std::floor(to.y)) return false;
+    const PixelRect at{int(to.x), int(to.y), int(to.w), int(to.h)};
+    const PixelRect r = Intersection(at, rendererClip_);
+    if (r.empty()) return true;
+    // What SDL still has queued lands first.
+    SDL_RenderFlush(renderer_);
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) return false;
+    const int srcPitch = pitch / 4;
+    const std::uint32_t* src = static_cast<const std::uint32_t*>(pixels) +
+                               std::ptrdiff_t(r.y - at.y) * srcPitch + (r.x - at.x);
+    const PixelBlock dst{frameBlock_.pixels + std::ptrdiff_t(r.y) * frameBlock_.pitch + r.x,
+                         frameBlock_.pitch};
+    if (opaque)
+        CopyPixels(src, srcPitch, dst, r.width, r.height);
+    else
+        BlendPixels(src, srcPitch, dst, r.width, r.height);
+    SDL_UnlockTexture(texture);
+    return true;
 }
 
 const SdlPainter::TextTexture* SdlPainter::TextTextureFor(const std::string& line, int pixelSize,
@@ -684,12 +741,16 @@ const SdlPainter::TextTexture* SdlPainter::TextTextureFor(const std::string& lin
         if (!font) return nullptr;
         SurfacePtr surface(TTF_RenderUTF8_Blended(font, line.c_str(), color));
         if (!surface) return nullptr;
+        if (surface->format->format != SDL_PIXELFORMAT_ARGB8888)
+            surface.reset(SDL_ConvertSurfaceFormat(surface.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+        if (!surface || SDL_LockSurface(surface.get()) != 0) return nullptr;
         TextTexture t;
-        t.texture.reset(SDL_CreateTextureFromSurface(renderer_, surface.get()));
+        t.texture = MakeTexture(static_cast<const std::uint32_t*>(surface->pixels), surface->w,
+                                surface->h, surface->pitch / 4, false);
+        SDL_UnlockSurface(surface.get());
         if (!t.texture) return nullptr;
         t.width = surface->w;
         t.height = surface->h;
-        SDL_SetTextureBlendMode(t.texture.get(), SDL_BLENDMODE_BLEND);
         it = texts_.emplace(std::move(key), std::move(t)).first;
     }
     it->second.lastUsed = frameCount_;

@@ -22,6 +22,7 @@
 
 #include "engine/Damage.h"
 #include "engine/Draw.h"
+#include "engine/backend/sdl/PixelCopy.h"
 
 namespace engine {
 
@@ -57,6 +58,12 @@ class SdlPainter {
     void Present();
     // The frame painted last, as 0xAARRGGBB rows top first (empty when it cannot be read).
     std::vector<std::uint32_t> ReadPixels() const;
+
+    // On the software renderer the painter copies unscaled, unmodulated textures into the
+    // window's surface itself: the bytes SDL's blitter would write, several times faster. Off,
+    // everything goes through SDL (to compare the two).
+    void UseOwnCopies(bool on) { ownCopies_ = on && canCopyOwn_; }
+    bool ownCopies() const { return ownCopies_; }
 
     std::size_t cachedTextures() const { return sprites_.size() + texts_.size(); }
     // What the last Paint painted (the whole screen after a full paint).
@@ -124,6 +131,9 @@ class SdlPainter {
     TexturePtr MakeTexture(const std::uint32_t* argb, int width, int height, int pitch,
                            bool opaque);
     void Copy(const Picture& picture, const SDL_FRect& dst, SDL_Color k, int flip);
+    // Copies an unscaled texture into the frame without SDL: false when it cannot (another
+    // renderer, or not on whole pixels), and SDL copies it.
+    bool CopyOwn(SDL_Texture* texture, bool opaque, const SDL_FRect& to);
     const TextTexture* TextTextureFor(const std::string& line, int pixelSize, bool bold,
                                       SDL_Color color);
     void Fill(const SDL_FRect& dst, SDL_Color color);
@@ -141,6 +151,11 @@ class SdlPainter {
     // The window's own format when it is 32-bit without alpha: opaque pixels kept in it copy as
     // plain memory.
     Uint32 opaqueFormat_ = Uint32(SDL_PIXELFORMAT_ARGB8888);
+    // Its own copies (engine/backend/sdl/PixelCopy.h) need the software renderer and a window
+    // in RGB888; frameBlock_ is the window's surface while a frame is painted.
+    bool canCopyOwn_ = false, ownCopies_ = false;
+    PixelBlock frameBlock_;
+    PixelRect rendererClip_;  // what the renderer's clip lets through
     std::filesystem::path fontPath_, boldPath_;
     // The faces' files, read once; the fonts below read from them, so they are declared first.
     static constexpr std::size_t kMaxFontBytes = 64u << 20;
