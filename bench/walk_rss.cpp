@@ -4,7 +4,10 @@
 // a few seconds. Prints the resident memory after each stage and the process's peak (VmHWM),
 // in MiB. Run it under an X server (bench/peak_rss does, under xvfb-run).
 //
-//   flitter-walk [--size WxH] [--renderer NAME] [--mute]
+//   flitter-walk [--size WxH] [--renderer NAME] [--mute] [--shipped]
+//
+// The ad document's address is a closed local port, unless --shipped: the shipped settings as
+// they are, the document asked of its own address (on this machine's network, if any).
 #include <malloc.h>
 
 #include <chrono>
@@ -94,10 +97,13 @@ int Fail(const std::string& what) {
 
 int main(int argc, char** argv) {
     desktop::Options o;
+    bool shipped = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--mute") {
             o.window.audio = false;
+        } else if (a == "--shipped") {
+            shipped = true;
         } else if ((a == "--size" || a == "--renderer") && i + 1 < argc) {
             const std::string v = argv[++i];
             if (a == "--renderer") {
@@ -106,7 +112,7 @@ int main(int argc, char** argv) {
                 return Fail("--size wants WxH");
             }
         } else {
-            return Fail("usage: flitter-walk [--size WxH] [--renderer NAME] [--mute]");
+            return Fail("usage: flitter-walk [--size WxH] [--renderer NAME] [--mute] [--shipped]");
         }
     }
     const std::filesystem::path data =
@@ -115,12 +121,12 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(data);
     // The ad document's address is a closed local port: the shipped default document, whose
     // start-up interstitial is on, without the network.
-    {
+    if (!shipped) {
         std::ofstream settings(data / "settings.json");
         settings << R"({"adConfigUrl": "http://127.0.0.1:9/ads.json"})";
+        o.app.settingsFile = data / "settings.json";
     }
     o.app.dataFolder = data / "data";
-    o.app.settingsFile = data / "settings.json";
     o.app.seed = 7;
     o.app.echoLog = false;
     int code = 0;

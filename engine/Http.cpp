@@ -2,14 +2,15 @@
 
 #include <curl/curl.h>
 
+#include <mutex>
+
 #include "engine/LoadedLibrary.h"
 #include "engine/Log.h"
 
 namespace engine {
 namespace {
 
-// The libcurl calls the client makes. The library, with the TLS stack and the rest it brings,
-// is opened by the first request rather than at the program's start.
+// The libcurl calls the client makes.
 struct Curl {
     decltype(&curl_global_init) global_init = nullptr;
     decltype(&curl_global_cleanup) global_cleanup = nullptr;
@@ -26,46 +27,71 @@ struct Curl {
     decltype(&curl_multi_poll) multi_poll = nullptr;
     decltype(&curl_multi_info_read) multi_info_read = nullptr;
     decltype(&curl_multi_strerror) multi_strerror = nullptr;
+};
+
+}  // namespace
+
+// The library, with the TLS stack and the rest it brings, is opened by the first request
+// rather than at the program's start, and closed once no client has a request left: the game
+// makes its one request at the start, and those pages are then the largest part of the
+// program that nothing uses. Its global state is the process's, so there is one at a time.
+struct HttpClient::Library : Curl {
+    LoadedLibrary file{FLITTER_CURL_LIBRARY, LoadedLibrary::OnDestroy::Close};
     std::string error;  // empty when the library is usable
 
-    ~Curl() {
+    Library() {
+        file.Bind(global_init, "curl_global_init");
+        file.Bind(global_cleanup, "curl_global_cleanup");
+        file.Bind(easy_init, "curl_easy_init");
+        file.Bind(easy_cleanup, "curl_easy_cleanup");
+        file.Bind(easy_setopt, "curl_easy_setopt");
+        file.Bind(easy_getinfo, "curl_easy_getinfo");
+        file.Bind(easy_strerror, "curl_easy_strerror");
+        file.Bind(multi_init, "curl_multi_init");
+        file.Bind(multi_cleanup, "curl_multi_cleanup");
+        file.Bind(multi_add_handle, "curl_multi_add_handle");
+        file.Bind(multi_remove_handle, "curl_multi_remove_handle");
+        file.Bind(multi_perform, "curl_multi_perform");
+        file.Bind(multi_poll, "curl_multi_poll");
+        file.Bind(multi_info_read, "curl_multi_info_read");
+        file.Bind(multi_strerror, "curl_multi_strerror");
+        const std::lock_guard lock(GlobalMutex());
+        if (!file.ok())
+            error = file.error();
+        else if (global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+            error = "curl_global_init failed";
+    }
+    ~Library() {
+        const std::lock_guard lock(GlobalMutex());
         if (error.empty()) global_cleanup();
+    }
+    Library(const Library&) = delete;
+    Library& operator=(const Library&) = delete;
+
+    // The open library, or a newly opened one.
+    static std::shared_ptr<const Library> Open() {
+        static std::mutex mutex;
+        static std::weak_ptr<const Library> current;
+        static std::shared_ptr<const Library> unusable;  // not tried again in this run
+        const std::lock_guard lock(mutex);
+        if (std::shared_ptr<const Library> open = current.lock()) return open;
+        auto opened = std::make_shared<const Library>();
+        if (!opened->error.empty()) unusable = opened;
+        current = opened;
+        return opened;
+    }
+    // Keeps the library's code mapped for the rest of the run, however often it is closed.
+    static void KeepMapped() { static const LoadedLibrary kept(FLITTER_CURL_LIBRARY); }
+
+  private:
+    // curl_global_init and curl_global_cleanup are not thread-safe on every build.
+    static std::mutex& GlobalMutex() {
+        static std::mutex mutex;
+        return mutex;
     }
 };
 
-// Opened once for the run; curl_global_init is not thread-safe on every build, and a static's
-// first use is.
-const Curl& Library() {
-    static const Curl curl = [] {
-        static LoadedLibrary library(FLITTER_CURL_LIBRARY);
-        Curl c;
-        library.Bind(c.global_init, "curl_global_init");
-        library.Bind(c.global_cleanup, "curl_global_cleanup");
-        library.Bind(c.easy_init, "curl_easy_init");
-        library.Bind(c.easy_cleanup, "curl_easy_cleanup");
-        library.Bind(c.easy_setopt, "curl_easy_setopt");
-        library.Bind(c.easy_getinfo, "curl_easy_getinfo");
-        library.Bind(c.easy_strerror, "curl_easy_strerror");
-        library.Bind(c.multi_init, "curl_multi_init");
-        library.Bind(c.multi_cleanup, "curl_multi_cleanup");
-        library.Bind(c.multi_add_handle, "curl_multi_add_handle");
-        library.Bind(c.multi_remove_handle, "curl_multi_remove_handle");
-        library.Bind(c.multi_perform, "curl_multi_perform");
-        library.Bind(c.multi_poll, "curl_multi_poll");
-        library.Bind(c.multi_info_read, "curl_multi_info_read");
-        library.Bind(c.multi_strerror, "curl_multi_strerror");
-        if (!library.ok())
-            c.error = library.error();
-        else if (c.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
-            c.error = "curl_global_init failed";
-        return c;
-    }();
-    return curl;
-}
-
-struct EasyCleanup {
-    void operator()(CURL* easy) const { Library().easy_cleanup(easy); }
-};
+namespace {
 
 std::string TooLarge(std::size_t limit) {
     return "response body exceeds " + std::to_string(limit) + " bytes";
@@ -77,6 +103,10 @@ struct HttpClient::Request {
     std::uint64_t id = 0;
     std::string url;
     bool started = false;  // handed to libcurl, at the first poll after Get
+    struct EasyCleanup {
+        const Library* library;  // value-initialised (null) when the pointer is empty
+        void operator()(CURL* easy) const { library->easy_cleanup(easy); }
+    };
     std::unique_ptr<CURL, EasyCleanup> easy;
     Callback done;
     HttpOptions options;
@@ -98,7 +128,7 @@ struct HttpClient::Request {
 
     CURLcode Configure() {
         CURL* h = easy.get();
-        const auto set = Library().easy_setopt;
+        const auto set = easy.get_deleter().library->easy_setopt;
         CURLcode c = set(h, CURLOPT_URL, url.c_str());
         if (c == CURLE_OK) c = set(h, CURLOPT_PROTOCOLS_STR, "http,https");
         if (c == CURLE_OK) c = set(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
@@ -121,7 +151,7 @@ struct HttpClient::Request {
 };
 
 void HttpClient::MultiCleanup::operator()(void* multi) const {
-    Library().multi_cleanup(multi);
+    library->multi_cleanup(multi);
 }
 
 // Nothing of libcurl is touched until a request is polled.
@@ -129,7 +159,7 @@ HttpClient::HttpClient(Log& log) : log_(log) {}
 
 HttpClient::~HttpClient() {
     for (auto& [id, request] : requests_)
-        if (request->inMulti) Library().multi_remove_handle(multi_.get(), request->easy.get());
+        if (request->inMulti) Abandon(*request);
     requests_.clear();
 }
 
@@ -146,7 +176,8 @@ std::uint64_t HttpClient::Get(std::string url, Callback done, HttpOptions option
 
 void HttpClient::Start(Request& request) {
     request.started = true;
-    const Curl& curl = Library();
+    if (!library_) library_ = Library::Open();
+    const Library& curl = *library_;
     if (!curl.error.empty()) {
         if (!broken_)
             log_.Error("HTTP client: libcurl could not be loaded (" + curl.error +
@@ -157,13 +188,13 @@ void HttpClient::Start(Request& request) {
         return;
     }
     if (!multi_ && !broken_) {
-        multi_.reset(curl.multi_init());
+        multi_ = std::unique_ptr<void, MultiCleanup>(curl.multi_init(), MultiCleanup{&curl});
         if (!multi_) {
             broken_ = true;
             log_.Error("HTTP client: libcurl could not be initialised; every request will fail");
         }
     }
-    if (multi_) request.easy.reset(curl.easy_init());
+    if (multi_) request.easy = {curl.easy_init(), Request::EasyCleanup{&curl}};
     CURLcode setup = request.easy ? request.Configure() : CURLE_FAILED_INIT;
     if (setup == CURLE_OK && curl.multi_add_handle(multi_.get(), request.easy.get()) == CURLM_OK) {
         request.inMulti = true;
@@ -175,7 +206,7 @@ void HttpClient::Start(Request& request) {
 }
 
 void HttpClient::Finish(Request& request, int result) {
-    const Curl& curl = Library();
+    const Library& curl = *library_;
     const auto code = static_cast<CURLcode>(result);
     HttpResponse& response = request.response;
     if (request.easy)
@@ -199,7 +230,7 @@ void HttpClient::Poll() {
     for (auto& [id, request] : requests_)
         if (!request->started) Start(*request);
     if (multi_) {
-        const Curl& curl = Library();
+        const Library& curl = *library_;
         int running = 0;
         CURLMcode performed = curl.multi_perform(multi_.get(), &running);
         // Each transfer ends by its own timeouts at the latest, so this wait ends too.
@@ -220,6 +251,8 @@ void HttpClient::Poll() {
             curl.multi_remove_handle(multi_.get(), easy);
             if (!request) continue;
             request->inMulti = false;
+            // A timeout may have cut the name lookup short, whose thread then runs on.
+            if (result == CURLE_OPERATION_TIMEDOUT) Library::KeepMapped();
             Finish(*request, result);
             finished_.push_back(request->id);
         }
@@ -233,14 +266,28 @@ void HttpClient::Poll() {
         if (it == requests_.end()) continue;
         std::unique_ptr<Request> request = std::move(it->second);
         requests_.erase(it);
+        request->easy.reset();  // before the callback, which may let the library go
         if (request->done) request->done(request->response);
     }
+    LetGoWhenIdle();
+}
+
+void HttpClient::Abandon(Request& request) {
+    library_->multi_remove_handle(multi_.get(), request.easy.get());
+    request.inMulti = false;
+    Library::KeepMapped();
+}
+
+void HttpClient::LetGoWhenIdle() {
+    if (!requests_.empty() || !library_) return;
+    multi_.reset();
+    library_.reset();
 }
 
 void HttpClient::Cancel(std::uint64_t id) {
     const auto it = requests_.find(id);
     if (it == requests_.end()) return;
-    if (it->second->inMulti) Library().multi_remove_handle(multi_.get(), it->second->easy.get());
+    if (it->second->inMulti) Abandon(*it->second);
     requests_.erase(it);
 }
 

@@ -4,7 +4,8 @@
 // Poll moves every transfer on without blocking and runs the callbacks of finished ones on the
 // calling thread. No threads of our own. TLS peer and host verification stay on; only http
 // and https are allowed, redirects included. libcurl itself is loaded by the first poll with a
-// request to make, so a start that has none yet does not pay for it.
+// request to make, so a start that has none yet does not pay for it, and let go (with the TLS
+// stack it brought) once no request is left, until the next one.
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -52,14 +53,21 @@ class HttpClient {
 
   private:
     struct Request;
+    struct Library;  // libcurl while it is open (none in the browser)
     struct MultiCleanup {
+        const Library* library;  // value-initialised (null) when the pointer is empty
         void operator()(void* multi) const;
     };
 
     void Start(Request& request);
     void Finish(Request& request, int result);
+    // A transfer left before its end may leave libcurl a resolver thread that runs on: the
+    // library then stays open for the run.
+    void Abandon(Request& request);
+    void LetGoWhenIdle();
 
     Log& log_;
+    std::shared_ptr<const Library> library_;     // held while requests are made
     std::unique_ptr<void, MultiCleanup> multi_;  // CURLM (none in the browser)
     bool broken_ = false;                        // told once: libcurl cannot be used in this run
     bool waitForAnswers_ = false;

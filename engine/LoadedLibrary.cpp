@@ -4,11 +4,16 @@
 
 namespace engine {
 
-LoadedLibrary::LoadedLibrary(const char* name) : handle_(dlopen(name, RTLD_NOW | RTLD_LOCAL)) {
+LoadedLibrary::LoadedLibrary(const char* name, OnDestroy onDestroy)
+    : handle_(dlopen(name, RTLD_NOW | RTLD_LOCAL)), onDestroy_(onDestroy) {
     if (!handle_) {
         const char* why = dlerror();
         error_ = why ? why : std::string("cannot open ") + name;
     }
+}
+
+LoadedLibrary::~LoadedLibrary() {
+    if (handle_ && onDestroy_ == OnDestroy::Close && kCloses) dlclose(handle_);
 }
 
 void* LoadedLibrary::Find(const char* name) {

@@ -1,12 +1,13 @@
 // The window's start needs only what its first frame shows: the HTTP stack is not loaded
-// until a request is made, nor the image library until a screenshot is taken, so the first
-// frame is painted without them.
+// until a request is made (and goes again once none is left), nor the image library until a
+// screenshot is taken, so the first frame is painted without them.
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "desktop_fixture.h"
 #include "engine/Http.h"
+#include "engine/LoadedLibrary.h"
 
 namespace {
 
@@ -24,15 +25,17 @@ TEST_F(DesktopTest, TheFirstFrameIsPaintedBeforeTheHttpStackIsLoaded) {
     session->Frame();
     ASSERT_EQ(backend().framesPainted(), 1u);
     EXPECT_FALSE(Mapped("libcurl.so"));
-    // A request loads it, at the next frame's poll.
+    // A request loads it, at the next frame's poll, and it goes once no request is left.
     bool answered = false;
     world().http().Get("http://127.0.0.1:9/closed", [&](const engine::HttpResponse& r) {
         answered = true;
         EXPECT_FALSE(r.ok());
+        EXPECT_TRUE(Mapped("libcurl.so"));
     });
     for (int i = 0; i < 200 && !answered; ++i) session->Frame();
     EXPECT_TRUE(answered);
-    EXPECT_TRUE(Mapped("libcurl.so"));
+    for (int i = 0; i < 200 && world().http().Pending() > 0; ++i) session->Frame();
+    EXPECT_EQ(Mapped("libcurl.so"), !engine::LoadedLibrary::kCloses);
 }
 
 TEST_F(DesktopTest, TheImageLibraryIsOpenedByTheFirstScreenshot) {

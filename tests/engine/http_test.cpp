@@ -10,9 +10,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
+#include <string>
 #include <thread>
 
+#include "engine/LoadedLibrary.h"
 #include "engine/Log.h"
 
 namespace {
@@ -32,6 +35,14 @@ bool PollUntil(HttpClient& client, Done done) {
         std::this_thread::sleep_for(2ms);
     }
     return done();
+}
+
+// Whether libcurl's code is mapped into this process.
+bool CurlMapped() {
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);)
+        if (line.find("/libcurl") != std::string::npos) return true;
+    return false;
 }
 
 int UnusedPort() {
@@ -291,6 +302,48 @@ TEST_F(HttpTest, CancelledRequestsNeverReportAndCallbacksMayReenter) {
         shortLived.Poll();
     }
     EXPECT_EQ(lateCalls, 0);
+}
+
+TEST_F(HttpTest, LibcurlIsLetGoWhileNoRequestIsLeftAndOpenedAgainForTheNext) {
+    // Where libraries are not closed, the requests still run through each opening and closing.
+    const bool closes = engine::LoadedLibrary::kCloses;
+    if (closes && CurlMapped())
+        GTEST_SKIP() << "libcurl was kept mapped by an earlier test in this process";
+    auto expectMapped = [&](bool mapped) {
+        if (closes) {
+            EXPECT_EQ(CurlMapped(), mapped);
+        }
+    };
+    EXPECT_EQ(Fetch(Url("/hello")).body, "hello world");
+    expectMapped(false);
+
+    // Held while one is in flight, though another has ended; opened again for the next.
+    std::optional<HttpResponse> slow, quick;
+    client_.Get(Url("/slow"), [&](const HttpResponse& r) { slow = r; });
+    client_.Get(Url("/hello"), [&](const HttpResponse& r) { quick = r; });
+    EXPECT_TRUE(PollUntil(client_, [&] { return quick.has_value(); }));
+    EXPECT_FALSE(slow.has_value());
+    expectMapped(true);
+    EXPECT_TRUE(PollUntil(client_, [&] { return slow.has_value(); }));
+    EXPECT_EQ(slow->body, "worth the wait");
+    expectMapped(false);
+
+    // A callback that makes the next request keeps it open for that one.
+    std::optional<HttpResponse> chained;
+    client_.Get(Url("/hello"), [&](const HttpResponse&) {
+        client_.Get(Url("/bytes/3"), [&](const HttpResponse& r) { chained = r; });
+    });
+    EXPECT_TRUE(PollUntil(client_, [&] { return chained.has_value(); }));
+    EXPECT_EQ(chained->body, "bbb");
+    expectMapped(false);
+
+    // A transfer dropped before its end may leave libcurl a thread: its code stays mapped.
+    const std::uint64_t dropped = client_.Get(Url("/slow"), [](const HttpResponse&) {});
+    client_.Poll();
+    client_.Cancel(dropped);
+    client_.Poll();
+    expectMapped(true);
+    EXPECT_EQ(Fetch(Url("/hello")).body, "hello world");
 }
 
 TEST(HttpTls, SelfSignedServerIsRefused) {
