@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <array>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -7,8 +11,101 @@
 
 namespace {
 
+using engine::NetworkChanges;
 using engine::Reachability;
+using engine::ReachabilityWatch;
 using engine::detail::InterfaceState;
+
+// A socket pair keeping messages apart: messages written to `news` stand for the kernel's change
+// messages.
+struct FakeNetlink {
+    FakeNetlink() {
+        std::array<int, 2> fds{};
+        if (::socketpair(AF_UNIX, SOCK_SEQPACKET, 0, fds.data()) != 0)
+            ADD_FAILURE() << "socketpair";
+        listen = fds[0];
+        news = fds[1];
+    }
+    ~FakeNetlink() { CloseNews(); }
+    void Tell(int messages = 1) const {
+        for (int i = 0; i < messages; ++i) EXPECT_EQ(::send(news, "x", 1, 0), 1);
+    }
+    void CloseNews() {
+        if (news >= 0) ::close(news);
+        news = -1;
+    }
+    int listen = -1;  // handed to NetworkChanges, which closes it
+    int news = -1;
+};
+
+TEST(NetworkChanges, ToldOnceForEachBatchOfNews) {
+    FakeNetlink link;
+    NetworkChanges changes(link.listen);
+    EXPECT_TRUE(changes.SinceLastAsked()) << "the first question knows nothing yet";
+    EXPECT_FALSE(changes.SinceLastAsked());
+    link.Tell(3);
+    EXPECT_TRUE(changes.SinceLastAsked());
+    EXPECT_FALSE(changes.SinceLastAsked()) << "all three messages were taken at once";
+    link.CloseNews();
+    EXPECT_TRUE(changes.SinceLastAsked()) << "a socket that ends can tell nothing more";
+    EXPECT_TRUE(NetworkChanges(-1).SinceLastAsked());
+}
+
+TEST(ReachabilityWatch, ProbesAgainOnlyAfterNewsOrALongWhile) {
+    FakeNetlink link;
+    int probes = 0;
+    Reachability network = Reachability::ReachableViaLocalAreaNetwork;
+    ReachabilityWatch watch(
+        [&] {
+            ++probes;
+            return network;
+        },
+        NetworkChanges(link.listen), 2.0, 60.0);
+    const auto t0 = ReachabilityWatch::Clock::time_point{} + std::chrono::hours(1);
+    auto at = [&](double s) {
+        return t0 + std::chrono::duration_cast<ReachabilityWatch::Clock::duration>(
+                        std::chrono::duration<double>(s));
+    };
+    struct Step {
+        double seconds;
+        bool networkGoes;  // the network goes (and the kernel tells) just before this look
+        Reachability expected;
+        int probes;  // probes made so far
+    };
+    const Reachability lan = Reachability::ReachableViaLocalAreaNetwork;
+    const Reachability none = Reachability::NotReachable;
+    const Step steps[] = {
+        {0.0, false, lan, 1},    // the first look probes
+        {1.0, false, lan, 1},    // within the look's period: the kept answer
+        {2.5, false, lan, 1},    // looked, no news: no probe
+        {3.0, true, lan, 1},     // news, but the next look is not due yet
+        {4.5, false, none, 2},   // the look finds the news and probes
+        {30.0, false, none, 2},  // no news for long
+        {64.6, false, none, 3},  // a minute after the last probe: probed anyway
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.seconds);
+        if (s.networkGoes) {
+            network = Reachability::NotReachable;
+            link.Tell();
+        }
+        EXPECT_EQ(watch.Get(at(s.seconds)), s.expected);
+        EXPECT_EQ(probes, s.probes);
+    }
+}
+
+TEST(ReachabilityWatch, WithoutNetlinkProbesAtEveryLook) {
+    int probes = 0;
+    ReachabilityWatch watch(
+        [&] {
+            ++probes;
+            return Reachability::NotReachable;
+        },
+        NetworkChanges(-1), 2.0, 60.0);
+    const auto t0 = ReachabilityWatch::Clock::time_point{} + std::chrono::hours(1);
+    for (int s = 0; s <= 6; ++s) watch.Get(t0 + std::chrono::seconds(s));
+    EXPECT_EQ(probes, 4);  // at 0, 2, 4 and 6 s
+}
 
 TEST(LinuxReachability, ProbeOfThisMachineIsALocalNetworkOrNone) {
     const Reachability probed = engine::ProbeLinuxReachability();

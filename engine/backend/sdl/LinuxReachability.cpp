@@ -1,9 +1,15 @@
 #include "engine/backend/sdl/LinuxReachability.h"
 
+#include <fcntl.h>
 #include <ifaddrs.h>
+#include <linux/netlink.h>
+#include <linux/rtnetlink.h>
 #include <net/if.h>
 #include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -11,6 +17,7 @@
 #include <memory>
 #include <set>
 #include <sstream>
+#include <utility>
 
 namespace engine {
 
@@ -115,6 +122,79 @@ Reachability ProbeLinuxReachability() {
     for (auto& [name, state] : byName) interfaces.push_back(std::move(state));
     return detail::ClassifyReachability(interfaces, ReadProcFile("/proc/net/route"),
                                         ReadProcFile("/proc/net/ipv6_route"));
+}
+
+NetworkChanges::NetworkChanges() {
+    const int s = ::socket(AF_NETLINK, SOCK_RAW | SOCK_NONBLOCK | SOCK_CLOEXEC, NETLINK_ROUTE);
+    if (s < 0) return;
+    sockaddr_nl local{};
+    local.nl_family = AF_NETLINK;
+    local.nl_groups = RTMGRP_LINK | RTMGRP_IPV4_IFADDR | RTMGRP_IPV6_IFADDR | RTMGRP_IPV4_ROUTE |
+                      RTMGRP_IPV6_ROUTE;
+    if (::bind(s, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
+        ::close(s);
+        return;
+    }
+    socket_ = s;
+}
+
+NetworkChanges::NetworkChanges(int socket) : socket_(socket) {
+    if (socket_ >= 0) ::fcntl(socket_, F_SETFL, ::fcntl(socket_, F_GETFL) | O_NONBLOCK);
+}
+
+NetworkChanges::NetworkChanges(NetworkChanges&& other) noexcept
+    : socket_(std::exchange(other.socket_, -1)), first_(other.first_) {}
+
+NetworkChanges& NetworkChanges::operator=(NetworkChanges&& other) noexcept {
+    if (this != &other) {
+        if (socket_ >= 0) ::close(socket_);
+        socket_ = std::exchange(other.socket_, -1);
+        first_ = other.first_;
+    }
+    return *this;
+}
+
+NetworkChanges::~NetworkChanges() {
+    if (socket_ >= 0) ::close(socket_);
+}
+
+bool NetworkChanges::SinceLastAsked() {
+    bool changed = std::exchange(first_, false);
+    if (socket_ < 0) return true;
+    char buffer[8192];
+    for (;;) {
+        const ssize_t n = ::recv(socket_, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n > 0) {
+            changed = true;
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            // No more news (EAGAIN), or news lost to a full socket (ENOBUFS) or a closed one.
+            if (n == 0 || errno != EAGAIN) changed = true;
+            return changed;
+        }
+    }
+}
+
+ReachabilityWatch::ReachabilityWatch(Probe probe, NetworkChanges changes, double checkSeconds,
+                                     double recheckSeconds)
+    : probe_(std::move(probe)),
+      changes_(std::move(changes)),
+      check_(
+          std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(checkSeconds))),
+      recheck_(std::chrono::duration_cast<Clock::duration>(
+          std::chrono::duration<double>(recheckSeconds))) {}
+
+Reachability ReachabilityWatch::Get(Clock::time_point now) {
+    if (answer_ && now - checkedAt_ < check_) return *answer_;
+    checkedAt_ = now;
+    // The news is taken before the probe: a change while it reads is told at the next check.
+    const bool changed = changes_.SinceLastAsked();
+    if (!answer_ || changed || now - probedAt_ >= recheck_) {
+        answer_ = probe_();
+        probedAt_ = now;
+    }
+    return *answer_;
 }
 
 }  // namespace engine

@@ -1,6 +1,9 @@
 #pragma once
 // The desktop's answer to "is there a network": Linux's interfaces and routing tables. Linux
 // cannot tell a carrier network apart, so it answers a local network or none.
+#include <chrono>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,9 +12,55 @@
 
 namespace engine {
 
-// Cheap enough for a few times a second: a non-loopback interface that is up, has an address
-// and has a route through it counts as a local network.
+// A non-loopback interface that is up, has an address and has a route through it counts as a
+// local network. Reads the interface list and both routing tables: a few hundred microseconds.
 Reachability ProbeLinuxReachability();
+
+// Whether the interfaces, their addresses or the routes may have changed: a netlink socket
+// that the kernel tells of each change, read without waiting.
+class NetworkChanges {
+  public:
+    // Listens to the kernel's link, address and route changes; without a netlink socket every
+    // question answers yes.
+    NetworkChanges();
+    // Listens to a socket of one's own whose every message stands for a change (tests).
+    explicit NetworkChanges(int socket);
+    NetworkChanges(NetworkChanges&& other) noexcept;
+    NetworkChanges& operator=(NetworkChanges&& other) noexcept;
+    NetworkChanges(const NetworkChanges&) = delete;
+    NetworkChanges& operator=(const NetworkChanges&) = delete;
+    ~NetworkChanges();
+
+    // True when something changed (or news of it was lost) since the last call, and at the
+    // first call. Takes the news off the socket.
+    bool SinceLastAsked();
+
+  private:
+    int socket_ = -1;
+    bool first_ = true;
+};
+
+// The probe's answer, kept until the network may have changed: looked at most every
+// `checkSeconds` (a still screen asks every frame it runs), probing again only when a change
+// was told since, or when the answer is `recheckSeconds` old.
+class ReachabilityWatch {
+  public:
+    using Clock = std::chrono::steady_clock;
+    using Probe = std::function<Reachability()>;
+
+    explicit ReachabilityWatch(Probe probe = ProbeLinuxReachability,
+                               NetworkChanges changes = NetworkChanges(), double checkSeconds = 2.0,
+                               double recheckSeconds = 60.0);
+
+    Reachability Get(Clock::time_point now = Clock::now());
+
+  private:
+    Probe probe_;
+    NetworkChanges changes_;
+    Clock::duration check_, recheck_;
+    std::optional<Reachability> answer_;
+    Clock::time_point checkedAt_{}, probedAt_{};
+};
 
 namespace detail {
 struct InterfaceState {

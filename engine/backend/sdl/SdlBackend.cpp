@@ -13,7 +13,6 @@
 #include "engine/LoadedLibrary.h"
 #include "engine/World.h"
 #include "engine/backend/XdgDataFolder.h"
-#include "engine/backend/sdl/LinuxReachability.h"
 #include "engine/backend/sdl/SdlAudio.h"
 #include "engine/backend/sdl/SdlPainter.h"
 
@@ -26,8 +25,6 @@ namespace {
 // to the loop and anything scheduled end the rest at once, so this only bounds what is polled;
 // each look costs a wake-up of the whole process, most of a still screen's cost.
 constexpr double kIdlePollSeconds = 0.25;
-// The probe reads the routing tables: the answer is kept this long.
-constexpr double kReachabilityProbeSeconds = 2.0;
 
 class SilentAudio : public AudioOutput {
   public:
@@ -247,12 +244,7 @@ void SdlBackend::PollEvents(PlatformEvents& out) {
 }
 
 Reachability SdlBackend::NetworkReachability() {
-    const auto now = std::chrono::steady_clock::now();
-    if (!probed_ || now - probedAt_ >= std::chrono::duration<double>(kReachabilityProbeSeconds)) {
-        probed_ = ProbeLinuxReachability();
-        probedAt_ = now;
-    }
-    return *probed_;
+    return reachability_.Get();
 }
 
 std::filesystem::path SdlBackend::DataFolder() const {

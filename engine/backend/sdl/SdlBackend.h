@@ -17,6 +17,7 @@
 #include "engine/FrameLoop.h"
 #include "engine/backend/Backend.h"
 #include "engine/backend/FrameTimer.h"
+#include "engine/backend/sdl/LinuxReachability.h"
 
 namespace engine {
 
@@ -57,7 +58,8 @@ class SdlBackend : public Backend {
     ScreenSize Screen() const override { return screen_; }
     void Render(World& world) override;
     AudioOutput& Audio() override;
-    // Linux's interfaces and routes, probed at most every 2 s.
+    // Linux's interfaces and routes, looked at every 2 s and probed again when the kernel
+    // told of a change since.
     Reachability NetworkReachability() override;
     std::filesystem::path DataFolder() const override;  // the XDG one
     void OpenUrl(const std::string& url) override;      // the desktop's browser
@@ -124,8 +126,7 @@ class SdlBackend : public Backend {
     std::optional<SDL_Event> waited_;  // taken off the queue while resting
     std::optional<std::filesystem::path> screenshotTo_;
     std::optional<std::filesystem::path> saved_;
-    std::optional<Reachability> probed_;
-    std::chrono::steady_clock::time_point probedAt_{};
+    ReachabilityWatch reachability_;
     FrameTimer timer_;
 };
 
