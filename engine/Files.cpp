@@ -10,6 +10,7 @@
 #include <cstring>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 namespace engine {
 
@@ -24,6 +25,7 @@ class Fd {
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
     int get() const { return fd_; }
+    int release() { return std::exchange(fd_, -1); }
 
   private:
     int fd_;
@@ -35,29 +37,59 @@ std::string Failure(std::string_view what) {
 
 }  // namespace
 
+namespace {
+
+// The descriptor of `path` opened for reading when it is a regular file of at most `cap` bytes,
+// else -1 with the reason in `out`. Non-blocking, so opening a FIFO returns at once; the type
+// check then refuses it.
+int OpenRegular(const std::filesystem::path& path, std::size_t cap, std::string& error,
+                bool& missing) {
+    Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (fd.get() < 0) {
+        missing = errno == ENOENT;
+        error = Failure("cannot be read");
+        return -1;
+    }
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0) {
+        error = Failure("cannot be read");
+        return -1;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        error = "is not a regular file";
+        return -1;
+    }
+    if (static_cast<std::size_t>(info.st_size) > cap) {
+        error = "is larger than " + std::to_string(cap) + " bytes";
+        return -1;
+    }
+    return fd.release();
+}
+
+}  // namespace
+
+OpenedFile OpenSmallRegularFile(const std::filesystem::path& path, std::size_t cap) {
+    OpenedFile out;
+    const int fd = OpenRegular(path, cap, out.error, out.missing);
+    if (fd < 0) return out;
+    out.file.reset(::fdopen(fd, "rb"));
+    if (!out.file) {
+        out.error = Failure("cannot be read");
+        ::close(fd);
+    }
+    return out;
+}
+
 SmallFile ReadSmallRegularFile(const std::filesystem::path& path, std::size_t cap) {
     SmallFile out;
-    // Non-blocking, so opening a FIFO returns at once; the type check below then refuses it.
-    const Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    if (fd.get() < 0) {
-        out.missing = errno == ENOENT;
-        out.error = Failure("cannot be read");
-        return out;
-    }
+    const Fd fd(OpenRegular(path, cap, out.error, out.missing));
+    if (fd.get() < 0) return out;
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0) {
         out.error = Failure("cannot be read");
         return out;
     }
-    if (!S_ISREG(info.st_mode)) {
-        out.error = "is not a regular file";
-        return out;
-    }
     const std::string tooLarge = "is larger than " + std::to_string(cap) + " bytes";
-    if (static_cast<std::size_t>(info.st_size) > cap) {
-        out.error = tooLarge;
-        return out;
-    }
     // The size may change while we read: read until the end, but never past the cap.
     out.text.resize(static_cast<std::size_t>(info.st_size) + 1);
     std::size_t used = 0;

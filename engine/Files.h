@@ -4,7 +4,9 @@
 // memory nor block the start.
 #include <chrono>
 #include <cstddef>
+#include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +23,19 @@ struct SmallFile {
 };
 
 SmallFile ReadSmallRegularFile(const std::filesystem::path& path, std::size_t cap);
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+struct OpenedFile {
+    std::unique_ptr<std::FILE, FileCloser> file;
+    std::string error;  // as SmallFile's
+    bool missing = false;
+    bool ok() const { return error.empty(); }
+};
+// The same file, checked the same way when it is opened, for a reader that reads it a piece at
+// a time rather than holding all of it. The cap holds for the size it has then.
+OpenedFile OpenSmallRegularFile(const std::filesystem::path& path, std::size_t cap);
 
 // The player's data is theirs alone: folders this makes are 700, files 600. Folders and files
 // that already exist are left as they are. False (with *error) when a folder cannot be made.

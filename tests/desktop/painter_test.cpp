@@ -440,4 +440,32 @@ TEST_F(PainterTest, OwnCopiesPaintWhatSdlPaints) {
     }
 }
 
+// The texts of every size come from one face per font file, set to each size in turn: a text
+// made after texts of other sizes lands on the same pixels as one painted alone.
+TEST_F(PainterTest, TextsOfManySizesPaintAsTextsOfOneSize) {
+    auto text = [&](float size, const char* what, float y) {
+        engine::DrawCommand& c = Add(engine::DrawKind::Text, {0, 0, 0, 1});
+        c.quad = Box(0, y, kW, y + 40);
+        c.text = what;
+        c.fontSize = size;
+        c.bold = size > 30;
+    };
+    text(22, "Score 120", 55);
+    Paint();
+    const std::vector<std::uint32_t> alone = pixels_;
+    for (float first : {40.f, 17.f}) {
+        painter_ = std::make_unique<engine::SdlPainter>(renderer_, app::Settings::Load().fontPath);
+        list_.commands.clear();
+        text(first, "Paused", 0);
+        text(22, "Score 120", 55);
+        text(first == 40 ? 17 : 40, "tap", 0);
+        Paint();
+        int differ = 0;
+        for (int y = 50; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                differ += At(x, y) != (alone[std::size_t(kH - 1 - y) * kW + x] & 0xffffff);
+        EXPECT_EQ(differ, 0) << "after a text of " << first << " pixels";
+    }
+}
+
 }  // namespace

@@ -1,13 +1,16 @@
-// Writing a shared file: the whole new text or the old one, private to the player, and a lock
-// that waits only so long for another holder.
+// Reading files named from outside: only regular files under a cap. Writing a shared file: the
+// whole new text or the old one, private to the player, and a lock that waits only so long for
+// another holder.
 #include "engine/Files.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 namespace {
 
@@ -29,6 +32,42 @@ struct Folder {
 mode_t Mode(const fs::path& p) {
     struct stat info {};
     return ::lstat(p.c_str(), &info) == 0 ? info.st_mode : 0;
+}
+
+// Reading whole or opening to read piece by piece, the same things are refused for the same
+// reasons: a FIFO (at once, with no writer), a folder, a file over the cap, nothing there.
+TEST(Files, OnlyRegularFilesUnderTheCapAreReadOrOpened) {
+    Folder folder;
+    const fs::path atCap = folder.path / "at-cap", over = folder.path / "over",
+                   fifo = folder.path / "fifo";
+    std::ofstream(atCap) << "0123456789";
+    std::ofstream(over) << "0123456789!";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        fs::path path;
+        const char* error;  // the start of it; null when it is read
+        bool missing;
+    };
+    for (const Case& c : {Case{atCap, nullptr, false}, Case{over, "is larger than 10 bytes", false},
+                          Case{fifo, "is not a regular file", false},
+                          Case{folder.path, "is not a regular file", false},
+                          Case{folder.path / "none", "cannot be read", true}}) {
+        const engine::SmallFile read = engine::ReadSmallRegularFile(c.path, 10);
+        const engine::OpenedFile opened = engine::OpenSmallRegularFile(c.path, 10);
+        if (!c.error) {
+            EXPECT_EQ(read.text, "0123456789");
+            ASSERT_TRUE(opened.ok()) << opened.error;
+            char piece[4] = {};
+            ASSERT_EQ(std::fread(piece, 1, 3, opened.file.get()), 3u);
+            EXPECT_STREQ(piece, "012");
+            continue;
+        }
+        for (const std::string& error : {read.error, opened.error})
+            EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.path << ": " << error;
+        EXPECT_EQ(read.missing, c.missing) << c.path;
+        EXPECT_EQ(opened.missing, c.missing) << c.path;
+        EXPECT_FALSE(opened.file) << c.path;
+    }
 }
 
 // A link is replaced, not written through.

@@ -758,36 +758,32 @@ const SdlPainter::TextTexture* SdlPainter::TextTextureFor(const std::string& lin
 }
 
 TTF_Font* SdlPainter::FontFor(int pixelSize, bool bold) {
-    auto key = std::make_pair(pixelSize, bold);
-    auto it = fonts_.find(key);
-    if (it != fonts_.end()) return it->second.get();
-    if (fontFailed_) return nullptr;
-    // Animated sizes would open a face per size: start over rather than grow without bound.
-    if (fonts_.size() >= 32) fonts_.clear();
-    const std::filesystem::path& path = bold ? boldPath_ : fontPath_;
-    std::string& bytes = bold ? boldBytes_ : fontBytes_;
-    if (bytes.empty()) {
-        // Read once, through the capped reader: a FIFO or a device named as the font can
-        // neither hang the window nor fill the memory.
-        SmallFile file = ReadSmallRegularFile(path, kMaxFontBytes);
-        if (!file.ok()) {
+    Face& face = bold ? bold_ : regular_;
+    if (!face.font) {
+        if (fontFailed_) return nullptr;
+        const std::filesystem::path& path = bold ? boldPath_ : fontPath_;
+        // Checked as it is opened: a FIFO or a device named as the font can neither hang the
+        // window nor fill the memory. FreeType reads what it needs of it as it goes.
+        OpenedFile file = OpenSmallRegularFile(path, kMaxFontBytes);
+        SDL_RWops* stream = file.ok() ? SDL_RWFromFP(file.file.get(), SDL_TRUE) : nullptr;
+        if (stream) file.file.release();  // the stream closes it
+        face.font.reset(stream ? TTF_OpenFontRW(stream, 1, pixelSize) : nullptr);
+        if (!face.font) {
             std::fprintf(stderr, "flitter: cannot open the font %s (%s); texts are not drawn\n",
-                         path.c_str(), file.error.c_str());
+                         path.c_str(), file.ok() ? TTF_GetError() : file.error.c_str());
             fontFailed_ = true;
             return nullptr;
         }
-        bytes = std::move(file.text);
+        TTF_SetFontHinting(face.font.get(), TTF_HINTING_LIGHT);
+        face.pixelSize = pixelSize;
     }
-    FontPtr font(TTF_OpenFontRW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1,
-                                pixelSize));
-    if (!font) {
-        std::fprintf(stderr, "flitter: cannot open the font %s (%s); texts are not drawn\n",
-                     path.c_str(), TTF_GetError());
-        fontFailed_ = true;
-        return nullptr;
+    // One face per file, set to each size as it is asked for: a face per size would hold its
+    // own tables and caches.
+    if (face.pixelSize != pixelSize) {
+        if (TTF_SetFontSize(face.font.get(), pixelSize) != 0) return nullptr;
+        face.pixelSize = pixelSize;
     }
-    TTF_SetFontHinting(font.get(), TTF_HINTING_LIGHT);
-    return fonts_.emplace(key, std::move(font)).first->second.get();
+    return face.font.get();
 }
 
 void SdlPainter::Sweep() {

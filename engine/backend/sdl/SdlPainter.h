@@ -157,9 +157,7 @@ class SdlPainter {
     PixelBlock frameBlock_;
     PixelRect rendererClip_;  // what the renderer's clip lets through
     std::filesystem::path fontPath_, boldPath_;
-    // The faces' files, read once; the fonts below read from them, so they are declared first.
     static constexpr std::size_t kMaxFontBytes = 64u << 20;
-    std::string fontBytes_, boldBytes_;
     bool fontFailed_ = false;
     float screenHeight_ = 0;
     ScreenSize kept_{0, 0};  // the size of the frame kept from the last paint
@@ -172,7 +170,11 @@ class SdlPainter {
     std::map<SpriteKey, std::uint64_t> sizeSeen_;  // first frame drawn
     // Texts are made in their colour: a colour-modulated copy is the software renderer's slow path.
     std::map<std::tuple<std::string, int, bool, std::uint32_t>, TextTexture> texts_;
-    std::map<std::pair<int, bool>, FontPtr> fonts_;
+    struct Face {
+        FontPtr font;  // reads its file as it needs it
+        int pixelSize = 0;
+    };
+    Face regular_, bold_;
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
 };
