@@ -440,6 +440,123 @@ TEST_F(PainterTest, OwnCopiesPaintWhatSdlPaints) {
     }
 }
 
+// A recipe that counts how often it is drawn: a soft opaque gradient, or a sharp square.
+struct CountedRecipe {
+    std::shared_ptr<int> draws = std::make_shared<int>(0);
+    engine::SpriteRef sprite;
+    CountedRecipe(int w, int h, bool soft) {
+        auto s = std::make_shared<engine::Sprite>();
+        s->name = soft ? "soft" : "sharp";
+        s->width = w;
+        s->height = h;
+        s->sharpAtAnySize = !soft;
+        s->opaque = soft;
+        s->draw = [draws = draws](int width, int height, std::uint32_t* out) {
+            ++*draws;
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                    out[std::size_t(y) * width + x] = 0xff000000u |
+                                                      std::uint32_t(x * 255 / width) << 16 |
+                                                      std::uint32_t(y * 255 / height) << 8 | 0x40u;
+        };
+        sprite = s;
+    }
+};
+
+// A soft opaque picture shown larger than its own size is stretched once, into its texture:
+// what lands is its own pixels stretched as SDL stretches them, byte for byte.
+TEST_F(PainterTest, AnOpaqueSoftPictureLandsStretchedFromItsOwnPixels) {
+    LargeWindow large;
+    constexpr int W = LargeWindow::W, H = LargeWindow::H;
+    ASSERT_NE(large.renderer, nullptr);
+    engine::SdlPainter painter(large.renderer, app::Settings::Load().fontPath);
+    const CountedRecipe soft(W / 2, H / 2, true);
+    engine::DrawList list;
+    list.screen = {W, H};
+    engine::DrawCommand& c = list.commands.emplace_back();
+    c.kind = engine::DrawKind::Rect;
+    c.color = {1, 1, 1, 1};
+    c.sprite = soft.sprite;
+    c.quad = Box(0, 0, W, H);
+    std::vector<std::uint32_t> own = soft.sprite->OwnPixels(), want(std::size_t(W) * H);
+    SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(own.data(), W / 2, H / 2, 32, W * 2,
+                                                           SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* to =
+        SDL_CreateRGBSurfaceWithFormatFrom(want.data(), W, H, 32, W * 4, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_EQ(SDL_SoftStretchLinear(from, nullptr, to, nullptr), 0);
+    SDL_FreeSurface(from);
+    SDL_FreeSurface(to);
+    painter.Paint(list, {1, 1, 1, 1});
+    std::vector<std::uint32_t> got(want.size());
+    ASSERT_EQ(
+        SDL_RenderReadPixels(large.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, got.data(), W * 4),
+        0);
+    int differ = 0;
+    for (std::size_t i = 0; i < want.size(); ++i)
+        if ((want[i] & 0xffffff) != (got[i] & 0xffffff) && ++differ <= 5)
+            ADD_FAILURE() << "pixel " << i % W << "," << i / W << ": want " << std::hex << want[i]
+                          << ", got " << got[i];
+    EXPECT_EQ(differ, 0);
+    EXPECT_EQ(*soft.draws, 2) << "drawn once for the test, once for the texture";
+}
+
+// A large picture, or a large text, that leaves the list lets go of its texture at the next paint;
+// a small one stays a while, and a large one still shown, whether a repaint reaches it or it
+// changes size every frame, keeps one (it is not drawn again for each step).
+TEST_F(PainterTest, LargeTexturesGoWithTheirPicturesAndSmallOnesStay) {
+    LargeWindow large;
+    constexpr int W = LargeWindow::W, H = LargeWindow::H;
+    ASSERT_NE(large.renderer, nullptr);
+    engine::SdlPainter painter(large.renderer, app::Settings::Load().fontPath);
+    const CountedRecipe big(300, 250, false), small(40, 40, false);
+    engine::DrawList list;
+    list.screen = {W, H};
+    auto add = [&](engine::Quad quad, engine::SpriteRef sprite) -> engine::DrawCommand& {
+        engine::DrawCommand& c = list.commands.emplace_back();
+        c.kind = engine::DrawKind::Rect;
+        c.color = {1, 1, 1, 1};
+        c.quad = quad;
+        c.sprite = std::move(sprite);
+        return c;
+    };
+    add(Box(0, 0, 300, 250), big.sprite);
+    add(Box(320, 10, 360, 50), small.sprite);
+    engine::DrawCommand& title = list.commands.emplace_back();
+    title.kind = engine::DrawKind::Text;
+    title.color = {0, 0, 0, 1};
+    title.quad = Box(0, 250, 400, 300);
+    title.text = "Level complete";
+    title.fontSize = 44;
+    painter.Paint(list, {1, 1, 1, 1});
+    EXPECT_EQ(painter.cachedTextures(), 3u);
+
+    // Still shown, a repaint elsewhere keeps all three.
+    engine::Damage corner;
+    corner.rects = {{380, 0, 20, 20}};
+    painter.Paint(list, corner, {1, 1, 1, 1});
+    EXPECT_EQ(painter.cachedTextures(), 3u);
+
+    // The large picture's size changes every frame: it is stretched from the one it has.
+    for (int step = 1; step <= 4; ++step) {
+        list.commands[0].quad = Box(0, 0, 300 - 4 * step, 250 - 3 * step);
+        painter.Paint(list, {1, 1, 1, 1});
+    }
+    EXPECT_EQ(*big.draws, 1) << "a texture for each step";
+
+    const engine::DrawList shown = list;
+    list.commands = {shown.commands[1]};  // the picture and the title gone
+    painter.Paint(list, {1, 1, 1, 1});
+    EXPECT_EQ(painter.cachedTextures(), 1u);
+    list.commands.clear();
+    painter.Paint(list, {1, 1, 1, 1});
+    EXPECT_EQ(painter.cachedTextures(), 1u) << "a small picture stays a while";
+
+    list = shown;
+    painter.Paint(list, {1, 1, 1, 1});
+    EXPECT_EQ(*big.draws, 2) << "drawn again when it comes back";
+    EXPECT_EQ(*small.draws, 1);
+}
+
 // The texts of every size come from one face per font file, set to each size in turn: a text
 // made after texts of other sizes lands on the same pixels as one painted alone.
 TEST_F(PainterTest, TextsOfManySizesPaintAsTextsOfOneSize) {

@@ -14,6 +14,8 @@ namespace {
 
 // Textures not drawn for this many frames are let go.
 constexpr std::uint64_t kKeepFrames = 120;
+// A texture this large goes as soon as its picture, or its text, is not in the list (MarkShown).
+constexpr std::int64_t kLargeTextureBytes = 256 << 10, kLargeTextBytes = 64 << 10;
 
 Uint8 Byte(float v) {
     return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
@@ -21,6 +23,24 @@ Uint8 Byte(float v) {
 
 SDL_Color ToSdl(Color c) {
     return {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)};
+}
+
+// A text is painted line by line, each line a texture of its own.
+std::vector<std::string_view> Lines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    for (std::size_t at; (at = text.find('\n')) != std::string_view::npos;
+         text.remove_prefix(at + 1))
+        lines.push_back(text.substr(0, at));
+    lines.push_back(text);
+    return lines;
+}
+
+int TextPixelSize(const DrawCommand& c) {
+    return std::max(1, static_cast<int>(std::lround(c.fontSize)));
+}
+
+std::uint32_t Rgb(SDL_Color color) {
+    return (std::uint32_t(color.r) << 16) | (std::uint32_t(color.g) << 8) | std::uint32_t(color.b);
 }
 
 bool ShortLabel(const std::string& name) {
@@ -352,8 +372,17 @@ void SdlPainter::PaintCommand(const DrawCommand& c) {
 void SdlPainter::MarkShown(const DrawList& list) {
     // A sprite on screen keeps its textures though no repaint reached it: the one of the size
     // it shows, or any for a turned one.
+    std::vector<const Sprite*> shown;
     for (const DrawCommand& c : list.commands) {
+        if (c.kind == DrawKind::Text) {
+            const std::uint32_t rgb = Rgb(ToSdl(c.color));
+            for (std::string_view line : Lines(c.text))
+                if (auto it = texts_.find(std::make_tuple(line, TextPixelSize(c), c.bold, rgb));
+                    it != texts_.end())
+                    it->second.lastUsed = frameCount_;
+        }
         if (c.kind != DrawKind::Rect || !c.sprite || !c.sprite->HasPicture()) continue;
+        shown.push_back(c.sprite.get());
         const PixelRect px = PixelsOf(c.quad.Bounds());
         for (auto it = sprites_.lower_bound({c.sprite.get(), 0, 0});
              it != sprites_.end() && std::get<0>(it->first) == c.sprite.get(); ++it)
@@ -361,6 +390,20 @@ void SdlPainter::MarkShown(const DrawList& list) {
                 (std::get<1>(it->first) == px.width && std::get<2>(it->first) == px.height))
                 it->second.lastUsed = frameCount_;
     }
+    // A large picture the list no longer draws at all lets go of its textures at once: a
+    // backdrop, a card or a panel is seldom shown again soon, and holding it costs more than
+    // drawing it again. Small ones, which come and go often, stay a while (Sweep).
+    std::sort(shown.begin(), shown.end());
+    std::erase_if(sprites_, [&](const auto& e) {
+        const Picture& p = e.second.picture;
+        return std::int64_t(p.width) * p.height * 4 >= kLargeTextureBytes &&
+               !std::binary_search(shown.begin(), shown.end(), std::get<0>(e.first));
+    });
+    // So does a text's line of some size (a title, a message) that the list does not show.
+    std::erase_if(texts_, [&](const auto& e) {
+        return e.second.lastUsed != frameCount_ &&
+               std::int64_t(e.second.width) * e.second.height * 4 >= kLargeTextBytes;
+    });
 }
 
 void SdlPainter::Present() {
@@ -457,14 +500,9 @@ void SdlPainter::FillQuad(const Quad& quad, Color color, const SpriteRef& textur
 }
 
 void SdlPainter::PaintText(const DrawCommand& c, const PixelRect& limit) {
-    int size = std::max(1, static_cast<int>(std::lround(c.fontSize)));
+    int size = TextPixelSize(c);
     if (c.color.a <= 0 || c.text.empty() || size > 1000 || limit.empty()) return;
-    std::vector<std::string_view> lines;
-    std::string_view rest = c.text;
-    for (std::size_t at; (at = rest.find('\n')) != std::string_view::npos;
-         rest.remove_prefix(at + 1))
-        lines.push_back(rest.substr(0, at));
-    lines.push_back(rest);
+    const std::vector<std::string_view> lines = Lines(c.text);
 
     TTF_Font* font = FontFor(size, c.bold);
     if (!font) return;
@@ -598,6 +636,8 @@ SdlPainter::SpriteTexture* SdlPainter::MakeSpriteTexture(const SpriteRef& sprite
             return nullptr;
         argb = own.data();
         if (sprite->width != width || sprite->height != height) {
+            if (sprite->opaque && canCopyOwn_)
+                return StretchIntoTexture(sprite, own, width, height);
             stretched.resize(std::size_t(width) * std::size_t(height));
             SurfacePtr src(SDL_CreateRGBSurfaceWithFormatFrom(
                 const_cast<std::uint32_t*>(own.data()), sprite->width, sprite->height, 32,
@@ -610,13 +650,46 @@ SdlPainter::SpriteTexture* SdlPainter::MakeSpriteTexture(const SpriteRef& sprite
             argb = stretched.data();
         }
     }
-    Picture picture = MakePicture(argb, width, height, width, split);
+    return Keep(sprite, MakePicture(argb, width, height, width, split));
+}
+
+SdlPainter::SpriteTexture* SdlPainter::StretchIntoTexture(const SpriteRef& sprite,
+                                                          const std::vector<std::uint32_t>& own,
+                                                          int width, int height) {
+    // One opaque piece in the window's format, as MakePicture makes it of opaque pixels; the
+    // texture's own pixels are where it is stretched to, so no copy of that size is made first.
+    TexturePtr t(
+        SDL_CreateTexture(renderer_, opaqueFormat_, SDL_TEXTUREACCESS_STREAMING, width, height));
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (!t || SDL_LockTexture(t.get(), nullptr, &pixels, &pitch) != 0) return nullptr;
+    SurfacePtr src(SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(own.data()),
+                                                      sprite->width, sprite->height, 32,
+                                                      sprite->width * 4, SDL_PIXELFORMAT_ARGB8888));
+    // With every alpha 0xff the bytes read the same in the window's 32-bit format.
+    SurfacePtr dst(SDL_CreateRGBSurfaceWithFormatFrom(pixels, width, height, 32, pitch,
+                                                      SDL_PIXELFORMAT_ARGB8888));
+    const bool stretched =
+        src && dst && SDL_SoftStretchLinear(src.get(), nullptr, dst.get(), nullptr) == 0;
+    SDL_UnlockTexture(t.get());
+    if (!stretched) return nullptr;
+    SDL_SetTextureBlendMode(t.get(), SDL_BLENDMODE_NONE);
+    Picture picture;
+    picture.width = width;
+    picture.height = height;
+    picture.opaque = true;
+    picture.pieces.push_back({std::move(t), {0, 0, width, height}, true});
+    return Keep(sprite, std::move(picture));
+}
+
+SdlPainter::SpriteTexture* SdlPainter::Keep(const SpriteRef& sprite, Picture picture) {
     if (picture.pieces.empty()) return nullptr;
     for (const Piece& piece : picture.pieces)
         SDL_SetTextureScaleMode(piece.texture.get(), SDL_ScaleModeLinear);
     // A size drawn once is a size that held, should it be drawn again.
-    sizeSeen_.try_emplace({sprite.get(), width, height}, frameCount_);
-    SpriteTexture& entry = sprites_[{sprite.get(), width, height}];
+    const SpriteKey key{sprite.get(), picture.width, picture.height};
+    sizeSeen_.try_emplace(key, frameCount_);
+    SpriteTexture& entry = sprites_[key];
     entry = SpriteTexture{sprite, std::move(picture), frameCount_};
     return &entry;
 }
@@ -732,9 +805,7 @@ bool SdlPainter::CopyOwn(SDL_Texture* texture, bool opaque, const SDL_FRect& to)
 
 const SdlPainter::TextTexture* SdlPainter::TextTextureFor(const std::string& line, int pixelSize,
                                                           bool bold, SDL_Color color) {
-    const std::uint32_t rgb =
-        (std::uint32_t(color.r) << 16) | (std::uint32_t(color.g) << 8) | std::uint32_t(color.b);
-    auto key = std::make_tuple(line, pixelSize, bold, rgb);
+    auto key = std::make_tuple(line, pixelSize, bold, Rgb(color));
     auto it = texts_.find(key);
     if (it == texts_.end()) {
         TTF_Font* font = FontFor(pixelSize, bold);

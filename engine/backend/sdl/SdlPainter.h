@@ -123,6 +123,11 @@ class SdlPainter {
     // now at its own size. `whole`: one texture, not pieces (a turned quad maps only one).
     SpriteTexture* AnySpriteTexture(const SpriteRef& sprite, bool whole);
     SpriteTexture* MakeSpriteTexture(const SpriteRef& sprite, int width, int height, bool split);
+    // An opaque picture's own pixels stretched straight into its texture, where textures are
+    // pixels in memory.
+    SpriteTexture* StretchIntoTexture(const SpriteRef& sprite,
+                                      const std::vector<std::uint32_t>& own, int width, int height);
+    SpriteTexture* Keep(const SpriteRef& sprite, Picture picture);
     void DropGoneSprites();
     // The picture made for `sprite` at this size, if there is one; makes none.
     const Picture* PictureAt(const SpriteRef& sprite, int width, int height) const;
@@ -169,7 +174,7 @@ class SdlPainter {
     std::map<SpriteKey, SpriteTexture> sprites_;
     std::map<SpriteKey, std::uint64_t> sizeSeen_;  // first frame drawn
     // Texts are made in their colour: a colour-modulated copy is the software renderer's slow path.
-    std::map<std::tuple<std::string, int, bool, std::uint32_t>, TextTexture> texts_;
+    std::map<std::tuple<std::string, int, bool, std::uint32_t>, TextTexture, std::less<>> texts_;
     struct Face {
         FontPtr font;  // reads its file as it needs it
         int pixelSize = 0;
