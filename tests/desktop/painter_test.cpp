@@ -423,6 +423,12 @@ TEST_F(PainterTest, OwnCopiesPaintWhatSdlPaints) {
     ASSERT_TRUE(ownPainter.ownCopies()) << "the software renderer on an RGB888 window";
     for (int frame = 0; frame < 2; ++frame) {
         std::vector<std::uint32_t> want(std::size_t(W) * H), got(want.size());
+        // A whole paint reaches every pixel: none of this mark may stay (the second frame's own
+        // copies would otherwise find the first frame's pixels beneath).
+        for (SDL_Renderer* r : {sdlOnly.renderer, own.renderer}) {
+            SDL_SetRenderDrawColor(r, 255, 0, 255, 255);
+            SDL_RenderClear(r);
+        }
         sdlPainter.Paint(list, {1, 1, 1, 1});
         ownPainter.Paint(list, {1, 1, 1, 1});
         ASSERT_EQ(SDL_RenderReadPixels(sdlOnly.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888,
