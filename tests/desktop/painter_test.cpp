@@ -561,6 +561,16 @@ TEST_F(PainterTest, LargeTexturesGoWithTheirPicturesAndSmallOnesStay) {
     painter.Paint(list, {1, 1, 1, 1});
     EXPECT_EQ(*big.draws, 2) << "drawn again when it comes back";
     EXPECT_EQ(*small.draws, 1);
+
+    // A large picture without artwork shows its name, whose text is shown as long as it is.
+    auto nameless = std::make_shared<engine::Sprite>();
+    nameless->name = "12";
+    list.commands = {shown.commands[1]};
+    list.commands[0].sprite = nameless;
+    list.commands[0].quad = Box(0, 0, 300, 300);
+    painter.Paint(list, {1, 1, 1, 1});
+    painter.Paint(list, corner, {1, 1, 1, 1});
+    EXPECT_EQ(painter.cachedTextures(), 2u) << "the small picture and the name";
 }
 
 // The texts of every size come from one face per font file, set to each size in turn: a text

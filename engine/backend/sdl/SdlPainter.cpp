@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 #include "engine/Files.h"
@@ -45,6 +46,21 @@ std::uint32_t Rgb(SDL_Color color) {
 
 bool ShortLabel(const std::string& name) {
     return !name.empty() && name.size() <= 3;
+}
+
+// A picture without artwork shows its name, so pairs can still be found: the text it paints.
+std::optional<DrawCommand> LabelOf(const DrawCommand& c) {
+    if (c.kind != DrawKind::Rect || !c.sprite || c.sprite->HasPicture() ||
+        !ShortLabel(c.sprite->name))
+        return std::nullopt;
+    DrawCommand label;
+    label.kind = DrawKind::Text;
+    label.quad = c.quad;
+    label.text = c.sprite->name;
+    label.fontSize = std::round(c.quad.Bounds().Size().y * 0.45f);
+    label.bold = true;
+    label.color = {0.12f, 0.10f, 0.16f, c.color.a};
+    return label;
 }
 
 // Below this many opaque pixels a picture is kept in one piece: five copies cost more.
@@ -345,17 +361,8 @@ void SdlPainter::PaintCommand(const DrawCommand& c) {
                 color = {color.r * f.r, color.g * f.g, color.b * f.b, color.a};
             }
             FillQuad(c.quad, color, textured ? c.sprite : nullptr);
-            if (c.sprite && !textured && ShortLabel(c.sprite->name)) {
-                // A picture without artwork shows its name, so pairs can still be found.
-                DrawCommand label;
-                label.kind = DrawKind::Text;
-                label.quad = c.quad;
-                label.text = c.sprite->name;
-                label.fontSize = std::round(c.quad.Bounds().Size().y * 0.45f);
-                label.bold = true;
-                label.color = {0.12f, 0.10f, 0.16f, c.color.a};
-                PaintText(label, Intersection(clip_, PixelsOf(c.quad.Bounds())));
-            }
+            if (std::optional<DrawCommand> label = LabelOf(c))
+                PaintText(*label, Intersection(clip_, PixelsOf(c.quad.Bounds())));
             break;
         }
         case DrawKind::Text:
@@ -373,14 +380,16 @@ void SdlPainter::MarkShown(const DrawList& list) {
     // A sprite on screen keeps its textures though no repaint reached it: the one of the size
     // it shows, or any for a turned one.
     std::vector<const Sprite*> shown;
+    auto textShown = [&](const DrawCommand& t) {
+        const std::uint32_t rgb = Rgb(ToSdl(t.color));
+        for (std::string_view line : Lines(t.text))
+            if (auto it = texts_.find(std::make_tuple(line, TextPixelSize(t), t.bold, rgb));
+                it != texts_.end())
+                it->second.lastUsed = frameCount_;
+    };
     for (const DrawCommand& c : list.commands) {
-        if (c.kind == DrawKind::Text) {
-            const std::uint32_t rgb = Rgb(ToSdl(c.color));
-            for (std::string_view line : Lines(c.text))
-                if (auto it = texts_.find(std::make_tuple(line, TextPixelSize(c), c.bold, rgb));
-                    it != texts_.end())
-                    it->second.lastUsed = frameCount_;
-        }
+        if (c.kind == DrawKind::Text) textShown(c);
+        if (std::optional<DrawCommand> label = LabelOf(c)) textShown(*label);
         if (c.kind != DrawKind::Rect || !c.sprite || !c.sprite->HasPicture()) continue;
         shown.push_back(c.sprite.get());
         const PixelRect px = PixelsOf(c.quad.Bounds());
