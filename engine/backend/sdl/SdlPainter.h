@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -174,7 +175,21 @@ class SdlPainter {
     std::map<SpriteKey, SpriteTexture> sprites_;
     std::map<SpriteKey, std::uint64_t> sizeSeen_;  // first frame drawn
     // Texts are made in their colour: a colour-modulated copy is the software renderer's slow path.
-    std::map<std::tuple<std::string, int, bool, std::uint32_t>, TextTexture, std::less<>> texts_;
+    // Looked up by a line's view too, without a copy of the line.
+    struct TextKeyLess {
+        using is_transparent = void;
+        template <class S>
+        static std::tuple<std::string_view, int, bool, std::uint32_t> View(
+            const std::tuple<S, int, bool, std::uint32_t>& k) {
+            return {std::string_view(std::get<0>(k)), std::get<1>(k), std::get<2>(k),
+                    std::get<3>(k)};
+        }
+        template <class A, class B>
+        bool operator()(const A& a, const B& b) const {
+            return View(a) < View(b);
+        }
+    };
+    std::map<std::tuple<std::string, int, bool, std::uint32_t>, TextTexture, TextKeyLess> texts_;
     struct Face {
         FontPtr font;  // reads its file as it needs it
         int pixelSize = 0;
