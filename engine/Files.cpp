@@ -39,11 +39,15 @@ std::string Failure(std::string_view what) {
 
 namespace {
 
-// The descriptor of `path` opened for reading when it is a regular file of at most `cap` bytes,
-// else -1 with the reason in `out`. Non-blocking, so opening a FIFO returns at once; the type
-// check then refuses it.
+std::string TooLarge(std::size_t cap) {
+    return "is larger than " + std::to_string(cap) + " bytes";
+}
+
+// The descriptor of `path` opened for reading when it is a regular file of at most `cap` bytes
+// (its size then in `size`), else -1 with the reason in `error`. Non-blocking, so opening a
+// FIFO returns at once; the type check then refuses it.
 int OpenRegular(const std::filesystem::path& path, std::size_t cap, std::string& error,
-                bool& missing) {
+                bool& missing, std::size_t& size) {
     Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (fd.get() < 0) {
         missing = errno == ENOENT;
@@ -59,8 +63,9 @@ int OpenRegular(const std::filesystem::path& path, std::size_t cap, std::string&
         error = "is not a regular file";
         return -1;
     }
-    if (static_cast<std::size_t>(info.st_size) > cap) {
-        error = "is larger than " + std::to_string(cap) + " bytes";
+    size = static_cast<std::size_t>(info.st_size);
+    if (size > cap) {
+        error = TooLarge(cap);
         return -1;
     }
     return fd.release();
@@ -70,7 +75,8 @@ int OpenRegular(const std::filesystem::path& path, std::size_t cap, std::string&
 
 OpenedFile OpenSmallRegularFile(const std::filesystem::path& path, std::size_t cap) {
     OpenedFile out;
-    const int fd = OpenRegular(path, cap, out.error, out.missing);
+    std::size_t size = 0;
+    const int fd = OpenRegular(path, cap, out.error, out.missing, size);
     if (fd < 0) return out;
     out.file.reset(::fdopen(fd, "rb"));
     if (!out.file) {
@@ -82,16 +88,11 @@ OpenedFile OpenSmallRegularFile(const std::filesystem::path& path, std::size_t c
 
 SmallFile ReadSmallRegularFile(const std::filesystem::path& path, std::size_t cap) {
     SmallFile out;
-    const Fd fd(OpenRegular(path, cap, out.error, out.missing));
+    std::size_t size = 0;
+    const Fd fd(OpenRegular(path, cap, out.error, out.missing, size));
     if (fd.get() < 0) return out;
-    struct stat info {};
-    if (::fstat(fd.get(), &info) != 0) {
-        out.error = Failure("cannot be read");
-        return out;
-    }
-    const std::string tooLarge = "is larger than " + std::to_string(cap) + " bytes";
     // The size may change while we read: read until the end, but never past the cap.
-    out.text.resize(static_cast<std::size_t>(info.st_size) + 1);
+    out.text.resize(size + 1);
     std::size_t used = 0;
     for (;;) {
         if (used == out.text.size()) {
@@ -110,7 +111,7 @@ SmallFile ReadSmallRegularFile(const std::filesystem::path& path, std::size_t ca
     }
     if (used > cap) {
         out.text.clear();
-        out.error = tooLarge;
+        out.error = TooLarge(cap);
         return out;
     }
     out.text.resize(used);
