@@ -90,7 +90,10 @@ class SqliteStorage final : public PreferenceStore::Storage {
     bool LoadValues(std::string& why);
     void ResetStatements();
     bool Write(sqlite3_stmt* stmt, std::string_view what, std::string_view key);
-    void Fail(std::string_view what, std::string_view key, int code) const;
+    // Runs one statement; a failure's reason is kept before anything else can replace it.
+    int Step(sqlite3_stmt* stmt);
+    void RollBack();
+    void Fail(std::string_view what, std::string_view key, std::string_view reason) const;
 
     std::filesystem::path file_;
     Log& log_;
@@ -99,6 +102,7 @@ class SqliteStorage final : public PreferenceStore::Storage {
     Db db_;
     Stmt set_, delete_, begin_, commit_, rollback_;
     bool inBatch_ = false;  // a batch's transaction is open
+    std::string failure_;   // why the last failed step failed
 };
 
 }  // namespace
@@ -423,14 +427,30 @@ bool SqliteStorage::MoveAside(std::string& target) {
     return true;
 }
 
-void SqliteStorage::Fail(std::string_view what, std::string_view key, int code) const {
+void SqliteStorage::Fail(std::string_view what, std::string_view key,
+                         std::string_view reason) const {
     std::string line = "preference store: ";
     line += what;
     line += " \"";
     line += key;
     line += "\" failed: ";
-    line += db_ ? sqlite3_errmsg(db_.get()) : sqlite3_errstr(code);
+    line += reason;
     log_.Error(line);
+}
+
+int SqliteStorage::Step(sqlite3_stmt* stmt) {
+    StatementUse use(stmt);
+    const int code = sqlite3_step(stmt);
+    if (code != SQLITE_DONE && code != SQLITE_ROW) failure_ = sqlite3_errmsg(db_.get());
+    return code;
+}
+
+void SqliteStorage::RollBack() {
+    // Its own complaint, if any, says nothing the failure before it has not said.
+    if (!sqlite3_get_autocommit(db_.get())) {
+        StatementUse use(rollback_.get());
+        sqlite3_step(rollback_.get());
+    }
 }
 
 // One write in its own transaction, or in the batch's. BEGIN IMMEDIATE takes the write lock up
@@ -438,17 +458,12 @@ void SqliteStorage::Fail(std::string_view what, std::string_view key, int code) 
 // half-way.
 bool SqliteStorage::Write(sqlite3_stmt* stmt, std::string_view what, std::string_view key) {
     if (!stmt || !begin_) {
-        Fail(what, key, SQLITE_MISUSE);
+        Fail(what, key, sqlite3_errstr(SQLITE_MISUSE));
         return false;
     }
-    int code;
     if (inBatch_) {
-        {
-            StatementUse use(stmt);
-            code = sqlite3_step(stmt);
-        }
-        if (code == SQLITE_DONE) return true;
-        Fail(what, key, code);
+        if (Step(stmt) == SQLITE_DONE) return true;
+        Fail(what, key, failure_);
         // Some failures end the transaction: the batch's earlier writes went with it.
         if (sqlite3_get_autocommit(db_.get())) {
             inBatch_ = false;
@@ -456,28 +471,13 @@ bool SqliteStorage::Write(sqlite3_stmt* stmt, std::string_view what, std::string
         }
         return false;
     }
-    {
-        StatementUse use(begin_.get());
-        code = sqlite3_step(begin_.get());
-    }
-    if (code != SQLITE_DONE) {
-        Fail(what, key, code);
+    if (Step(begin_.get()) != SQLITE_DONE) {
+        Fail(what, key, failure_);
         return false;
     }
-    {
-        StatementUse use(stmt);
-        code = sqlite3_step(stmt);
-    }
-    if (code == SQLITE_DONE) {
-        StatementUse use(commit_.get());
-        code = sqlite3_step(commit_.get());
-    }
-    if (code == SQLITE_DONE) return true;
-    Fail(what, key, code);
-    if (!sqlite3_get_autocommit(db_.get())) {
-        StatementUse use(rollback_.get());
-        sqlite3_step(rollback_.get());
-    }
+    if (Step(stmt) == SQLITE_DONE && Step(commit_.get()) == SQLITE_DONE) return true;
+    Fail(what, key, failure_);
+    RollBack();
     return false;
 }
 
@@ -485,7 +485,7 @@ bool SqliteStorage::Set(std::string_view key, int value) {
     if (!set_) return false;
     if (BindKey(set_.get(), key) != SQLITE_OK ||
         sqlite3_bind_int64(set_.get(), 2, value) != SQLITE_OK) {
-        Fail("write", key, SQLITE_NOMEM);
+        Fail("write", key, sqlite3_errstr(SQLITE_NOMEM));
         sqlite3_clear_bindings(set_.get());
         return false;
     }
@@ -495,7 +495,7 @@ bool SqliteStorage::Set(std::string_view key, int value) {
 bool SqliteStorage::Delete(std::string_view key) {
     if (!delete_) return false;
     if (BindKey(delete_.get(), key) != SQLITE_OK) {
-        Fail("delete", key, SQLITE_NOMEM);
+        Fail("delete", key, sqlite3_errstr(SQLITE_NOMEM));
         sqlite3_clear_bindings(delete_.get());
         return false;
     }
@@ -504,31 +504,18 @@ bool SqliteStorage::Delete(std::string_view key) {
 
 void SqliteStorage::Begin() {
     if (inBatch_ || !begin_) return;
-    int code;
-    {
-        StatementUse use(begin_.get());
-        code = sqlite3_step(begin_.get());
-    }
     // Without the transaction each write still goes on its own.
-    if (code == SQLITE_DONE)
+    if (Step(begin_.get()) == SQLITE_DONE)
         inBatch_ = true;
     else
-        Fail("begin", "a batch of writes", code);
+        Fail("begin", "a batch of writes", failure_);
 }
 
 void SqliteStorage::Commit() {
     if (!std::exchange(inBatch_, false)) return;
-    int code;
-    {
-        StatementUse use(commit_.get());
-        code = sqlite3_step(commit_.get());
-    }
-    if (code == SQLITE_DONE) return;
-    Fail("commit", "a batch of writes", code);
-    if (!sqlite3_get_autocommit(db_.get())) {
-        StatementUse use(rollback_.get());
-        sqlite3_step(rollback_.get());
-    }
+    if (Step(commit_.get()) == SQLITE_DONE) return;
+    Fail("commit", "a batch of writes", failure_);
+    RollBack();
 }
 
 void SqliteStorage::Save() {

@@ -479,6 +479,95 @@ void Exec(const fs::path& file, const std::string& sql) {
 
 // A store from a later version is read for what this one understands and left where it is;
 // values this version cannot take as integers are named, not read as 0 in silence.
+// While alive, SQLite's default file system reports the disk full at every write when `full` is
+// set: the transaction's writes are kept in memory until COMMIT, so it is the commit that fails.
+class DiskThatFills {
+  public:
+    DiskThatFills() {
+        real_ = sqlite3_vfs_find(nullptr);
+        vfs_ = *real_;
+        vfs_.zName = "flitter-test-disk-that-fills";
+        vfs_.xOpen = Open;
+        sqlite3_vfs_register(&vfs_, 1);
+    }
+    ~DiskThatFills() {
+        sqlite3_vfs_unregister(&vfs_);
+        full = false;
+    }
+    DiskThatFills(const DiskThatFills&) = delete;
+    DiskThatFills& operator=(const DiskThatFills&) = delete;
+
+    static inline bool full = false;
+
+  private:
+    static int Open(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* out) {
+        const int code = real_->xOpen(real_, name, file, flags, out);
+        if (code != SQLITE_OK || !file->pMethods) return code;
+        // Each of the default file system's kinds of file keeps its own methods table.
+        static std::vector<std::unique_ptr<Methods>> tables;
+        Methods* table = nullptr;
+        for (const auto& t : tables)
+            if (t->real == file->pMethods) table = t.get();
+        if (!table) {
+            table = tables.emplace_back(std::make_unique<Methods>()).get();
+            table->real = file->pMethods;
+            table->methods = *file->pMethods;
+            table->methods.xWrite = Write;
+        }
+        file->pMethods = &table->methods;
+        return code;
+    }
+    static int Write(sqlite3_file* file, const void* data, int bytes, sqlite3_int64 offset) {
+        if (full) return SQLITE_FULL;
+        const auto* table = reinterpret_cast<const Methods*>(file->pMethods);
+        return table->real->xWrite(file, data, bytes, offset);
+    }
+    struct Methods {
+        sqlite3_io_methods methods;  // first: the file's pMethods points here
+        const sqlite3_io_methods* real = nullptr;
+    };
+
+    static inline sqlite3_vfs* real_ = nullptr;
+    sqlite3_vfs vfs_{};
+};
+
+// A commit that fails says why it failed, not what the clean-up after it complained of; the
+// values written before and after it stay saved.
+TEST_F(PrefsTest, AFailedCommitLogsItsOwnReason) {
+    DiskThatFills disk;
+    for (const bool batch : {false, true}) {
+        SCOPED_TRACE(batch ? "a batch" : "a single write");
+        fs::remove_all(file_.parent_path());
+        log_.Take();
+        {
+            PreferenceStore store(file_, log_);
+            ASSERT_TRUE(store.Persistent());
+            ASSERT_TRUE(store.SetInt("Before", 1));
+            DiskThatFills::full = true;
+            if (batch) {
+                PreferenceStore::Batch together(store);
+                store.SetInt("Hint", 2);
+                store.SetInt("Reset", 2);
+            } else {
+                EXPECT_FALSE(store.SetInt("Hint", 2));
+            }
+            DiskThatFills::full = false;
+            EXPECT_TRUE(store.SetInt("After", 3));
+        }
+        std::vector<std::string> errors;
+        for (const auto& line : log_.Lines())
+            if (line.level == LogLevel::Error) errors.push_back(line.text);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0], batch ? "preference store: commit \"a batch of writes\" failed: "
+                                     "database or disk is full"
+                                   : "preference store: write \"Hint\" failed: database or "
+                                     "disk is full");
+        PreferenceStore reopened(file_, log_);
+        const std::vector<std::pair<std::string, int>> expected = {{"After", 3}, {"Before", 1}};
+        EXPECT_EQ(reopened.All(), expected);
+    }
+}
+
 TEST_F(PrefsTest, NewerStoreIsReadAndLeftInPlace) {
     struct Case {
         const char* name;
