@@ -18,6 +18,7 @@
 #include "app/driver/BotRoutes.h"
 #include "app/driver/GameView.h"
 #include "engine/Draw.h"
+#include "support/TempFolder.h"
 
 namespace desktop_test {
 
@@ -56,10 +57,9 @@ class DesktopTest : public ::testing::Test {
                int width = 1280, int height = 720) {
         setenv("SDL_VIDEODRIVER", VideoDriver().c_str(), 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
-        data_ = std::filesystem::temp_directory_path() /
-                ("flitter-desktop-test-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(data_);
+        folder_.emplace(std::string("desktop-test-") +
+                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        data_ = folder_->path();
         desktop::Options o;
         o.window.width = width;
         o.window.height = height;
@@ -67,8 +67,13 @@ class DesktopTest : public ::testing::Test {
         o.window.hidden = VideoDriver() == "dummy";
         o.window.vsync = false;
         o.window.frameCap = 0;
+        o.window.fixedStep = realClock_ ? 0 : kStep;
         o.window.openUrls = false;
         o.app.dataFolder = data_;
+        // A closed local port: the ad layer takes its shipped document at once, with no name
+        // look-up whose real time would decide what the first game seconds show.
+        o.app.settings = app::Settings::Load();
+        o.app.settings->adConfigUrl = "http://127.0.0.1:9/ads.json";
         o.app.seed = 11;
         o.app.echoLog = false;
         o.app.firstScene = scene;
@@ -77,15 +82,17 @@ class DesktopTest : public ::testing::Test {
     }
     void TearDown() override {
         session.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(data_, ec);
+        folder_.reset();
     }
 
     engine::World& world() { return session->world(); }
     engine::SdlBackend& backend() { return session->backend(); }
 
-    // Frames in a fixed game time; the loop never rests long in tests.
+    // Frames in a fixed game time: on the fixed step without rests between them.
     void Run(double seconds) { session->RunFor(seconds); }
+    // The next Start steps the window's own clock, resting as the program does.
+    void UseRealClock() { realClock_ = true; }
+    static constexpr double kStep = 1.0 / 60;
 
     // What the window shows now: the next frame is painted whatever changed, and read back.
     Pixels Screenshot(const std::filesystem::path& file = {}) {
@@ -184,6 +191,10 @@ class DesktopTest : public ::testing::Test {
 
   protected:
     std::filesystem::path data_;
+
+  private:
+    std::optional<testsupport::TempFolder> folder_;
+    bool realClock_ = false;
 };
 
 }  // namespace desktop_test

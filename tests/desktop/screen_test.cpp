@@ -1,7 +1,10 @@
 // The game in its desktop window: what the screens show, read back from the renderer, and
 // presses that arrive as SDL events (mouse and keyboard) reaching the game.
+#include <chrono>
+
 #include "desktop_fixture.h"
 #include "engine/backend/sdl/SdlPainter.h"
+#include "scenes/SandboxAdOverlay.h"
 
 namespace {
 
@@ -259,9 +262,29 @@ TEST_F(DesktopTest, BackKeyIsHeldWhileDownAndTheWindowPausesTheApp) {
     EXPECT_FALSE(world().application().isPaused);
 }
 
+// On the fixed step every frame steps it, over the loading screen and what follows.
+TEST_F(DesktopTest, OnTheFixedStepEachFrameStepsItWhateverTheScreenDoes) {
+    Start("home");
+    for (int frames : {1, 30, 600}) {
+        const double before = world().time().unscaledTime;
+        for (int i = 0; i < frames; ++i) session->Frame();
+        EXPECT_NEAR(world().time().unscaledTime - before, frames * kStep, 1e-6) << frames;
+    }
+    // The loading screen may show its ad by now: closed, as a player would.
+    auto* overlay = dynamic_cast<SandboxAdOverlay*>(&session->app().sandbox().presenter());
+    ASSERT_NE(overlay, nullptr);
+    while (overlay->FullScreenShowing()) overlay->Close();
+}
+
+// On the window's own clock, as the program runs: the other window tests step a fixed pace.
 TEST_F(DesktopTest, ASandboxAdCoversTheWindowUntilThePlayerClosesIt) {
+    UseRealClock();
     Start("main", 5);
+    const auto started = std::chrono::steady_clock::now();
     Run(1.5);
+    // A frame never steps more game time than passed since the one before.
+    EXPECT_GE(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(),
+              1.5);
     Pixels before = Screenshot();
     services::FullScreenAd ad;
     ad.id = 99;

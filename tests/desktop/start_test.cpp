@@ -1,6 +1,7 @@
 // The window's start needs only what its first frame shows: the HTTP stack is not loaded
 // until a request is made (and goes again once none is left), nor the image library until a
 // screenshot is taken, so the first frame is painted without them.
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -32,9 +33,12 @@ TEST_F(DesktopTest, TheFirstFrameIsPaintedBeforeTheHttpStackIsLoaded) {
         EXPECT_FALSE(r.ok());
         EXPECT_TRUE(Mapped("libcurl.so"));
     });
-    for (int i = 0; i < 200 && !answered; ++i) session->Frame();
+    // Frames on the fixed step take no rest: the answer's own thread is given real seconds.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!answered && std::chrono::steady_clock::now() < deadline) session->Frame();
     EXPECT_TRUE(answered);
-    for (int i = 0; i < 200 && world().http().Pending() > 0; ++i) session->Frame();
+    while (world().http().Pending() > 0 && std::chrono::steady_clock::now() < deadline)
+        session->Frame();
     EXPECT_EQ(Mapped("libcurl.so"), !engine::LoadedLibrary::kCloses);
 }
 

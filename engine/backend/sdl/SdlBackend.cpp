@@ -138,7 +138,7 @@ std::string SdlBackend::rendererName() const {
 }
 
 double SdlBackend::NextFrameSeconds() {
-    return timer_.Next();
+    return options_.fixedStep > 0 ? options_.fixedStep : timer_.Next();
 }
 
 void SdlBackend::UpdateScreenSize() {
@@ -363,6 +363,8 @@ std::string SdlBackend::SavePng(const std::filesystem::path& file) const {
 
 void SdlBackend::Rest(std::optional<double> idleSeconds) {
     using namespace std::chrono;
+    // On a fixed step a rest would only spend real time; events wait in SDL's queue.
+    if (options_.fixedStep > 0) return;
     const bool everyFrame = idleSeconds && *idleSeconds <= 0;
     // A list that keeps changing by less than a pixel (a slow countdown bar) is looked at less
     // often; the first visible change brings the frame cap back. Without a cap (tests, benches)

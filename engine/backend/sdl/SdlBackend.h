@@ -36,6 +36,9 @@ struct SdlOptions {
     bool hidden = false;  // no window shown (screen tests on the dummy driver)
     bool vsync = true;
     int frameCap = 60;  // frames a second at most while something moves
+    // Seconds of game time each frame steps, with no rest between frames; 0: the real clock.
+    // Tests step a fixed pace so that game seconds cost only the frames' own work.
+    double fixedStep = 0;
     // SDL render driver name; "" = SDL's choice. The board's few hundred commands paint in a
     // few milliseconds in software, which spares the GL driver's start-up and memory.
     std::string renderer = "software";
