@@ -13,6 +13,7 @@
 #include "Ads_Manager/NativeAdsManager.h"
 #include "Scripts/Notification_Manager.h"
 #include "services/LocalNotifications.h"
+#include "support/TempFolder.h"
 #include "tests/ads/SandboxAdsFixture.h"
 
 using namespace adstest;
@@ -138,9 +139,8 @@ struct ReminderWorld {
 };
 
 TEST(Notification_Manager, After24sOneReminderAnHourAheadOnTheAppsChannel) {
-    const auto file = std::filesystem::temp_directory_path() /
-                      ("flitter-reminder-" + std::to_string(::getpid()) + ".json");
-    std::filesystem::remove(file);
+    const testsupport::TempFolder folder("reminder");
+    const auto file = folder / "notifications.json";
     {
         ReminderWorld w(file);
         engine::GameObject& scene = w.Scene().gameObject();
@@ -187,7 +187,6 @@ TEST(Notification_Manager, After24sOneReminderAnHourAheadOnTheAppsChannel) {
         EXPECT_TRUE(w.notifications->displayed().empty());
         EXPECT_EQ(w.notifications->pending().size(), 1u);
     }
-    std::filesystem::remove(file);
 }
 
 // A device clock half an hour before the end of its range (April 2262): the reminder an hour
@@ -205,13 +204,12 @@ TEST(Notification_Manager, AClockNearTheEndOfItsRangeKeepsTheReminderPending) {
 }
 
 TEST(Notification_Manager, AnUnreadableFileStartsAfreshWithAnError) {
-    const auto file = std::filesystem::temp_directory_path() /
-                      ("flitter-reminder-bad-" + std::to_string(::getpid()) + ".json");
+    const testsupport::TempFolder folder("reminder-bad");
+    const auto file = folder / "notifications.json";
     std::ofstream(file) << "{\"pending\": [1";
     ReminderWorld w(file);
     EXPECT_TRUE(w.notifications->pending().empty());
     EXPECT_THAT(w.world->log().Take().back().text, ::testing::HasSubstr("could not be read"));
-    std::filesystem::remove(file);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "app/core/GameApp.h"
 #include "engine/backend/headless/HeadlessBackend.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -23,10 +24,8 @@ class FolderBackend : public engine::HeadlessBackend {
 };
 
 TEST(GameApp, DataFolderIsTheOptionsThenTheSettingsThenThePlatforms) {
-    const fs::path root =
-        fs::temp_directory_path() / ("flitter-game-app-test-" + std::to_string(::getpid()));
-    fs::remove_all(root);
-    fs::create_directories(root);
+    const testsupport::TempFolder folder("game-app");
+    const fs::path& root = folder.path();
     const fs::path withFolder = root / "with-folder.json", without = root / "without.json";
     std::ofstream(withFolder) << R"({"dataFolder": ")" << (root / "settings").string() << R"("})";
     std::ofstream(without) << "{}";
@@ -54,13 +53,11 @@ TEST(GameApp, DataFolderIsTheOptionsThenTheSettingsThenThePlatforms) {
         EXPECT_EQ(app.dataFolder(), c.expected);
         EXPECT_TRUE(fs::exists(c.expected / "prefs.sqlite"));
     }
-    fs::remove_all(root);
 }
 
 TEST(GameApp, SettingsReadBeforeAreTakenAsTheyAreWithTheirWarnings) {
-    const fs::path root =
-        fs::temp_directory_path() / ("flitter-game-app-given-" + std::to_string(::getpid()));
-    fs::remove_all(root);
+    const testsupport::TempFolder folder("game-app-given");
+    const fs::path root = folder / "data";
     engine::HeadlessBackend backend;
     app::GameAppOptions options;
     options.settings = app::Settings::Load();
@@ -73,7 +70,6 @@ TEST(GameApp, SettingsReadBeforeAreTakenAsTheyAreWithTheirWarnings) {
     app::GameApp app(backend, options);
     EXPECT_EQ(app.settings(), *options.settings);
     EXPECT_TRUE(app.world().log().Contains("a warning from the first read"));
-    fs::remove_all(root);
 }
 
 }  // namespace

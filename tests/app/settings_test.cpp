@@ -5,6 +5,8 @@
 
 #include <fstream>
 
+#include "support/TempFolder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -13,13 +15,6 @@ using app::SettingsError;
 
 class SettingsTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::path(::testing::TempDir()) / "settings-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     fs::path Write(const std::string& text) {
         const fs::path file = dir_ / "override.json";
         std::ofstream(file) << text;
@@ -36,7 +31,8 @@ class SettingsTest : public ::testing::Test {
         return {};
     }
 
-    fs::path dir_;
+    const testsupport::TempFolder folder_{"settings"};
+    const fs::path& dir_ = folder_.path();
 };
 
 TEST_F(SettingsTest, ShippedFileLoadsAndEqualsTheBuiltInDefaults) {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "engine/backend/sdl/SdlAudio.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -47,15 +48,8 @@ bool WaitUntilOpen(const engine::SdlAudio& audio) {
 class SdlAudioTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        file_ = std::filesystem::temp_directory_path() /
-                ("flitter-audio-test-" + std::to_string(::getpid()) + ".raw");
-        std::filesystem::remove(file_);
         setenv("SDL_AUDIODRIVER", "disk", 1);
         setenv("SDL_DISKAUDIOFILE", file_.c_str(), 1);
-    }
-    void TearDown() override {
-        std::error_code ec;
-        std::filesystem::remove(file_, ec);
     }
     // How many of the samples written so far are not silence.
     std::size_t Heard() const {
@@ -70,7 +64,8 @@ class SdlAudioTest : public ::testing::Test {
         return loud;
     }
 
-    std::filesystem::path file_;
+    const testsupport::TempFolder folder_{"audio"};
+    const std::filesystem::path file_ = folder_ / "played.raw";
 };
 
 TEST_F(SdlAudioTest, ALoopAskedForWhileTheDeviceOpensSoundsOnceItIsOpen) {

@@ -21,13 +21,12 @@ namespace fs = std::filesystem;
 TEST(DesktopMain, SavesTheScreenshotAskedForAfterItsDelayAndQuits) {
     setenv("SDL_VIDEODRIVER", desktop_test::VideoDriver().c_str(), 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    drivertest::TempFolder data("desktop-main");
-    fs::create_directories(data.path);  // a screenshot's folder must exist
-    const fs::path shot = data.path / "shot.png";
+    const drivertest::TempFolder data("desktop-main");
+    const fs::path shot = data / "shot.png";
     std::ostringstream out, err;
     const auto started = std::chrono::steady_clock::now();
     const int code = desktop::Main(
-        {"--screenshot", shot.string(), "--after", "0.5", "--data", (data.path / "data").string(),
+        {"--screenshot", shot.string(), "--after", "0.5", "--data", (data / "data").string(),
          "--settings", drivertest::OfflineSettings().string(), "--mute", "--no-vsync", "--timing",
          "--seed", "3"},
         out, err, started);

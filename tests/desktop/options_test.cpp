@@ -14,29 +14,23 @@
 #include <vector>
 
 #include "app/desktop/Desktop.h"
+#include "support/TempFolder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Scratch {
-    fs::path path;
-    Scratch() {
-        std::string pattern = (fs::temp_directory_path() / "flitter-options-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
-        path = pattern;
+struct Scratch : testsupport::TempFolder {
+    Scratch() : TempFolder("options") {
         // No look-up of the ad configuration's address.
-        std::ofstream(path / "offline.json") << R"({"adConfigUrl": "http://127.0.0.1:9/ads.json"})";
+        std::ofstream(path() / "offline.json")
+            << R"({"adConfigUrl": "http://127.0.0.1:9/ads.json"})";
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
     }
-    ~Scratch() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
     std::vector<std::string> Args(std::vector<std::string> more) const {
-        std::vector<std::string> args = {"--data",     (path / "data").string(),
-                                         "--settings", (path / "offline.json").string(),
+        std::vector<std::string> args = {"--data",     (path() / "data").string(),
+                                         "--settings", (path() / "offline.json").string(),
                                          "--renderer", "software",
                                          "--mute",     "--no-vsync"};
         args.insert(args.end(), more.begin(), more.end());
@@ -80,7 +74,7 @@ TEST(DesktopOptions, AScreenshotIsReportedSavedOnlyWhenItWasWritten) {
         EXPECT_EQ(status, 1) << out.str() << err.str();
         EXPECT_EQ(out.str().find("saved"), std::string::npos) << out.str();
     }
-    const fs::path shot = s.path / "shot.png";
+    const fs::path shot = s.path() / "shot.png";
     std::ostringstream out, err;
     ASSERT_EQ(desktop::Main(s.Args({"--screenshot", shot.string()}), out, err,
                             std::chrono::steady_clock::now()),
@@ -97,19 +91,19 @@ TEST(DesktopOptions, AScreenshotIsReportedSavedOnlyWhenItWasWritten) {
 // screenshot, with the texts undrawn and one line naming the font.
 TEST(DesktopOptions, AFontThatIsNoRegularFileCannotHangTheWindow) {
     Scratch s;
-    const fs::path fifo = s.path / "font.ttf";
+    const fs::path fifo = s.path() / "font.ttf";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    std::ofstream(s.path / "font.json") << R"({"adConfigUrl": "http://127.0.0.1:9/ads.json",)"
-                                        << R"("fontPath": ")" << fifo.string() << R"("})";
+    std::ofstream(s.path() / "font.json") << R"({"adConfigUrl": "http://127.0.0.1:9/ads.json",)"
+                                          << R"("fontPath": ")" << fifo.string() << R"("})";
     const pid_t child = fork();
     ASSERT_NE(child, -1);
     if (child == 0) {
         alarm(60);
-        std::vector<std::string> args = s.Args({"--screenshot", (s.path / "shot.png").string()});
-        args[3] = (s.path / "font.json").string();  // the --settings value
+        std::vector<std::string> args = s.Args({"--screenshot", (s.path() / "shot.png").string()});
+        args[3] = (s.path() / "font.json").string();  // the --settings value
         std::ostringstream out, err;
         const int status = desktop::Main(args, out, err, std::chrono::steady_clock::now());
-        _exit(status == 0 && fs::exists(s.path / "shot.png") ? 0 : 1);
+        _exit(status == 0 && fs::exists(s.path() / "shot.png") ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);

@@ -46,16 +46,13 @@ TEST_F(DesktopTest, TheImageLibraryIsOpenedByTheFirstScreenshot) {
     Start("home");
     session->Frame();
     EXPECT_FALSE(Mapped("libSDL2_image"));
-    const std::filesystem::path file =
-        std::filesystem::temp_directory_path() /
-        ("flitter-start-shot-" + std::to_string(::getpid()) + ".png");
+    const std::filesystem::path file = data_ / "start-shot.png";
     Screenshot(file);
     EXPECT_TRUE(Mapped("libSDL2_image"));
     std::ifstream png(file, std::ios::binary);
     std::string signature(8, '\0');
     png.read(signature.data(), 8);
     EXPECT_EQ(signature, "\x89PNG\r\n\x1a\n");
-    std::filesystem::remove(file);
 }
 
 }  // namespace

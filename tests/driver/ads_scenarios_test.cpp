@@ -162,8 +162,7 @@ TEST(AdsScenario, FlakyNetworksOverTwentyLevelsNeverShowAnAdTwiceNorPayWithoutAR
 // new level none of its time, and its end brings no app-open ad.
 TEST(AdsScenario, AnInterstitialAfterRetryCostsTheNewLevelNoTime) {
     drivertest::TempFolder folder("retry-ad");
-    std::filesystem::create_directories(folder.path);
-    const std::filesystem::path profile = folder.path / "ten-second-interstitials.json";
+    const std::filesystem::path profile = folder / "ten-second-interstitials.json";
     std::ofstream(profile) << R"({"networks": {
         "G": {"interstitial": {"closeAfter": 10}}, "U": {"interstitial": {"closeAfter": 10}},
         "I": {"interstitial": {"closeAfter": 10}}}})";

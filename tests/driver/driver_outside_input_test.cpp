@@ -18,24 +18,15 @@
 #include <thread>
 
 #include "app/driver/Driver.h"
+#include "support/TempFolder.h"
 
 using nlohmann::json;
 namespace fs = std::filesystem;
 
 namespace {
 
-// A fresh folder for one test, removed at its end.
-struct Scratch {
-    fs::path path;
-    Scratch() {
-        std::string pattern = (fs::temp_directory_path() / "flitter-outside-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
-        path = pattern;
-    }
-    ~Scratch() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
+struct Scratch : testsupport::TempFolder {
+    Scratch() : TempFolder("outside") {}
 };
 
 struct RunResult {
@@ -45,7 +36,7 @@ struct RunResult {
 
 // The ad configuration address points at a closed local port: no run looks up a name.
 fs::path OfflineSettings(const Scratch& s) {
-    const fs::path file = s.path / "offline.json";
+    const fs::path file = s.path() / "offline.json";
     if (!fs::exists(file))
         std::ofstream(file) << R"({"adConfigUrl": "http://127.0.0.1:9/ads.json"})";
     return file;
@@ -82,7 +73,7 @@ bool ValidUtf8(const std::string& text) {
 
 TEST(OutsideInput, UndecodableBytesNeverEndTheRun) {
     Scratch s;
-    const std::string data = (s.path / "data").string();
+    const std::string data = (s.path() / "data").string();
     const std::string settings = OfflineSettings(s).string();
     const RunResult r = Main({"--scene", "main", "--settings", settings, "--data", data},
                              "prefs set \xff 1\nprefs set ok\xc3\xa9 2\nprefs set \xc3 3\n"
@@ -123,7 +114,7 @@ TEST(OutsideInput, UndecodableBytesNeverEndTheRun) {
 // once that progress cannot be saved, and no `prefs set` is answered `ok`.
 TEST(OutsideInput, AStoreThatCannotBeWrittenIsNeverReportedAsSaved) {
     Scratch s;
-    const std::string data = (s.path / "data").string();
+    const std::string data = (s.path() / "data").string();
     const std::string settings = OfflineSettings(s).string();
     const std::vector<std::string> args = {"--scene", "main",   "--settings",
                                            settings,  "--data", data};
@@ -146,7 +137,7 @@ TEST(OutsideInput, AStoreThatCannotBeWrittenIsNeverReportedAsSaved) {
 TEST(OutsideInput, LogLinesShowAnyBytesSafelyAndCannotBeForged) {
     Scratch s;
     // The data folder's name itself holds bytes that are no UTF-8; it is named in log lines.
-    const fs::path data = s.path / "data\xfe\xff";
+    const fs::path data = s.path() / "data\xfe\xff";
     driver::DriverOptions o;
     o.scene = "main";
     o.settings = OfflineSettings(s);
@@ -196,7 +187,7 @@ TEST(OutsideInput, FrameStepAndWaitsAreBounded) {
     driver::DriverOptions o;
     o.scene = "main";
     o.settings = OfflineSettings(s);
-    o.dataFolder = s.path / "data";
+    o.dataFolder = s.path() / "data";
     o.dt = 1e-4;
     driver::Driver d(o);
     // More frames than one command may run: refused at once instead of running for hours.
@@ -213,7 +204,7 @@ TEST(OutsideInput, TheBotPlaysAtAFineFrameStep) {
     o.scene = "main";
     o.seed = 7;
     o.settings = OfflineSettings(s);
-    o.dataFolder = s.path / "data";
+    o.dataFolder = s.path() / "data";
     o.dt = 0.002;
     driver::Driver d(o);
     const json line = json::parse(d.Execute("bot play 1"), nullptr, false);
@@ -225,11 +216,11 @@ TEST(OutsideInput, TheBotPlaysAtAFineFrameStep) {
 
 TEST(OutsideInput, SettingsFilesAreReadCappedRegularAndWhole) {
     Scratch s;
-    const fs::path fifo = s.path / "fifo.json";
+    const fs::path fifo = s.path() / "fifo.json";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    const fs::path big = s.path / "big.json";
+    const fs::path big = s.path() / "big.json";
     std::ofstream(big) << std::string(70 * 1024, ' ') << "{}";
-    const fs::path trailing = s.path / "trailing.json";
+    const fs::path trailing = s.path() / "trailing.json";
     std::ofstream(trailing, std::ios::binary) << std::string("{\"version\": \"2.0\"}\0garbage", 27);
     struct Case {
         fs::path file;
@@ -237,15 +228,15 @@ TEST(OutsideInput, SettingsFilesAreReadCappedRegularAndWhole) {
     };
     for (const Case& c :
          {Case{"/dev/zero", "is not a regular file"}, Case{fifo, "is not a regular file"},
-          Case{s.path, "is not a regular file"}, Case{big, "is larger than 65536 bytes"},
+          Case{s.path(), "is not a regular file"}, Case{big, "is larger than 65536 bytes"},
           Case{trailing, "not valid JSON"}}) {
         // A FIFO without a writer would block for ever: a child runs it under an alarm.
         const pid_t child = fork();
         ASSERT_NE(child, -1);
         if (child == 0) {
             alarm(20);
-            const RunResult r =
-                Main({"--settings", c.file.string(), "--data", (s.path / "d").string()}, "quit\n");
+            const RunResult r = Main(
+                {"--settings", c.file.string(), "--data", (s.path() / "d").string()}, "quit\n");
             _exit(r.status == 2 && r.err.find(c.says) != std::string::npos ? 0 : 1);
         }
         int status = 0;
@@ -253,7 +244,7 @@ TEST(OutsideInput, SettingsFilesAreReadCappedRegularAndWhole) {
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
             << c.file << (WIFSIGNALED(status) ? ": hung or crashed" : ": wrong answer");
     }
-    EXPECT_FALSE(fs::exists(s.path / "d" / "prefs.sqlite"));
+    EXPECT_FALSE(fs::exists(s.path() / "d" / "prefs.sqlite"));
 }
 
 TEST(OutsideInput, OverlongCommandLinesEndTheRunWithAClearError) {
@@ -262,7 +253,7 @@ TEST(OutsideInput, OverlongCommandLinesEndTheRunWithAClearError) {
     ASSERT_NE(child, -1);
     if (child == 0) {
         alarm(30);
-        const RunResult r = Main({"--script", "/dev/zero", "--data", (s.path / "d").string(),
+        const RunResult r = Main({"--script", "/dev/zero", "--data", (s.path() / "d").string(),
                                   "--settings", OfflineSettings(s).string()},
                                  "");
         _exit(r.status == 2 && r.err.find("longer than") != std::string::npos ? 0 : 1);
@@ -280,11 +271,11 @@ TEST(OutsideInput, CopiedSettingsFindTheShippedAdDocument) {
     const fs::path shipped = fs::path(FLITTER_CONFIG_DIR) / "settings.json";
     json copy = json::parse(std::ifstream(shipped));
     copy["adConfigUrl"] = "http://127.0.0.1:9/ads.json";
-    std::ofstream(s.path / "mine.json") << copy.dump();
+    std::ofstream(s.path() / "mine.json") << copy.dump();
     driver::DriverOptions o;
     o.scene = "main";
-    o.settings = s.path / "mine.json";
-    o.dataFolder = s.path / "data";
+    o.settings = s.path() / "mine.json";
+    o.dataFolder = s.path() / "data";
     driver::Driver d(o);
     EXPECT_EQ(d.app().settings().adDefaultConfig,
               fs::path(FLITTER_CONFIG_DIR) / "ads_default.json");
@@ -295,14 +286,14 @@ TEST(OutsideInput, CopiedSettingsFindTheShippedAdDocument) {
 // Keys given twice in the files a run starts from are named in its log, once each.
 TEST(OutsideInput, KeysGivenTwiceInSettingsAndProfilesAreWarnedAbout) {
     Scratch s;
-    std::ofstream(s.path / "twice.json")
+    std::ofstream(s.path() / "twice.json")
         << R"({"adConfigUrl": "http://127.0.0.1:9/a.json", "adConfigUrl": "http://127.0.0.1:9/b"})";
-    std::ofstream(s.path / "profile.json") << R"({"networks": {"I": {}, "I": {}}})";
+    std::ofstream(s.path() / "profile.json") << R"({"networks": {"I": {}, "I": {}}})";
     driver::DriverOptions o;
     o.scene = "main";
-    o.settings = s.path / "twice.json";
-    o.sandbox = s.path / "profile.json";
-    o.dataFolder = s.path / "data";
+    o.settings = s.path() / "twice.json";
+    o.sandbox = s.path() / "profile.json";
+    o.dataFolder = s.path() / "data";
     driver::Driver d(o);
     EXPECT_EQ(d.app().settings().adConfigUrl, "http://127.0.0.1:9/b");
     std::vector<std::string> warnings;
@@ -323,7 +314,7 @@ mode_t Mode(const fs::path& p) {
 
 TEST(OutsideInput, DataFoldersAndFilesAreTheUsersAlone) {
     Scratch s;
-    const fs::path data = s.path / "new" / "data";
+    const fs::path data = s.path() / "new" / "data";
     {
         // 24 s on the home screen schedule the reminder, which writes its file.
         const RunResult r =
@@ -375,7 +366,7 @@ TEST(OutsideInput, TheReminderFileNeitherStopsNorHangsTheStart) {
     };
     for (const Case& c : cases) {
         Scratch s;
-        const fs::path data = s.path / c.folder;
+        const fs::path data = s.path() / c.folder;
         c.make(data);
         const pid_t child = fork();
         ASSERT_NE(child, -1);
@@ -406,7 +397,7 @@ TEST(OutsideInput, StoppingSignalsRemoveTheTemporaryFolder) {
         SCOPED_TRACE(strsignal(signal));
         Scratch tmp;
         const fs::path settings = OfflineSettings(tmp);
-        fs::create_directories(tmp.path / "t");
+        fs::create_directories(tmp.path() / "t");
         int input[2];
         ASSERT_EQ(pipe(input), 0);
         const pid_t child = fork();
@@ -418,7 +409,7 @@ TEST(OutsideInput, StoppingSignalsRemoveTheTemporaryFolder) {
             const int devnull = open("/dev/null", O_WRONLY);
             dup2(devnull, 1);
             dup2(devnull, 2);
-            setenv("TMPDIR", (tmp.path / "t").c_str(), 1);
+            setenv("TMPDIR", (tmp.path() / "t").c_str(), 1);
             execl(FLITTER_RUN_PROGRAM, FLITTER_RUN_PROGRAM, "--scene", "main", "--settings",
                   settings.c_str(), static_cast<char*>(nullptr));
             _exit(127);
@@ -427,7 +418,7 @@ TEST(OutsideInput, StoppingSignalsRemoveTheTemporaryFolder) {
         // Wait until the run has made its folder and its store.
         bool started = false;
         for (int i = 0; i < 400 && !started; ++i) {
-            for (const auto& entry : fs::directory_iterator(tmp.path / "t"))
+            for (const auto& entry : fs::directory_iterator(tmp.path() / "t"))
                 started = fs::exists(entry.path() / "prefs.sqlite");
             if (!started) std::this_thread::sleep_for(std::chrono::milliseconds(25));
         }
@@ -437,7 +428,7 @@ TEST(OutsideInput, StoppingSignalsRemoveTheTemporaryFolder) {
         ASSERT_EQ(waitpid(child, &status, 0), child);
         close(input[1]);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
-        EXPECT_TRUE(fs::is_empty(tmp.path / "t"));
+        EXPECT_TRUE(fs::is_empty(tmp.path() / "t"));
     }
 }
 #endif

@@ -301,9 +301,8 @@ TEST(DriverScenario, PressFindsTheShownButtonAmongSameNamedOnes) {
 
 namespace {
 TEST(DriverScenario, StoredSwitchesSetThePlayersOnTheNextStart) {
-    auto data = std::filesystem::temp_directory_path() /
-                ("flitter-driver-test-data-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(data);
+    TempFolder folder("stored-switches");
+    const auto data = folder / "data";
     {
         auto options = Options("home");
         options.dataFolder = data;
@@ -319,7 +318,6 @@ TEST(DriverScenario, StoredSwitchesSetThePlayersOnTheNextStart) {
     EXPECT_EQ(s["prefs"]["Music"], 0);
     EXPECT_FLOAT_EQ(s["audio"]["musicVolume"].get<float>(), 0.0f);
     EXPECT_FLOAT_EQ(s["audio"]["soundVolume"].get<float>(), 0.0f);
-    std::filesystem::remove_all(data);
 }
 }  // namespace
 
@@ -460,11 +458,11 @@ TEST(DriverScenario, BotStopsAtALevelItCannotEnd) {
 // The program as a whole: a command line it cannot take stops it before the app starts, so the
 // data folder stays untouched.
 TEST(DriverScenario, ABadCommandLineStopsBeforeTheAppStarts) {
-    TempFolder data("bad-command-line");
-    const std::string settings =
-        (data.path.parent_path() / (data.path.filename().string() + "-settings.json")).string();
+    TempFolder folder("bad-command-line");
+    const std::filesystem::path data = folder / "data";
+    const std::string settings = (folder / "settings.json").string();
     std::ofstream(settings) << R"({"adConfigUrl": "http://127.0.0.1:9/ads.json", "bogus": 1})";
-    const std::string dataFolder = data.path.string();
+    const std::string dataFolder = data.string();
     const std::string profile = dataFolder + "-profile.json";
     std::ofstream(profile) << R"({"networks": {"U": {"rewarded": {"viewer": "later"}}}})";
     struct Case {
@@ -484,7 +482,7 @@ TEST(DriverScenario, ABadCommandLineStopsBeforeTheAppStarts) {
         {{"--scene", "play"}, 2, "--scene wants home or main"},
         {{"--data", ""}, 2, "--data wants a folder"},
         {{"--script", dataFolder + "-no-such-script"}, 2, "cannot read"},
-        {{"--script", data.path.parent_path().string()}, 2, "is a folder"},
+        {{"--script", folder.path().string()}, 2, "is a folder"},
         {{"--settings", settings}, 2, "unknown key 'bogus'"},
         {{"--sandbox", profile}, 2, "-profile.json: member 'networks.U.rewarded.viewer'"},
         {{"--sandbox", dataFolder + "-no-such-profile"}, 2, "-no-such-profile: cannot be read"},
@@ -497,24 +495,22 @@ TEST(DriverScenario, ABadCommandLineStopsBeforeTheAppStarts) {
         EXPECT_EQ(driver::Main(args, in, out, err), c.status) << c.args[0];
         EXPECT_NE((c.status == 0 ? out : err).str().find(c.says), std::string::npos)
             << c.args[0] << ": " << out.str() << err.str();
-        EXPECT_FALSE(std::filesystem::exists(data.path)) << c.args[0];
+        EXPECT_FALSE(std::filesystem::exists(data)) << c.args[0];
     }
-    std::filesystem::remove(settings);
-    std::filesystem::remove(profile);
 }
 
 // Without --data the run's temporary folder goes with it, also when the app fails to start.
 TEST(DriverScenario, TheTemporaryDataFolderGoesWithTheRun) {
-    TempFolder tmp("tmpdir");
-    std::filesystem::create_directories(tmp.path);
-    const std::string bad =
-        (tmp.path.parent_path() / (tmp.path.filename().string() + "-settings.json")).string();
+    TempFolder folder("tmpdir");
+    const std::filesystem::path tmp = folder / "tmp";
+    std::filesystem::create_directories(tmp);
+    const std::string bad = (folder / "settings.json").string();
     std::ofstream(bad) << R"({"bogus": 1})";
     const std::string offline =
         OfflineSettings().string();  // made before the temporary folder moves
     const char* was = std::getenv("TMPDIR");
     const std::string saved = was ? was : "";
-    ::setenv("TMPDIR", tmp.path.c_str(), 1);
+    ::setenv("TMPDIR", tmp.c_str(), 1);
     struct Case {
         std::vector<std::string> args;
         int status;
@@ -524,22 +520,22 @@ TEST(DriverScenario, TheTemporaryDataFolderGoesWithTheRun) {
         std::istringstream in("frames 1\nprefs set Hint 1\nquit\n");
         std::ostringstream out, err;
         EXPECT_EQ(driver::Main(c.args, in, out, err), c.status) << c.args.back() << err.str();
-        EXPECT_TRUE(std::filesystem::is_empty(tmp.path)) << c.args.back();
+        EXPECT_TRUE(std::filesystem::is_empty(tmp)) << c.args.back();
     }
     if (was)
         ::setenv("TMPDIR", saved.c_str(), 1);
     else
         ::unsetenv("TMPDIR");
-    std::filesystem::remove(bad);
 }
 
 TEST(DriverScenario, TheProgramAnswersStandardInputOrItsScript) {
-    TempFolder data("program");
-    const std::string script = data.path.string() + "-script.txt";
+    TempFolder folder("program");
+    const std::string script = (folder / "script.txt").string();
     std::ofstream(script) << "frames 1\r\nprefs set Hint 5\n\n# a comment\nprefs get "
                              "Hint\nfly\nquit\nprefs set Hint 7\n";
-    const std::vector<std::string> common = {
-        "--scene", "main", "--settings", OfflineSettings().string(), "--data", data.path.string()};
+    const std::vector<std::string> common = {"--scene",    "main",
+                                             "--settings", OfflineSettings().string(),
+                                             "--data",     (folder / "data").string()};
     {
         std::vector<std::string> args = common;
         args.insert(args.end(), {"--script", script});

@@ -1,13 +1,11 @@
 // What the driver's whole-run tests share: settings that keep the ad configuration off the
-// network, and a data folder of a test's own.
+// network, and a folder of a test's own.
 #pragma once
-
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <string>
-#include <system_error>
+
+#include "support/TempFolder.h"
 
 namespace drivertest {
 
@@ -15,31 +13,14 @@ namespace drivertest {
 // per process (ctest runs a file's tests side by side), removed at exit.
 inline const std::filesystem::path& OfflineSettings() {
     struct File {
-        std::filesystem::path path =
-            std::filesystem::temp_directory_path() /
-            ("flitter-driver-test-settings-" + std::to_string(::getpid()) + ".json");
+        testsupport::TempFolder folder{"driver-settings"};
+        std::filesystem::path path = folder / "offline.json";
         File() { std::ofstream(path) << R"({"adConfigUrl": "http://127.0.0.1:9/ads.json"})"; }
-        ~File() {
-            std::error_code ec;
-            std::filesystem::remove(path, ec);
-        }
     };
     static const File file;
     return file.path;
 }
 
-// A data folder of its own for one test, removed at the end.
-struct TempFolder {
-    std::filesystem::path path;
-    explicit TempFolder(const std::string& name)
-        : path(std::filesystem::temp_directory_path() /
-               ("flitter-driver-test-" + name + "-" + std::to_string(::getpid()))) {
-        std::filesystem::remove_all(path);
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-};
+using testsupport::TempFolder;
 
 }  // namespace drivertest

@@ -85,7 +85,7 @@ std::pair<double, double> PressUntilScheduled(driver::Driver& d, const std::stri
 TEST(HomeScenario, AFreshInstallWalksTheFirstRunAndALaterRunSkipsWhatIsDone) {
     TempFolder data("first-run");
     {
-        driver::Driver d(Options(data.path));
+        driver::Driver d(Options(data / "data"));
         d.Execute("frames 1");
         json s = Json(d, "state");
         EXPECT_EQ(s["scene"], "home");
@@ -148,7 +148,7 @@ TEST(HomeScenario, AFreshInstallWalksTheFirstRunAndALaterRunSkipsWhatIsDone) {
     }
 
     // A later run on the same data folder: no privacy screen, no hint screen.
-    driver::Driver d(Options(data.path));
+    driver::Driver d(Options(data / "data"));
     UntilLoaded(d);
     d.Execute("wait 0.2");
     EXPECT_EQ(Shown(d), json::array({"Home_Panel"}));
@@ -166,7 +166,7 @@ TEST(HomeScenario, AFreshInstallWalksTheFirstRunAndALaterRunSkipsWhatIsDone) {
 // after that end starts, holds, and is gone 0.8 s after it starts to clear.
 TEST(HomeScenario, TheBarsStepsAndTheCoverAtTheEndOfLoading) {
     TempFolder data("bar");
-    driver::Driver d(Options(data.path));
+    driver::Driver d(Options(data / "data"));
     std::vector<float> steps;
     std::vector<double> stepAt;
     float last = 0;
@@ -224,7 +224,7 @@ TEST(HomeScenario, TheBarsStepsAndTheCoverAtTheEndOfLoading) {
 
 TEST(HomeScenario, BackFromTheGameTheHomePanelShowsAtOnce) {
     TempFolder data("back");
-    driver::Driver d(Options(data.path));
+    driver::Driver d(Options(data / "data"));
     d.Execute("prefs set P 1");
     d.Execute("prefs set HintScreen 1");
     UntilLoaded(d);
@@ -250,7 +250,7 @@ TEST(HomeScenario, BackFromTheGameTheHomePanelShowsAtOnce) {
 
 TEST(HomeScenario, OfflineAtColdStartTheBarWaitsForTheConnection) {
     TempFolder data("offline");
-    driver::Driver d(Options(data.path));
+    driver::Driver d(Options(data / "data"));
     EXPECT_EQ(d.Execute("net none"), "ok");
     d.Execute("wait 30");
     json s = Json(d, "state");
@@ -273,7 +273,7 @@ TEST(HomeScenario, OfflineAtColdStartTheBarWaitsForTheConnection) {
 
 TEST(HomeScenario, RateOpensTheStorePageAndLetsAppOpenAdsBackTwoSecondsLater) {
     TempFolder data("rate");
-    driver::Driver d(Options(data.path));
+    driver::Driver d(Options(data / "data"));
     d.Execute("prefs set P 1");
     UntilLoaded(d);
     d.Execute("wait 0.5");
@@ -300,7 +300,7 @@ TEST(HomeScenario, LeavingHomeSoonAfterRateReleasesTheAppOpenHold) {
     for (const char* leaveAfter : {"0.2", "1.0"}) {
         SCOPED_TRACE(leaveAfter);
         TempFolder data("rate-leave");
-        driver::Driver d(Options(data.path, /*adsFail=*/false));
+        driver::Driver d(Options(data / "data", /*adsFail=*/false));
         d.Execute("prefs set P 1");
         d.Execute("prefs set HintScreen 1");
         UntilLoaded(d);
@@ -321,7 +321,7 @@ TEST(HomeScenario, LeavingHomeSoonAfterRateReleasesTheAppOpenHold) {
 // The first run as the README spells it out, command by command.
 TEST(HomeScenario, TheFirstRunAsTheReadmeTellsItReachesTheGame) {
     TempFolder data("readme");
-    driver::Driver d(Options(data.path));
+    driver::Driver d(Options(data / "data"));
     for (const char* command : {"wait 11", "press toggle", "press Agree", "wait 0.2",
                                 "press PlayBtn", "wait 0.5", "press Back_btn", "wait 0.5"})
         ASSERT_EQ(d.Execute(command), "ok") << command;
@@ -331,7 +331,7 @@ TEST(HomeScenario, TheFirstRunAsTheReadmeTellsItReachesTheGame) {
 // The bot walks a fresh install's first run by itself, as scripts/play has it do.
 TEST(HomeScenario, TheBotGetsFromAFreshInstallToAWonLevel) {
     TempFolder data("bot");
-    driver::Driver d(Options(data.path));
+    driver::Driver d(Options(data / "data"));
     json line = json::parse(d.Execute("bot play 1"), nullptr, false);
     ASSERT_FALSE(line.is_discarded());
     EXPECT_EQ(line["result"], "won") << line.dump();

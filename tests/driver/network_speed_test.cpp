@@ -63,11 +63,10 @@ class ConfigServer {
 // clock, which starts at the real time, so it is left out.
 std::vector<json> Answers(const std::string& name, const std::string& url) {
     drivertest::TempFolder folder("network-" + name);
-    fs::create_directories(folder.path);
-    const fs::path settings = folder.path / "settings.json";
+    const fs::path settings = folder / "settings.json";
     std::ofstream(settings) << json{{"adConfigUrl", url}}.dump();
     driver::DriverOptions options;
-    options.dataFolder = folder.path / "data";
+    options.dataFolder = folder / "data";
     options.settings = settings;
     driver::Driver d(options);
     std::vector<json> answers;

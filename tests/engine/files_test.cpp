@@ -12,21 +12,14 @@
 #include <fstream>
 #include <string>
 
+#include "support/TempFolder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Folder {
-    fs::path path;
-    Folder() {
-        std::string pattern = (fs::temp_directory_path() / "flitter-files-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
-        path = pattern;
-    }
-    ~Folder() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
+struct Folder : testsupport::TempFolder {
+    Folder() : TempFolder("files") {}
 };
 
 mode_t Mode(const fs::path& p) {
@@ -38,8 +31,8 @@ mode_t Mode(const fs::path& p) {
 // reasons: a FIFO (at once, with no writer), a folder, a file over the cap, nothing there.
 TEST(Files, OnlyRegularFilesUnderTheCapAreReadOrOpened) {
     Folder folder;
-    const fs::path atCap = folder.path / "at-cap", over = folder.path / "over",
-                   fifo = folder.path / "fifo";
+    const fs::path atCap = folder.path() / "at-cap", over = folder.path() / "over",
+                   fifo = folder.path() / "fifo";
     std::ofstream(atCap) << "0123456789";
     std::ofstream(over) << "0123456789!";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -50,8 +43,8 @@ TEST(Files, OnlyRegularFilesUnderTheCapAreReadOrOpened) {
     };
     for (const Case& c : {Case{atCap, nullptr, false}, Case{over, "is larger than 10 bytes", false},
                           Case{fifo, "is not a regular file", false},
-                          Case{folder.path, "is not a regular file", false},
-                          Case{folder.path / "none", "cannot be read", true}}) {
+                          Case{folder.path(), "is not a regular file", false},
+                          Case{folder.path() / "none", "cannot be read", true}}) {
         const engine::SmallFile read = engine::ReadSmallRegularFile(c.path, 10);
         const engine::OpenedFile opened = engine::OpenSmallRegularFile(c.path, 10);
         if (!c.error) {
@@ -73,16 +66,16 @@ TEST(Files, OnlyRegularFilesUnderTheCapAreReadOrOpened) {
 // A link is replaced, not written through.
 TEST(Files, ReplaceFilePutsAPrivateRegularFileOverWhateverIsThere) {
     Folder f;
-    const fs::path open = f.path / "open.json";
+    const fs::path open = f.path() / "open.json";
     std::ofstream(open) << "old";
     ::chmod(open.c_str(), 0644);
-    const fs::path link = f.path / "link.json";
+    const fs::path link = f.path() / "link.json";
     fs::create_symlink(open, link);
-    const fs::path fifo = f.path / "fifo.json";
+    const fs::path fifo = f.path() / "fifo.json";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
     EXPECT_EQ(engine::ReplaceFile(link, "new text"), "");
     EXPECT_EQ(engine::ReadSmallRegularFile(open, 100).text, "old");
-    for (const fs::path& file : {link, open, fifo, f.path / "new.json"}) {
+    for (const fs::path& file : {link, open, fifo, f.path() / "new.json"}) {
         SCOPED_TRACE(file);
         EXPECT_EQ(engine::ReplaceFile(file, "new text"), "");
         EXPECT_TRUE(S_ISREG(Mode(file)));
@@ -91,14 +84,14 @@ TEST(Files, ReplaceFilePutsAPrivateRegularFileOverWhateverIsThere) {
     }
     EXPECT_EQ(engine::ReadSmallRegularFile(open, 100).text, "new text");
     // Into a folder that is not there: an error naming it, and nothing made.
-    EXPECT_NE(engine::ReplaceFile(f.path / "absent" / "x.json", "t").find("absent"),
+    EXPECT_NE(engine::ReplaceFile(f.path() / "absent" / "x.json", "t").find("absent"),
               std::string::npos);
-    EXPECT_FALSE(fs::exists(f.path / "absent"));
+    EXPECT_FALSE(fs::exists(f.path() / "absent"));
 }
 
 TEST(Files, ALockHeldElsewhereIsWaitedForThenRefused) {
     Folder f;
-    const fs::path file = f.path / "shared.lock";
+    const fs::path file = f.path() / "shared.lock";
     std::string error;
     std::optional<engine::FileLock> first =
         engine::FileLock::Take(file, std::chrono::milliseconds(0), &error);
@@ -112,10 +105,10 @@ TEST(Files, ALockHeldElsewhereIsWaitedForThenRefused) {
     first.reset();
     EXPECT_TRUE(engine::FileLock::Take(file, std::chrono::milliseconds(0), &error)) << error;
 
-    fs::create_symlink("shared.lock", f.path / "link.lock");
+    fs::create_symlink("shared.lock", f.path() / "link.lock");
     EXPECT_FALSE(
-        engine::FileLock::Take(f.path / "link.lock", std::chrono::milliseconds(0), &error));
-    EXPECT_FALSE(engine::FileLock::Take(f.path, std::chrono::milliseconds(0), &error));
+        engine::FileLock::Take(f.path() / "link.lock", std::chrono::milliseconds(0), &error));
+    EXPECT_FALSE(engine::FileLock::Take(f.path(), std::chrono::milliseconds(0), &error));
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 
 #include "engine/LoadedLibrary.h"
 #include "engine/Log.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -349,9 +350,8 @@ TEST_F(HttpTest, LibcurlIsLetGoWhileNoRequestIsLeftAndOpenedAgainForTheNext) {
 TEST(HttpTls, SelfSignedServerIsRefused) {
     if (std::system("command -v openssl >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "openssl is not installed";
-    std::string dir = (std::filesystem::path(::testing::TempDir()) / "tls-XXXXXX").string();
-    ASSERT_NE(mkdtemp(dir.data()), nullptr);
-    const std::string cert = dir + "/cert.pem", key = dir + "/key.pem";
+    const testsupport::TempFolder dir("tls");
+    const std::string cert = dir / "cert.pem", key = dir / "key.pem";
     const std::string make =
         "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -keyout '" + key +
         "' -out '" + cert + "' >/dev/null 2>&1";
@@ -376,7 +376,6 @@ TEST(HttpTls, SelfSignedServerIsRefused) {
     EXPECT_TRUE(PollUntil(client, [&] { return got.has_value(); }));
     server.stop();
     thread.join();
-    std::filesystem::remove_all(dir);
 
     ASSERT_TRUE(got.has_value());
     EXPECT_FALSE(got->ok());

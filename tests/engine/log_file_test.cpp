@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/Log.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -24,9 +25,7 @@ std::vector<std::string> LinesOf(const fs::path& file) {
 // The log file keeps the newest lines within its limit and one old file, never more, and both
 // are the user's alone.
 TEST(LogFile, RotatesAtItsLimitKeepingOneOldFile) {
-    std::string pattern = (fs::path(::testing::TempDir()) / "log-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    const fs::path folder = pattern;
+    const testsupport::TempFolder folder("log");
     const fs::path file = folder / "logs" / "flitter.log";
     constexpr std::uintmax_t kLimit = 1000;
     const std::string filler(40, 'x');
@@ -67,7 +66,6 @@ TEST(LogFile, RotatesAtItsLimitKeepingOneOldFile) {
     struct stat info {};
     ASSERT_EQ(::stat(file.parent_path().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
-    fs::remove_all(folder);
 }
 
 }  // namespace

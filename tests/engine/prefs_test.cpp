@@ -16,6 +16,7 @@
 #include <string>
 
 #include "engine/Log.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -26,14 +27,7 @@ using engine::PreferenceStore;
 
 class PrefsTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::path(::testing::TempDir()) / "prefs-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-        file_ = dir_ / "sub" / "prefs.db";
-        log_.SetEcho(false);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
+    void SetUp() override { log_.SetEcho(false); }
 
     int Errors() const {
         int n = 0;
@@ -48,8 +42,12 @@ class PrefsTest : public ::testing::Test {
         return out;
     }
 
-    fs::path dir_;
-    fs::path file_;
+    // Run as root, some tests hand the folder to an ordinary user, who must reach it: the
+    // system's folder is open to all, a build's folder may sit under a private home.
+    const testsupport::TempFolder folder_{
+        "prefs", geteuid() == 0 ? fs::path(P_tmpdir) : fs::temp_directory_path()};
+    const fs::path& dir_ = folder_.path();
+    fs::path file_ = dir_ / "sub" / "prefs.db";
     Log log_;
 };
 

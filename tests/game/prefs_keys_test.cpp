@@ -18,6 +18,7 @@
 #include "engine/Prefs.h"
 #include "engine/World.h"
 #include "engine/backend/headless/HeadlessBackend.h"
+#include "support/TempFolder.h"
 
 using namespace engine;
 
@@ -157,10 +158,7 @@ TEST(PrefsPayout, EachSetFlagAddsOneWithItsOwnSaveResetFirst) {
 }
 
 TEST(PrefsDefaults, AFreshInstallIsDurableAfterItsFirstStart) {
-    auto folder = std::filesystem::temp_directory_path() /
-                  ("flitter_prefs_keys_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
+    const testsupport::TempFolder folder("prefs-keys");
     auto file = folder / "prefs.db";
     {
         HeadlessBackend backend;
@@ -196,7 +194,6 @@ TEST(PrefsDefaults, AFreshInstallIsDurableAfterItsFirstStart) {
                                                                         {"P", 0},
                                                                         {"Reset", 3},
                                                                         {"Sound", 0}}));
-    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -9,14 +9,12 @@
 
 #include "services/AnalyticsService.h"
 #include "services/PushService.h"
+#include "support/TempFolder.h"
 
 namespace {
 
-struct TempFolder {
-    std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                 ("flitter_shell_services_" + std::to_string(::getpid()));
-    TempFolder() { std::filesystem::remove_all(path); }
-    ~TempFolder() { std::filesystem::remove_all(path); }
+struct TempFolder : testsupport::TempFolder {
+    TempFolder() : testsupport::TempFolder("shell-services") {}
 };
 
 std::vector<nlohmann::json> ReadLines(const std::filesystem::path& file) {
@@ -28,7 +26,7 @@ std::vector<nlohmann::json> ReadLines(const std::filesystem::path& file) {
 
 TEST(ShellServices, RecordsGoToMemoryAndOneJsonLineEachInTheDataFolder) {
     TempFolder folder;
-    auto file = folder.path / "records" / "analytics.jsonl";  // the folder is made on demand
+    auto file = folder.path() / "records" / "analytics.jsonl";  // the folder is made on demand
     {
         services::SandboxAnalyticsService analytics(file);
         analytics.Activate();
@@ -41,7 +39,7 @@ TEST(ShellServices, RecordsGoToMemoryAndOneJsonLineEachInTheDataFolder) {
     }
     {
         // A later run appends.
-        services::SandboxPushService push(folder.path / "records" / "push.jsonl");
+        services::SandboxPushService push(folder.path() / "records" / "push.jsonl");
         push.Initialize("5f1c2b7e-8d3a-4c6f-9b2e-7a4d1e0c3f91");
         services::SandboxAnalyticsService again(file);
         again.LogEvent("RewardCounter", "RewardCounter", 1);
@@ -62,16 +60,15 @@ TEST(ShellServices, RecordsGoToMemoryAndOneJsonLineEachInTheDataFolder) {
                                         {"value", 3}}));
     EXPECT_EQ(lines[2]["name"], "RewardCounter");
 
-    auto pushLines = ReadLines(folder.path / "records" / "push.jsonl");
+    auto pushLines = ReadLines(folder.path() / "records" / "push.jsonl");
     ASSERT_EQ(pushLines.size(), 1u);
     EXPECT_EQ(pushLines[0]["appId"], "5f1c2b7e-8d3a-4c6f-9b2e-7a4d1e0c3f91");
 }
 
 TEST(ShellServices, AFileThatCannotBeWrittenKeepsRecordsInMemory) {
     TempFolder folder;
-    std::filesystem::create_directories(folder.path);
     // A folder where the file should be.
-    auto blocked = folder.path / "push.jsonl";
+    auto blocked = folder.path() / "push.jsonl";
     std::filesystem::create_directories(blocked);
     services::SandboxPushService push(blocked);
     EXPECT_NE(push.records().fileError(), "");

@@ -10,6 +10,7 @@
 #include "engine/Ui.h"
 #include "engine/backend/headless/HeadlessBackend.h"
 #include "scenes/art/Artwork.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -38,9 +39,8 @@ TEST(FirstSceneLevel, TheAskedLevelIsStoredBeforeTheFirstSceneIsBuilt) {
         SCOPED_TRACE(std::string(c.scene) + " level " +
                      (c.level ? std::to_string(*c.level) : "none") +
                      (c.storedBefore ? ", returning" : ", first start"));
-        const fs::path data =
-            fs::temp_directory_path() / ("flitter-first-scene-test-" + std::to_string(::getpid()));
-        fs::remove_all(data);
+        const testsupport::TempFolder folder("first-scene");
+        const fs::path data = folder / "data";
         engine::HeadlessBackend backend;
         app::GameAppOptions options;
         options.dataFolder = data;
@@ -67,7 +67,6 @@ TEST(FirstSceneLevel, TheAskedLevelIsStoredBeforeTheFirstSceneIsBuilt) {
             ASSERT_TRUE(image && image->sprite);
             EXPECT_TRUE(image->sprite->name.starts_with(c.scenery)) << image->sprite->name;
         }
-        fs::remove_all(data);
     }
 }
 

@@ -23,6 +23,7 @@
 #include "engine/Prefs.h"
 #include "engine/backend/headless/HeadlessBackend.h"
 #include "scenes/art/Artwork.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -107,18 +108,14 @@ class ScreenLayout : public ::testing::TestWithParam<bool> {
     }
 
     void SetUp() override {
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("flitter-layout-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder_);
         // A closed local port: the ad configuration falls back to the shipped document at once
         // instead of after a name lookup that takes its own time.
         std::ofstream(folder_ / "settings.json")
             << R"({"adConfigUrl": "http://127.0.0.1:9/ads.json"})";
     }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
 
     inline static std::shared_ptr<const art::Artwork> artwork_;
-    std::filesystem::path folder_;
+    const testsupport::TempFolder folder_{"layout"};
 };
 
 TEST_P(ScreenLayout, EveryTileAndButtonOfTheGameScreenIsOnTheScreenAndUncovered) {

@@ -19,6 +19,7 @@
 #include "engine/World.h"
 #include "engine/backend/headless/HeadlessBackend.h"
 #include "services/LocalNotifications.h"
+#include "support/TempFolder.h"
 
 using namespace services;
 using ::testing::HasSubstr;
@@ -26,18 +27,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Folder {
-    fs::path path;
-    Folder() {
-        std::string pattern = (fs::temp_directory_path() / "flitter-reminders-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
-        path = pattern;
-    }
-    ~Folder() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    fs::path file() const { return path / "notifications.json"; }
+struct Folder : testsupport::TempFolder {
+    Folder() : TempFolder("reminders") {}
+    fs::path file() const { return path() / "notifications.json"; }
 };
 
 constexpr auto kNow = WallClock::time_point(std::chrono::hours(500000));  // in 2027
@@ -168,8 +160,8 @@ TEST(LocalNotifications, AnythingButASmallRegularFileIsLoggedAndStartedAfresh) {
          "is not a regular file", false},
         {"in a data folder that is a link to itself",
          [](const Folder& f) {
-             fs::create_symlink("loop", f.path / "loop");
-             return f.path / "loop" / "notifications.json";
+             fs::create_symlink("loop", f.path() / "loop");
+             return f.path() / "loop" / "notifications.json";
          },
          "Too many levels of symbolic links", false},
     };
@@ -246,7 +238,7 @@ TEST(LocalNotifications, InstancesSharingAFolderLoseNoReminder) {
     EXPECT_EQ(ids.size(), std::size_t{kInstances * kRounds});
     EXPECT_EQ(book.lastId, kInstances * kRounds);
     EXPECT_EQ(book.channels.size(), 1u);
-    EXPECT_EQ(FilesIn(folder.path),
+    EXPECT_EQ(FilesIn(folder.path()),
               (std::set<std::string>{"notifications.json", "notifications.lock"}));
 }
 
@@ -274,16 +266,16 @@ TEST(LocalNotifications, AFailedWriteLeavesTheFileAsItWasAndNoTemporaryFile) {
         return "";
     });
     EXPECT_EQ(engine::ReadSmallRegularFile(folder.file(), 1 << 20).text, before);
-    EXPECT_EQ(FilesIn(folder.path),
+    EXPECT_EQ(FilesIn(folder.path()),
               (std::set<std::string>{"notifications.json", "notifications.lock"}));
 
     // A writer killed before its rename leaves its temporary file: the next change removes it
     // (and only such files).
-    std::ofstream(folder.path / "notifications.json.tmp-Ab12Cd") << "{\"pend";
-    std::ofstream(folder.path / "notifications.json.backup") << "mine";
+    std::ofstream(folder.path() / "notifications.json.tmp-Ab12Cd") << "{\"pend";
+    std::ofstream(folder.path() / "notifications.json.backup") << "mine";
     Reminders r(folder.file());
     r.notifications->SendNotification(Reminder(kNow + std::chrono::hours(4)), "channel_id");
-    EXPECT_EQ(FilesIn(folder.path),
+    EXPECT_EQ(FilesIn(folder.path()),
               (std::set<std::string>{"notifications.json", "notifications.lock",
                                      "notifications.json.backup"}));
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "services/RecordFile.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -15,9 +16,8 @@ namespace fs = std::filesystem;
 // A run that never takes its records (a bot playing a thousand levels) keeps only the latest
 // in memory; the ones not yet taken that are kept come out in order, and the file has them all.
 TEST(RecordFile, ALongRunKeepsTheLatestInMemoryAndEveryOneInTheFile) {
-    const fs::path file =
-        fs::temp_directory_path() / ("flitter-records-" + std::to_string(::getpid()) + ".jsonl");
-    fs::remove(file);
+    const testsupport::TempFolder folder("records");
+    const fs::path file = folder / "records.jsonl";
     constexpr int kAdded = 4 * static_cast<int>(services::RecordFile::kMaxKept) + 5;
     {
         services::RecordFile records(file);
@@ -38,7 +38,6 @@ TEST(RecordFile, ALongRunKeepsTheLatestInMemoryAndEveryOneInTheFile) {
     int lines = 0;
     for (std::string line; std::getline(in, line);) ++lines;
     EXPECT_EQ(lines, kAdded + 2);
-    fs::remove(file);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "services/SandboxProfile.h"
+#include "support/TempFolder.h"
 
 using namespace services;
 using ::testing::HasSubstr;
@@ -89,14 +90,13 @@ TEST(SandboxProfile, AMemberGivenTwiceIsNamedInAWarning) {
                                        HasSubstr("'script[0].outcome' is given more than once")));
     EXPECT_TRUE(ParseSandboxProfile(R"({"networks": {"G": {}, "U": {}}})").warnings.empty());
 
-    const auto file = std::filesystem::temp_directory_path() /
-                      ("flitter-profile-twice-" + std::to_string(::getpid()) + ".json");
+    const testsupport::TempFolder folder("profile-twice");
+    const auto file = folder / "profile.json";
     std::ofstream(file) << R"({"script": [], "script": []})";
     std::vector<std::string> warnings;
     LoadSandboxProfile(file, &warnings);
     EXPECT_THAT(warnings, ::testing::ElementsAre(::testing::AllOf(
                               HasSubstr(file.string()), HasSubstr("member 'script' is given"))));
-    std::filesystem::remove(file);
 }
 
 struct BadCase {
@@ -144,8 +144,8 @@ TEST(SandboxProfile, EveryBadValueIsAnErrorNamingItsMember) {
 }
 
 TEST(SandboxProfile, AFileThatCannotBeTakenNamesTheFile) {
-    const auto folder = std::filesystem::temp_directory_path() / "flitter-profile-test";
-    std::filesystem::create_directories(folder);
+    const testsupport::TempFolder made("profile");
+    const std::filesystem::path& folder = made.path();
     const auto bad = folder / "bad.json";
     std::ofstream(bad) << R"({"networks": {"G": {"native": {"fill": 2}}}})";
     for (const auto& [file, expected] : std::vector<std::pair<std::filesystem::path, std::string>>{
@@ -160,7 +160,6 @@ TEST(SandboxProfile, AFileThatCannotBeTakenNamesTheFile) {
             EXPECT_THAT(e.what(), HasSubstr(expected)) << file;
         }
     }
-    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

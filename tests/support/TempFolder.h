@@ -16,12 +16,12 @@ namespace testsupport {
 class TempFolder {
   public:
     // `tag` says whose folder it is when one is looked at; any '/' in it becomes '-'.
-    explicit TempFolder(std::string tag = "test") {
+    explicit TempFolder(std::string tag = "test", const std::filesystem::path& parent =
+                                                      std::filesystem::temp_directory_path()) {
         for (char& c : tag)
             if (c == '/') c = '-';
         // mkdtemp: a name no other test or run can hold, made 700 at once.
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / ("flitter-" + tag + "-XXXXXX")).string();
+        std::string pattern = (parent / ("flitter-" + tag + "-XXXXXX")).string();
         if (!::mkdtemp(pattern.data()))
             throw std::runtime_error("cannot make a folder like " + pattern + ": " +
                                      std::strerror(errno));
