@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "ads/AdsTestSupport.h"
+#include "support/LocalHttpServer.h"
 
 using adstest::AdsWorld;
 using adstest::Letters;
@@ -35,27 +36,32 @@ std::string DefaultDoc() {
 
 class ConfigServer {
   public:
-    ConfigServer() {
-        server_.Get("/ads.json", [this](const httplib::Request&, httplib::Response& res) {
+    std::string Url(const std::string& path) const { return server_.Url(path); }
+
+    std::atomic<int> requests{0};
+
+  private:
+    void Routes(httplib::Server& s) {
+        s.Get("/ads.json", [this](const httplib::Request&, httplib::Response& res) {
             ++requests;
             res.set_content(RemoteDoc(), "application/json");
         });
-        server_.Get("/missing",
-                    [](const httplib::Request&, httplib::Response& res) { res.status = 404; });
-        server_.Get("/broken", [](const httplib::Request&, httplib::Response& res) {
+        s.Get("/missing",
+              [](const httplib::Request&, httplib::Response& res) { res.status = 404; });
+        s.Get("/broken", [](const httplib::Request&, httplib::Response& res) {
             res.status = 500;
             res.set_content(RemoteDoc(),
                             "application/json");  // a body that comes with an error is not used
         });
-        server_.Get("/page", [](const httplib::Request&, httplib::Response& res) {
+        s.Get("/page", [](const httplib::Request&, httplib::Response& res) {
             res.set_content("<html>Welcome</html>", "text/html");
         });
-        server_.Get("/partial", [](const httplib::Request&, httplib::Response& res) {
+        s.Get("/partial", [](const httplib::Request&, httplib::Response& res) {
             nlohmann::json doc = nlohmann::json::parse(RemoteDoc());
             doc.erase("ironSourceConfig");
             res.set_content(doc.dump(), "application/json");
         });
-        server_.Get("/cut", [](const httplib::Request&, httplib::Response& res) {
+        s.Get("/cut", [](const httplib::Request&, httplib::Response& res) {
             const std::string body = RemoteDoc();
             res.set_content_provider(
                 body.size(), "application/json",
@@ -65,28 +71,13 @@ class ConfigServer {
                     return true;
                 });
         });
-        server_.Get("/slow", [](const httplib::Request&, httplib::Response& res) {
+        s.Get("/slow", [](const httplib::Request&, httplib::Response& res) {
             std::this_thread::sleep_for(std::chrono::seconds(3));
             res.set_content(RemoteDoc(), "application/json");
         });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ~ConfigServer() {
-        server_.stop();
-        thread_.join();
-    }
-    std::string Url(const std::string& path) const {
-        return "http://127.0.0.1:" + std::to_string(port_) + path;
     }
 
-    std::atomic<int> requests{0};
-
-  private:
-    httplib::Server server_;
-    int port_ = 0;
-    std::thread thread_;
+    testsupport::LocalHttpServer server_{[this](httplib::Server& s) { Routes(s); }};
 };
 
 // Accepts connections on the loopback interface and closes each one without an answer.

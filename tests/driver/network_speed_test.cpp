@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/driver/Driver.h"
+#include "support/LocalHttpServer.h"
 #include "tests/driver/driver_test_support.h"
 
 using nlohmann::json;
@@ -29,35 +30,19 @@ std::string RemoteDoc() {
     return doc.dump();
 }
 
-class ConfigServer {
-  public:
-    ConfigServer() {
-        const std::string doc = RemoteDoc();
-        server_.Get("/fast.json", [doc](const httplib::Request&, httplib::Response& res) {
+// The same document at once and after a wait.
+testsupport::LocalHttpServer::Routes ConfigRoutes() {
+    return [doc = RemoteDoc()](httplib::Server& s) {
+        s.Get("/fast.json", [doc](const httplib::Request&, httplib::Response& res) {
             res.set_content(doc, "application/json");
         });
         // Far longer than the whole run takes without a wait.
-        server_.Get("/slow.json", [doc](const httplib::Request&, httplib::Response& res) {
+        s.Get("/slow.json", [doc](const httplib::Request&, httplib::Response& res) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1500));
             res.set_content(doc, "application/json");
         });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ~ConfigServer() {
-        server_.stop();
-        thread_.join();
-    }
-    std::string Url(const std::string& path) const {
-        return "http://127.0.0.1:" + std::to_string(port_) + path;
-    }
-
-  private:
-    httplib::Server server_;
-    int port_ = 0;
-    std::thread thread_;
-};
+    };
+}
 
 // The answers of one run on a fresh data folder. The reminder's fire time follows the device
 // clock, which starts at the real time, so it is left out.
@@ -83,7 +68,7 @@ std::vector<json> Answers(const std::string& name, const std::string& url) {
 }
 
 TEST(DriverNetwork, ASlowAnswerGivesTheSameRunAsAFastOne) {
-    ConfigServer server;
+    const testsupport::LocalHttpServer server(ConfigRoutes());
     const std::vector<json> fast = Answers("fast", server.Url("/fast.json"));
     const auto started = std::chrono::steady_clock::now();
     const std::vector<json> slow = Answers("slow", server.Url("/slow.json"));

@@ -5,9 +5,11 @@
 #include <httplib.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +19,7 @@
 
 #include "engine/LoadedLibrary.h"
 #include "engine/Log.h"
+#include "support/LocalHttpServer.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -46,6 +49,25 @@ bool CurlMapped() {
     return false;
 }
 
+constexpr const char* kFreshProcess = "FLITTER_HTTP_TEST_FRESH";
+
+// The running test alone in a new run of this program; its exit status.
+int RunAloneInAFreshProcess() {
+    const ::testing::TestInfo& test = *::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string filter =
+        std::string("--gtest_filter=") + test.test_suite_name() + "." + test.name();
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        setenv(kFreshProcess, "1", 1);
+        execl("/proc/self/exe", "/proc/self/exe", filter.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
 int UnusedPort() {
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
@@ -60,25 +82,33 @@ int UnusedPort() {
 
 class HttpTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        log_.SetEcho(false);
-        // One request per connection: a kept-alive connection would hold stop() for seconds.
-        server_.set_keep_alive_max_count(1);
-        server_.Get("/hello", [](const httplib::Request&, httplib::Response& res) {
+    void SetUp() override { log_.SetEcho(false); }
+
+    std::string Url(const std::string& path) const { return server_.Url(path); }
+
+    HttpResponse Fetch(const std::string& url, HttpOptions options = {}) {
+        std::optional<HttpResponse> got;
+        client_.Get(
+            url, [&](const HttpResponse& r) { got = r; }, options);
+        EXPECT_TRUE(PollUntil(client_, [&] { return got.has_value(); })) << url;
+        return got.value_or(HttpResponse{});
+    }
+
+    static void Routes(httplib::Server& s) {
+        s.Get("/hello", [](const httplib::Request&, httplib::Response& res) {
             res.set_content("hello world", "text/plain");
         });
-        server_.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
+        s.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
             res.status = 404;
             res.set_content("no such document", "text/plain");
         });
-        server_.Get("/broken",
-                    [](const httplib::Request&, httplib::Response& res) { res.status = 500; });
-        server_.Get(R"(/bytes/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+        s.Get("/broken", [](const httplib::Request&, httplib::Response& res) { res.status = 500; });
+        s.Get(R"(/bytes/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
             res.set_content(std::string(std::stoul(req.matches[1]), 'b'),
                             "application/octet-stream");
         });
         // No length announced: only counting the bytes as they arrive can stop this one.
-        server_.Get(R"(/chunked/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+        s.Get(R"(/chunked/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
             const std::size_t total = std::stoul(req.matches[1]);
             res.set_chunked_content_provider(
                 "application/octet-stream",
@@ -93,49 +123,24 @@ class HttpTest : public ::testing::Test {
                     return sink.write(piece.data(), piece.size());
                 });
         });
-        server_.Get("/slow", [](const httplib::Request&, httplib::Response& res) {
+        s.Get("/slow", [](const httplib::Request&, httplib::Response& res) {
             std::this_thread::sleep_for(400ms);
             res.set_content("worth the wait", "text/plain");
         });
-        server_.Get("/stall", [](const httplib::Request&, httplib::Response& res) {
+        s.Get("/stall", [](const httplib::Request&, httplib::Response& res) {
             std::this_thread::sleep_for(1500ms);
             res.set_content("too late", "text/plain");
         });
-        server_.Get("/to-hello", [](const httplib::Request&, httplib::Response& res) {
-            res.set_redirect("/hello");
-        });
-        server_.Get("/to-file", [](const httplib::Request&, httplib::Response& res) {
+        s.Get("/to-hello",
+              [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/hello"); });
+        s.Get("/to-file", [](const httplib::Request&, httplib::Response& res) {
             res.set_redirect("file:///etc/hostname");
         });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        ASSERT_GT(port_, 0);
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        const auto deadline = Clock::now() + 5s;
-        while (!server_.is_running() && Clock::now() < deadline) std::this_thread::sleep_for(1ms);
-        ASSERT_TRUE(server_.is_running());
-    }
-    void TearDown() override {
-        server_.stop();
-        if (thread_.joinable()) thread_.join();
-    }
-
-    std::string Url(const std::string& path) const {
-        return "http://127.0.0.1:" + std::to_string(port_) + path;
-    }
-
-    HttpResponse Fetch(const std::string& url, HttpOptions options = {}) {
-        std::optional<HttpResponse> got;
-        client_.Get(
-            url, [&](const HttpResponse& r) { got = r; }, options);
-        EXPECT_TRUE(PollUntil(client_, [&] { return got.has_value(); })) << url;
-        return got.value_or(HttpResponse{});
     }
 
     engine::Log log_;
     HttpClient client_{log_};
-    httplib::Server server_;
-    std::thread thread_;
-    int port_ = 0;
+    testsupport::LocalHttpServer server_{Routes};
 };
 
 TEST_F(HttpTest, OutcomesByCase) {
@@ -308,8 +313,13 @@ TEST_F(HttpTest, CancelledRequestsNeverReportAndCallbacksMayReenter) {
 TEST_F(HttpTest, LibcurlIsLetGoWhileNoRequestIsLeftAndOpenedAgainForTheNext) {
     // Where libraries are not closed, the requests still run through each opening and closing.
     const bool closes = engine::LoadedLibrary::kCloses;
-    if (closes && CurlMapped())
-        GTEST_SKIP() << "libcurl was kept mapped by an earlier test in this process";
+    if (closes && CurlMapped()) {
+        // An earlier test in this process kept libcurl for the rest of the run (a dropped
+        // transfer may leave it a thread): the same test again in a process of its own.
+        ASSERT_EQ(std::getenv(kFreshProcess), nullptr) << "libcurl is mapped in a fresh process";
+        EXPECT_EQ(RunAloneInAFreshProcess(), 0);
+        return;
+    }
     auto expectMapped = [&](bool mapped) {
         if (closes) {
             EXPECT_EQ(CurlMapped(), mapped);
@@ -357,25 +367,23 @@ TEST(HttpTls, SelfSignedServerIsRefused) {
         "' -out '" + cert + "' >/dev/null 2>&1";
     ASSERT_EQ(std::system(make.c_str()), 0);
 
-    httplib::SSLServer server(cert.c_str(), key.c_str());
-    ASSERT_TRUE(server.is_valid());
-    server.Get("/", [](const httplib::Request&, httplib::Response& res) {
-        res.set_content("secret", "text/plain");
-    });
-    const int port = server.bind_to_any_port("127.0.0.1");
-    std::thread thread([&] { server.listen_after_bind(); });
-    const auto deadline = Clock::now() + 5s;
-    while (!server.is_running() && Clock::now() < deadline) std::this_thread::sleep_for(1ms);
-
-    engine::Log log;
-    log.SetEcho(false);
-    HttpClient client(log);
+    auto tls = std::make_unique<httplib::SSLServer>(cert.c_str(), key.c_str());
+    ASSERT_TRUE(tls->is_valid());
     std::optional<HttpResponse> got;
-    client.Get("https://127.0.0.1:" + std::to_string(port) + "/",
-               [&](const HttpResponse& r) { got = r; });
-    EXPECT_TRUE(PollUntil(client, [&] { return got.has_value(); }));
-    server.stop();
-    thread.join();
+    {
+        const testsupport::LocalHttpServer server(
+            [](httplib::Server& s) {
+                s.Get("/", [](const httplib::Request&, httplib::Response& res) {
+                    res.set_content("secret", "text/plain");
+                });
+            },
+            std::move(tls), "https");
+        engine::Log log;
+        log.SetEcho(false);
+        HttpClient client(log);
+        client.Get(server.Url("/"), [&](const HttpResponse& r) { got = r; });
+        EXPECT_TRUE(PollUntil(client, [&] { return got.has_value(); }));
+    }
 
     ASSERT_TRUE(got.has_value());
     EXPECT_FALSE(got->ok());
