@@ -1,6 +1,5 @@
 #pragma once
 // The world: every object, the scenes, the frame loop and the services components reach.
-#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -13,6 +12,7 @@
 
 #include "engine/Focus.h"
 #include "engine/Http.h"
+#include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/Platform.h"
@@ -27,19 +27,6 @@ namespace engine {
 class Button;
 class Toggle;
 class ScreenFitCanvas;
-
-// Key levels as the platform last reported them; Escape is the back key.
-class Input {
-  public:
-    bool GetKey(KeyCode key) const { return held_[Index(key)]; }
-    bool GetKeyDown(KeyCode key) const { return downThisFrame_[Index(key)]; }
-
-  private:
-    friend class World;
-    static std::size_t Index(KeyCode key) { return static_cast<std::size_t>(key); }
-    std::array<bool, kKeyCodeCount> held_{};
-    std::array<bool, kKeyCodeCount> downThisFrame_{};
-};
 
 // The app as the platform sees it.
 class Application {
@@ -65,7 +52,7 @@ struct WorldConfig {
     std::filesystem::path logFile;    // empty: none
     bool echoLog = true;
     std::uint64_t seed = 0x5eed;
-    std::string packageId = "com.flitter.butterfly";
+    std::string identifier;  // the app's own, for the platform (a store page, say)
     std::string version = "1.0.0";
 
     // In memory, no log echo: what unit tests want.

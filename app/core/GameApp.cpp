@@ -39,7 +39,7 @@ GameApp::GameApp(engine::Backend& backend, const GameAppOptions& options)
     config.logFile = dataFolder_ / "flitter.log";
     config.echoLog = options.echoLog;
     config.seed = options.seed;
-    config.packageId = settings_.packageId;
+    config.identifier = settings_.packageId;
     config.version = settings_.version;
     world_ = std::make_unique<engine::World>(backend, config);
     wallClock_ = options.wallClock ? options.wallClock

@@ -1,6 +1,7 @@
 #pragma once
 // The app as one piece: settings, the world with its services, the service stand-ins and the
-// scenes. The headless driver and the desktop window both run it on their own back end.
+// scenes. Every program (the headless driver, the desktop window, the page, the screenshots)
+// runs it on its own back end.
 #include <cstdint>
 #include <filesystem>
 #include <functional>

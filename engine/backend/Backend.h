@@ -1,8 +1,8 @@
 #pragma once
 // The seam between the engine and a platform: frame timing, input, screen, audio output, and
 // the platform's own services (reachability, the data folder, opening an address, quitting).
-// The headless and desktop back ends implement it; a new platform implements it once and
-// everything above the engine runs unchanged.
+// The headless, desktop (SDL2) and web back ends implement it; a new platform implements it once
+// and everything above the engine runs unchanged.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
