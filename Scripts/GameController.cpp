@@ -3,8 +3,8 @@
 #include <string>
 
 #include "Scripts/Ads_Interface.h"
-#include "Scripts/DDOL_Manager.h"
 #include "Scripts/GamePlay.h"
+#include "Scripts/Game_Popups.h"
 #include "Scripts/Prefs_Keys.h"
 #include "engine/World.h"
 
@@ -48,11 +48,8 @@ void GameController::Awake() {
 void GameController::Start() {
     if (auto* ads = Ads_Interface::Current()) ads->DestroyAndLoadAgainBanner(false, false);
 
-    if (auto* ddol = DDOL_Manager::Instance) {
-        for (const auto* panel : {&Level_Complete_Panel, &Game_Over_Panel, &WatchAdsForHint_Panel,
-                                  &WatchAdsForReset_Panel, &Pause_Panel, &Setting_Panel})
-            StartCoroutine(ddol->Fade_Out_Pop_Up(*panel));
-    }
+    for (const Game_Popup& popup : Game_Popups)
+        Popup_Steps(*this, &(this->*popup.panel), {Popup_Effect::Fade_Out});
 
     if (auto* line = world().Find("Line")) {
         if (auto* renderer = line->GetComponent<engine::LineRenderer>())

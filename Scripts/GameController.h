@@ -216,15 +216,6 @@ class GameController : public engine::Component {
     bool Register_Panel_Steps();
     [[maybe_unused]] bool panelStepsRegistered_ = Register_Panel_Steps();
 
-    // The effects the handlers are made of; each is skipped while its owner does not exist.
-    static void Banner_Call(bool showAgain);
-    static void Music_Switch(bool IsOn);
-    static void Click_Sound();
-    static void Hold_Timer(bool held);
-    void Normal_Speed();
-    void Set_IsResume();
-    void Fade_In_Panel(const engine::Ref<engine::GameObject>& panel);
-    void Fade_Out_Panel(const engine::Ref<engine::GameObject>& panel);
     // The two offers differ only in their panel and the payout flag their ad sets.
     void Close_Offer(const engine::Ref<engine::GameObject>& panel);
     void Accept_Offer(const engine::Ref<engine::GameObject>& panel, bool GamePlay::*payoutFlag);

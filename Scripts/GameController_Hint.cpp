@@ -14,16 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "Scripts/Ads_Interface.h"
-#include "Scripts/DDOL_Manager.h"
 #include "Scripts/GameController.h"
 #include "Scripts/GamePlay.h"
-#include "Scripts/MusicBase.h"
+#include "Scripts/Game_Popups.h"
 #include "Scripts/Pair_Grid.h"
 #include "Scripts/Prefs_Keys.h"
 #include "Scripts/SoundBase.h"
 #include "Scripts/Tile_Controller.h"
-#include "Scripts/Timer.h"
 #include "engine/World.h"
 
 namespace {
@@ -126,11 +123,9 @@ void GameController::Hint_Request() {
     const int hints = prefs.GetInt(Prefs_Keys::Hint);
     if (hints < 1) {
         world().log().Info("Watch video panel set active here");
-        if (auto* music = MusicBase::Instance) music->BackGround_Music_On_Off(false);
-        if (auto* ads = Ads_Interface::Current()) ads->DestroyAndLoadAgainBanner(true, false);
-        if (auto* ddol = DDOL_Manager::Instance)
-            StartCoroutine(ddol->Fade_In_Pop_Up(WatchAdsForHint_Panel));
-        if (auto* timer = Timer::Inst) timer->IsTimerStop = true;
+        Popup_Steps(*this, &WatchAdsForHint_Panel,
+                    {Popup_Effect::Music_Off, Popup_Effect::Banner_Reload, Popup_Effect::Fade_In,
+                     Popup_Effect::Hold});
         return;
     }
 

@@ -14,15 +14,12 @@
 #include <utility>
 #include <vector>
 
-#include "Scripts/Ads_Interface.h"
-#include "Scripts/DDOL_Manager.h"
 #include "Scripts/GameController.h"
 #include "Scripts/GamePlay.h"
-#include "Scripts/MusicBase.h"
+#include "Scripts/Game_Popups.h"
 #include "Scripts/Prefs_Keys.h"
 #include "Scripts/SoundBase.h"
 #include "Scripts/Tile_Controller.h"
-#include "Scripts/Timer.h"
 #include "engine/World.h"
 
 namespace {
@@ -238,14 +235,14 @@ void GameController::Level_Complete() {
     if (levelCompleted_) return;
     levelCompleted_ = true;
 
-    if (auto* ads = Ads_Interface::Current()) ads->DestroyAndLoadAgainBanner(true, false);
-    if (auto* music = MusicBase::Instance) music->BackGround_Music_On_Off(false);
-    SoundBase::PlayOnce(&SoundBase::winsound);
-    if (auto* timer = Timer::Inst) timer->IsTimerStop = true;
     // The texts show the level just played: the stored level is raised only below.
-    if (auto* board = GamePlay::Inst) board->Set_Text_Cmplt(Score);
-    if (auto* ddol = DDOL_Manager::Instance)
-        StartCoroutine(ddol->Fade_In_Pop_Up(Level_Complete_Panel));
+    Popup_Steps(*this, &Level_Complete_Panel,
+                {Popup_Effect::Banner_Reload, Popup_Effect::Music_Off,
+                 [] { SoundBase::PlayOnce(&SoundBase::winsound); }, Popup_Effect::Hold,
+                 [this] {
+                     if (auto* board = GamePlay::Inst) board->Set_Text_Cmplt(Score);
+                 },
+                 Popup_Effect::Fade_In});
     auto& prefs = world().prefs();
     // No save of its own: it becomes durable with the next save (and our store writes at once).
     // The largest level is the last: one more would wrap round to a negative level.

@@ -4,9 +4,8 @@
 #include <cmath>
 #include <utility>
 
-#include "Scripts/DDOL_Manager.h"
 #include "Scripts/GameController.h"
-#include "Scripts/MusicBase.h"
+#include "Scripts/Game_Popups.h"
 #include "Scripts/Prefs_Keys.h"
 #include "Scripts/SoundBase.h"
 #include "Scripts/Tile_Controller.h"
@@ -406,10 +405,8 @@ void GamePlay::SuffleCardButton() {
         SuffleDone();
         Invoke("Wait_Enable_Btn", 0.5f);
     } else {
-        if (MusicBase* music = MusicBase::Instance) music->BackGround_Music_On_Off(false);
-        if (DDOL_Manager* ddol = DDOL_Manager::Instance; ddol && controller)
-            StartCoroutine(ddol->Fade_In_Pop_Up(controller->WatchAdsForReset_Panel));
-        if (Timer* timer = Timer::Inst) timer->IsTimerStop = true;
+        Popup_Steps(*this, controller ? &controller->WatchAdsForReset_Panel : nullptr,
+                    {Popup_Effect::Music_Off, Popup_Effect::Fade_In, Popup_Effect::Hold});
     }
 }
 

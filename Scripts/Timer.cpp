@@ -1,9 +1,9 @@
 #include "Scripts/Timer.h"
 
 #include "Scripts/Ads_Interface.h"
-#include "Scripts/DDOL_Manager.h"
 #include "Scripts/GameController.h"
 #include "Scripts/GamePlay.h"
+#include "Scripts/Game_Popups.h"
 #include "Scripts/MusicBase.h"
 #include "Scripts/SoundBase.h"
 #include "engine/Audio.h"
@@ -34,14 +34,18 @@ void Timer::Update() {
 }
 
 void Timer::TimeOut() {
-    if (auto* ads = Ads_Interface::Current()) ads->DestroyAndLoadAgainBanner(true, false);
-    SoundBase::PlayOnce(&SoundBase::gameover);
-    if (MusicBase* music = MusicBase::Instance)
-        if (music->Music) music->Music->SetEnabled(false);
     GameController* controller = GameController::instance;
-    if (GamePlay* board = GamePlay::Inst) board->Set_Text_Cmplt(controller ? controller->Score : 0);
-    if (DDOL_Manager* ddol = DDOL_Manager::Instance; ddol && controller)
-        StartCoroutine(ddol->Fade_In_Pop_Up(controller->Game_Over_Panel));
+    Popup_Steps(*this, controller ? &controller->Game_Over_Panel : nullptr,
+                {Popup_Effect::Banner_Reload, [] { SoundBase::PlayOnce(&SoundBase::gameover); },
+                 [] {
+                     if (MusicBase* music = MusicBase::Instance)
+                         if (music->Music) music->Music->SetEnabled(false);
+                 },
+                 [controller] {
+                     if (GamePlay* board = GamePlay::Inst)
+                         board->Set_Text_Cmplt(controller ? controller->Score : 0);
+                 },
+                 Popup_Effect::Fade_In});
     Invoke("Wait_Ads", 1.0f);
 }
 

@@ -16,6 +16,7 @@
 #include "Scripts/DDOL_Manager.h"
 #include "Scripts/GameController.h"
 #include "Scripts/GamePlay.h"
+#include "Scripts/Game_Popups.h"
 #include "Scripts/LoadingManager.h"
 #include "Scripts/Prefs_Keys.h"
 #include "app/desktop/Desktop.h"
@@ -175,14 +176,9 @@ int main(int argc, char** argv) {
             s.Save("board");
             GameController* c = GameController::instance;
             if (GamePlay* g = GamePlay::Inst) g->Set_Text_Cmplt(1);
-            if (c) {
-                s.Popup(c->Pause_Panel, "pause");
-                s.Popup(c->Setting_Panel, "settings");
-                s.Popup(c->Level_Complete_Panel, "level-complete");
-                s.Popup(c->Game_Over_Panel, "game-over");
-                s.Popup(c->WatchAdsForHint_Panel, "offer-hint");
-                s.Popup(c->WatchAdsForReset_Panel, "offer-shuffle");
-            }
+            if (c)
+                for (const Game_Popup& popup : Game_Popups)
+                    s.Popup(c->*popup.panel, std::string(popup.label));
             s.Shown(s.world().FindIncludingInactive("Loader"), "ad-loader");
             if (DDOL_Manager* ddol = DDOL_Manager::Instance) {
                 s.Popup(ddol->Exit_Panel, "exit");

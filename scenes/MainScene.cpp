@@ -4,11 +4,13 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Scripts/Canvas_Scaler.h"
 #include "Scripts/GameController.h"
 #include "Scripts/GamePlay.h"
+#include "Scripts/Game_Popups.h"
 #include "Scripts/Itween_Manager.h"
 #include "Scripts/Prefs_Keys.h"
 #include "Scripts/Tile_Controller.h"
@@ -151,23 +153,22 @@ engine::GameObject& Highlight(engine::World& world, engine::GameObject& parent, 
     return o;
 }
 
-void BuildMain(engine::World& world, const SceneConfig& config) {
-    const engine::ScreenSize screen = world.screen();
-    const bool tall = GamePlay::IsTallScreen(screen.width, screen.height);
-    const bool portrait = screen.height > screen.width;
-    const widgets::Art art = config.art.get();
-    const art::Scenery scenery =
-        SceneryOf(GamePlay::BandOf(world.prefs().GetInt(Prefs_Keys::Current_Level)));
+// The board builder with its board, the highlights, the connecting line, the flying copies,
+// the flight paths and the fly-away templates.
+struct Board_Parts {
+    GamePlay& gamePlay;
+    engine::GameObject& rect;
+    engine::GameObject& board;
+    engine::GameObject &blue1, &blue2, &hint1, &hint2;
+    engine::Image &forAnim1, &forAnim2;
+    std::vector<engine::Ref<engine::WaypointPath>> allPaths;
+    engine::GameObject& butterflyParent;
+    std::vector<engine::SpriteRef> butterflies;
+    std::vector<engine::Prefab> flyAway;
+};
 
-    // Root canvas: a 1920 x 1080 reference that follows the height on tall screens and the
-    // width on wide ones; a portrait screen follows its width, so the board keeps its width.
-    engine::GameObject& canvas = world.CreateObject("Canvas");
-    auto& scaler = canvas.AddComponent<engine::ScreenFitCanvas>();
-    scaler.referenceResolution = {1920, 1080};
-    scaler.matchWidthOrHeight = tall && !portrait ? 1.0f : 0.0f;
-    scaler.Apply();
-    // Following the height would leave a portrait phone a canvas too narrow for the board.
-    if (!portrait) canvas.AddComponent<Canvas_Scaler>();
+Board_Parts BuildBoard(engine::World& world, engine::GameObject& canvas, widgets::Art art,
+                       bool portrait, art::Scenery scenery) {
     const engine::Vec2 canvasSize = canvas.transform().size();
 
     // Tiles show the butterfly on its card; the fly-away copies show it alone.
@@ -301,7 +302,36 @@ void BuildMain(engine::World& world, const SceneConfig& config) {
             follower.destroyAtEnd = true;
         });
     }
+    return {gamePlay,
+            rect,
+            board,
+            blue1,
+            blue2,
+            hint1,
+            hint2,
+            forAnim1,
+            forAnim2,
+            std::move(allPaths),
+            butterflyParent,
+            std::move(butterflies),
+            std::move(flyAway)};
+}
 
+// The left column (a strip over the board on a portrait screen): the level and the score, the
+// timer bar, the hint and shuffle buttons with their counters, pause and settings.
+struct Left_Column_Parts {
+    engine::Text &levelText, &scoreText;
+    engine::GameObject& timerObject;
+    engine::ProgressBar& slider;
+    engine::Button& hintButton;
+    engine::Text& hintCount;
+    engine::Button& resetButton;
+    engine::Text& resetCount;
+    engine::Button &pauseButton, &settingButton;
+};
+
+Left_Column_Parts BuildLeftColumn(engine::World& world, engine::GameObject& canvas,
+                                  widgets::Art art, bool portrait) {
     engine::GameObject& column = world.CreateObject("Left_Column", &canvas.transform());
     column.transform().Stretch();
     // Wide: a column within +-400 of the middle, as short as the widest screen allows.
@@ -374,86 +404,93 @@ void BuildMain(engine::World& world, const SceneConfig& config) {
                    {680, kStripY - 40});
     engine::Button& settingButton = widgets::ArtButton(world, settingObject, art, "Settings",
                                                        look(art::Tone::Secondary, art::Icon::Gear));
+    return {levelText, scoreText,   timerObject, slider,      hintButton,
+            hintCount, resetButton, resetCount,  pauseButton, settingButton};
+}
 
-    engine::GameObject& controllerObject =
-        world.CreateObject("GameController", &canvas.transform());
-    auto& controller = controllerObject.AddComponent<GameController>();
-    auto& timer = timerObject.AddComponent<Timer>();
+// What a popup's card is built with: its buttons carry their handlers' names and are bound to
+// them as they are made; the texts and marks it makes are handed to their owners.
+struct Card_Context {
+    engine::World& world;
+    widgets::Art art;
+    GameController& controller;
+    GamePlay& gamePlay;
 
-    // Popups last, so that they draw over everything. The panel buttons carry their handlers'
-    // names; they are bound with the rest of the wiring.
-    const art::Rgb bad = art::ColourOf(art::Tone::Secondary);
-    const art::Rgb plain = art::ColourOf(art::Tone::Plain);
-    const art::Rgb gold = art::ColourOf(art::Tone::Gold);
-    auto button = [&](engine::GameObject& parent, std::string name, std::string caption,
-                      engine::Vec3 at, art::Tone tone, art::Icon icon,
-                      engine::Vec2 size = {320, 120}) -> engine::Button& {
-        return widgets::ArtButton(world, parent, std::move(name), std::move(caption), at, size, art,
-                                  {tone, icon, widgets::IconAt::Left, kCaptionSize});
-    };
+    engine::Button& Button(engine::GameObject& parent, std::string_view name, std::string caption,
+                           engine::Vec3 at, art::Tone tone, art::Icon icon,
+                           void (GameController::*handler)(),
+                           engine::Vec2 size = {320, 120}) const {
+        engine::Button& button =
+            widgets::ArtButton(world, parent, std::string(name), std::move(caption), at, size, art,
+                               {tone, icon, widgets::IconAt::Left, kCaptionSize});
+        Bounce(button, controller, handler);
+        return button;
+    }
+};
 
-    // Taller than the other cards: the native ad sits in it under the buttons.
-    Popup complete =
-        BuildPopup(world, canvas, "Level_Complete_Panel", "Well done!", art, gold, {960, 780});
-    engine::Text& stage1 =
-        Label(world, complete.content, "Stage1", "", {0, 170, 0}, 48, kInk, true);
-    engine::Text& score1 = Label(world, complete.content, "Score1", "", {0, 70, 0}, 48);
-    engine::Button& nextButton = button(complete.content, "Next_Btn", "Next", {0, -100, 0},
-                                        art::Tone::Primary, art::Icon::Next, {280, 120});
-    engine::Button& completeRetry = button(complete.content, "Retry_Btn", "Retry", {-300, -100, 0},
-                                           art::Tone::Plain, art::Icon::Retry, {260, 120});
-    engine::Button& completeHome = button(complete.content, "Home_Btn", "Home", {300, -100, 0},
-                                          art::Tone::Plain, art::Icon::Home, {260, 120});
-    BuildNativeAdArea(world, complete.content, -250);
+void Level_Complete_Card(const Card_Context& c, const Game_Popup&, engine::GameObject& content) {
+    c.gamePlay.Stage1 =
+        Label(c.world, content, "Stage1", "", {0, 170, 0}, 48, kInk, true).refAs<engine::Text>();
+    c.gamePlay.Score1 = Label(c.world, content, "Score1", "", {0, 70, 0}, 48).refAs<engine::Text>();
+    c.Button(content, "Next_Btn", "Next", {0, -100, 0}, art::Tone::Primary, art::Icon::Next,
+             &GameController::Next_Btn_Click, {280, 120});
+    c.Button(content, "Retry_Btn", "Retry", {-300, -100, 0}, art::Tone::Plain, art::Icon::Retry,
+             &GameController::Retry_Btn_Click, {260, 120});
+    c.Button(content, "Home_Btn", "Home", {300, -100, 0}, art::Tone::Plain, art::Icon::Home,
+             &GameController::Home_Btn_Click, {260, 120});
+    BuildNativeAdArea(c.world, content, -250);
+}
 
-    Popup over = BuildPopup(world, canvas, "Game_Over_Panel", "Time is up", art, bad);
-    engine::Text& stage = Label(world, over.content, "Stage", "", {0, 110, 0}, 44, kInk, true);
-    engine::Text& score = Label(world, over.content, "Score", "", {0, 10, 0}, 44);
-    engine::Button& overRetry = button(over.content, "Retry_Btn", "Retry", {-200, -160, 0},
-                                       art::Tone::Primary, art::Icon::Retry);
-    engine::Button& overHome =
-        button(over.content, "Home_Btn", "Home", {200, -160, 0}, art::Tone::Plain, art::Icon::Home);
+void Game_Over_Card(const Card_Context& c, const Game_Popup&, engine::GameObject& content) {
+    c.gamePlay.Stage =
+        Label(c.world, content, "Stage", "", {0, 110, 0}, 44, kInk, true).refAs<engine::Text>();
+    c.gamePlay.Score = Label(c.world, content, "Score", "", {0, 10, 0}, 44).refAs<engine::Text>();
+    c.Button(content, "Retry_Btn", "Retry", {-200, -160, 0}, art::Tone::Primary, art::Icon::Retry,
+             &GameController::Retry_Btn_Click);
+    c.Button(content, "Home_Btn", "Home", {200, -160, 0}, art::Tone::Plain, art::Icon::Home,
+             &GameController::Home_Btn_Click);
+}
 
-    Popup hintOffer =
-        BuildPopup(world, canvas, "WatchAdsForHint_Panel", "Out of hints", art, plain);
-    if (engine::Image* icon =
-            widgets::Picture(world, hintOffer.content, "Icon", {0, 120, 0}, {110, 110},
-                             art ? art->IconOf(art::Icon::Bulb) : nullptr))
-        icon->color = widgets::ColorOf(gold);
-    Label(world, hintOffer.content, "Message", "Watch a video for one more hint?", {0, 10, 0}, 40);
-    engine::Button& hintWatch = button(hintOffer.content, "Watch_Ads_Hint", "Watch",
-                                       {-200, -160, 0}, art::Tone::Gold, art::Icon::Video);
-    engine::Button& hintClose =
-        button(hintOffer.content, "Watch_Ads_Hint_Close", "No, thanks", {210, -160, 0},
-               art::Tone::Plain, art::Icon::Close, {380, 120});
+void Offer_Card(const Card_Context& c, const Game_Popup& popup, engine::GameObject& content,
+                art::Icon icon, std::string message, void (GameController::*watch)(),
+                void (GameController::*close)()) {
+    if (engine::Image* picture = widgets::Picture(c.world, content, "Icon", {0, 120, 0}, {110, 110},
+                                                  c.art ? c.art->IconOf(icon) : nullptr))
+        picture->color = widgets::ColorOf(art::ColourOf(art::Tone::Gold));
+    Label(c.world, content, "Message", std::move(message), {0, 10, 0}, 40);
+    c.Button(content, popup.accept, "Watch", {-200, -160, 0}, art::Tone::Gold, art::Icon::Video,
+             watch);
+    c.Button(content, popup.back, "No, thanks", {210, -160, 0}, art::Tone::Plain, art::Icon::Close,
+             close, {380, 120});
+}
 
-    Popup resetOffer =
-        BuildPopup(world, canvas, "WatchAdsForReset_Panel", "Out of shuffles", art, plain);
-    if (engine::Image* icon =
-            widgets::Picture(world, resetOffer.content, "Icon", {0, 120, 0}, {110, 110},
-                             art ? art->IconOf(art::Icon::Shuffle) : nullptr))
-        icon->color = widgets::ColorOf(gold);
-    Label(world, resetOffer.content, "Message", "Watch a video for one more shuffle?", {0, 10, 0},
-          40);
-    engine::Button& resetWatch = button(resetOffer.content, "Watch_Ads_Reset", "Watch",
-                                        {-200, -160, 0}, art::Tone::Gold, art::Icon::Video);
-    engine::Button& resetClose =
-        button(resetOffer.content, "Watch_Ads_Reset_Close", "No, thanks", {210, -160, 0},
-               art::Tone::Plain, art::Icon::Close, {380, 120});
+void Hint_Offer_Card(const Card_Context& c, const Game_Popup& popup, engine::GameObject& content) {
+    Offer_Card(c, popup, content, art::Icon::Bulb, "Watch a video for one more hint?",
+               &GameController::Watch_Ads_Hint_Click, &GameController::Watch_Ads_Hint_Close_Click);
+}
 
-    Popup pause = BuildPopup(world, canvas, "Pause_Panel", "Paused", art, plain);
-    engine::Button& resumeButton = button(pause.content, "Resume_Btn", "Resume", {0, 60, 0},
-                                          art::Tone::Primary, art::Icon::Play, {400, 120});
-    engine::Button& pauseHome = button(pause.content, "Home_Btn", "Home", {-200, -120, 0},
-                                       art::Tone::Plain, art::Icon::Home);
-    engine::Button& quitButton = button(pause.content, "Quit_Btn", "Quit", {200, -120, 0},
-                                        art::Tone::Secondary, art::Icon::Exit);
+void Reset_Offer_Card(const Card_Context& c, const Game_Popup& popup, engine::GameObject& content) {
+    Offer_Card(c, popup, content, art::Icon::Shuffle, "Watch a video for one more shuffle?",
+               &GameController::Watch_Ads_Reset_Click,
+               &GameController::Watch_Ads_Reset_Close_Click);
+}
 
-    Popup settings = BuildPopup(world, canvas, "Setting_Panel", "Settings", art, plain);
-    engine::Button& musicSwitch = button(settings.content, "Music_On_Off_Btn", "Music",
-                                         {-200, 40, 0}, art::Tone::Primary, art::Icon::Music);
-    engine::Button& soundSwitch = button(settings.content, "Sound_On_Off_Btn", "Sound",
-                                         {200, 40, 0}, art::Tone::Primary, art::Icon::Sound);
+void Pause_Card(const Card_Context& c, const Game_Popup& popup, engine::GameObject& content) {
+    c.Button(content, popup.back, "Resume", {0, 60, 0}, art::Tone::Primary, art::Icon::Play,
+             &GameController::Resume_Btn_Click, {400, 120});
+    c.Button(content, "Home_Btn", "Home", {-200, -120, 0}, art::Tone::Plain, art::Icon::Home,
+             &GameController::Home_Btn_Click);
+    c.Button(content, "Quit_Btn", "Quit", {200, -120, 0}, art::Tone::Secondary, art::Icon::Exit,
+             &GameController::Quit_Btn_Click);
+}
+
+void Settings_Card(const Card_Context& c, const Game_Popup& popup, engine::GameObject& content) {
+    engine::Button& musicSwitch =
+        c.Button(content, "Music_On_Off_Btn", "Music", {-200, 40, 0}, art::Tone::Primary,
+                 art::Icon::Music, &GameController::Music_On_Off_Btn_Click);
+    engine::Button& soundSwitch =
+        c.Button(content, "Sound_On_Off_Btn", "Sound", {200, 40, 0}, art::Tone::Primary,
+                 art::Icon::Sound, &GameController::Sound_On_Off_Btn_Click);
     // The off marks sit on the switches; the board builder and the switches share them. Each is
     // a slash over the switch's icon, clear of its caption.
     auto offMark = [&](engine::Button& on, std::string name) -> engine::GameObject& {
@@ -462,7 +499,7 @@ void BuildMain(engine::World& world, const SceneConfig& config) {
         for (engine::Transform* child : on.transform().children())
             if (child->gameObject().name() == "Icon") at = child->localPosition;
         engine::GameObject& mark =
-            Child(world, on.gameObject(), std::move(name), at, {size.y * 0.72f, 10});
+            Child(c.world, on.gameObject(), std::move(name), at, {size.y * 0.72f, 10});
         mark.transform().localRotationZ = -45;
         auto& image = mark.AddComponent<engine::Image>();
         image.color = kOffMark;
@@ -472,9 +509,89 @@ void BuildMain(engine::World& world, const SceneConfig& config) {
     };
     engine::GameObject& musicOff = offMark(musicSwitch, "MusicOff_icon");
     engine::GameObject& soundOff = offMark(soundSwitch, "SoundOff_icon");
-    engine::Button& settingsClose = button(settings.content, "Setting_Panel_Close", "Close",
-                                           {0, -160, 0}, art::Tone::Secondary, art::Icon::Close);
+    c.Button(content, popup.back, "Close", {0, -160, 0}, art::Tone::Secondary, art::Icon::Close,
+             &GameController::Setting_Panel_Close_Click);
+    c.gamePlay.SoundOff_icon = soundOff.ref();
+    c.gamePlay.MusicOff_icon = musicOff.ref();
+    c.controller.Music_Off = musicOff.ref();
+    c.controller.Sound_Off = soundOff.ref();
+}
 
+// Each popup's card, in the table's order: its title, its header's tone, its size, its content.
+struct Card {
+    engine::Ref<engine::GameObject> GameController::*panel;
+    const char* title;
+    art::Tone header;
+    engine::Vec2 size;
+    void (*content)(const Card_Context&, const Game_Popup&, engine::GameObject&);
+};
+constexpr engine::Vec2 kCardSize{960, 640};
+constexpr std::array<Card, Game_Popups.size()> kCards{{
+    // Taller than the other cards: the native ad sits in it under the buttons.
+    {&GameController::Level_Complete_Panel,
+     "Well done!",
+     art::Tone::Gold,
+     {960, 780},
+     Level_Complete_Card},
+    {&GameController::Game_Over_Panel, "Time is up", art::Tone::Secondary, kCardSize,
+     Game_Over_Card},
+    {&GameController::WatchAdsForHint_Panel, "Out of hints", art::Tone::Plain, kCardSize,
+     Hint_Offer_Card},
+    {&GameController::WatchAdsForReset_Panel, "Out of shuffles", art::Tone::Plain, kCardSize,
+     Reset_Offer_Card},
+    {&GameController::Pause_Panel, "Paused", art::Tone::Plain, kCardSize, Pause_Card},
+    {&GameController::Setting_Panel, "Settings", art::Tone::Plain, kCardSize, Settings_Card},
+}};
+static_assert(
+    [] {
+        for (std::size_t i = 0; i < Game_Popups.size(); ++i)
+            if (kCards[i].panel != Game_Popups[i].panel) return false;
+        return true;
+    }(),
+    "every popup of the table has its card, in the table's order");
+
+// Popups last, so that they draw over everything.
+void BuildPopups(const Card_Context& c, engine::GameObject& canvas) {
+    for (std::size_t i = 0; i < Game_Popups.size(); ++i) {
+        const Game_Popup& popup = Game_Popups[i];
+        const Card& card = kCards[i];
+        Popup built = BuildPopup(c.world, canvas, std::string(popup.name), card.title, c.art,
+                                 art::ColourOf(card.header), card.size);
+        card.content(c, popup, built.content);
+        c.controller.*popup.panel = built.panel.ref();
+    }
+}
+
+void BuildMain(engine::World& world, const SceneConfig& config) {
+    const engine::ScreenSize screen = world.screen();
+    const bool tall = GamePlay::IsTallScreen(screen.width, screen.height);
+    const bool portrait = screen.height > screen.width;
+    const widgets::Art art = config.art.get();
+    const art::Scenery scenery =
+        SceneryOf(GamePlay::BandOf(world.prefs().GetInt(Prefs_Keys::Current_Level)));
+
+    // Root canvas: a 1920 x 1080 reference that follows the height on tall screens and the
+    // width on wide ones; a portrait screen follows its width, so the board keeps its width.
+    engine::GameObject& canvas = world.CreateObject("Canvas");
+    auto& scaler = canvas.AddComponent<engine::ScreenFitCanvas>();
+    scaler.referenceResolution = {1920, 1080};
+    scaler.matchWidthOrHeight = tall && !portrait ? 1.0f : 0.0f;
+    scaler.Apply();
+    // Following the height would leave a portrait phone a canvas too narrow for the board.
+    if (!portrait) canvas.AddComponent<Canvas_Scaler>();
+
+    Board_Parts board = BuildBoard(world, canvas, art, portrait, scenery);
+    const Left_Column_Parts column = BuildLeftColumn(world, canvas, art, portrait);
+
+    engine::GameObject& controllerObject =
+        world.CreateObject("GameController", &canvas.transform());
+    auto& controller = controllerObject.AddComponent<GameController>();
+    auto& timer = column.timerObject.AddComponent<Timer>();
+
+    BuildPopups({world, art, controller, board.gamePlay}, canvas);
+
+    // The wiring of the board builder, the controller and the timer.
+    GamePlay& gamePlay = board.gamePlay;
     gamePlay.Tiles = [](engine::GameObject& tile) {
         auto& image = tile.AddComponent<engine::Image>();
         image.color = kTileColor;
@@ -497,66 +614,38 @@ void BuildMain(engine::World& world, const SceneConfig& config) {
     gamePlay.nighen_twelve = boardPicture("nighen_twelve", art::Scenery::Dusk);
     gamePlay.ten_fourteen = boardPicture("ten_fourteen", art::Scenery::Night);
     gamePlay.Start_Pos = {0, 0, kStartPosZ};
-    gamePlay.Board = board.ref();
-    gamePlay.Butterfly_Sprites = butterflies;
-    gamePlay.HintText = hintCount.refAs<engine::Text>();
-    gamePlay.ResetText = resetCount.refAs<engine::Text>();
-    gamePlay.Level_Text = levelText.refAs<engine::Text>();
-    gamePlay.Score_Text = scoreText.refAs<engine::Text>();
-    gamePlay.Stage = stage.refAs<engine::Text>();
-    gamePlay.Score = score.refAs<engine::Text>();
-    gamePlay.Stage1 = stage1.refAs<engine::Text>();
-    gamePlay.Score1 = score1.refAs<engine::Text>();
-    gamePlay.SoundOff_icon = soundOff.ref();
-    gamePlay.MusicOff_icon = musicOff.ref();
-    gamePlay.S = rect.ref();
+    gamePlay.Board = board.board.ref();
+    gamePlay.Butterfly_Sprites = board.butterflies;
+    gamePlay.HintText = column.hintCount.refAs<engine::Text>();
+    gamePlay.ResetText = column.resetCount.refAs<engine::Text>();
+    gamePlay.Level_Text = column.levelText.refAs<engine::Text>();
+    gamePlay.Score_Text = column.scoreText.refAs<engine::Text>();
+    gamePlay.S = board.rect.ref();
 
-    controller.Blue1 = blue1.ref();
-    controller.Blue2 = blue2.ref();
-    controller.Hint1 = hint1.ref();
-    controller.Hint2 = hint2.ref();
-    controller.Hint_Btn = hintButton.refAs<engine::Button>();
-    controller.Reset_Btn = resetButton.refAs<engine::Button>();
+    controller.Blue1 = board.blue1.ref();
+    controller.Blue2 = board.blue2.ref();
+    controller.Hint1 = board.hint1.ref();
+    controller.Hint2 = board.hint2.ref();
+    controller.Hint_Btn = column.hintButton.refAs<engine::Button>();
+    controller.Reset_Btn = column.resetButton.refAs<engine::Button>();
     controller.L_4_Box = L_4_Box;
     controller.L_5_Box = L_5_Box;
     controller.L_26_Box = L_26_Box;
-    controller.Level_Complete_Panel = complete.panel.ref();
-    controller.Game_Over_Panel = over.panel.ref();
-    controller.WatchAdsForHint_Panel = hintOffer.panel.ref();
-    controller.WatchAdsForReset_Panel = resetOffer.panel.ref();
-    controller.Pause_Panel = pause.panel.ref();
-    controller.Setting_Panel = settings.panel.ref();
-    controller.ForAnim1 = forAnim1.refAs<engine::Image>();
-    controller.ForAnim2 = forAnim2.refAs<engine::Image>();
-    controller.anim_Butter = std::move(flyAway);
-    controller.Parent = butterflyParent.ref();
-    controller.All_Path = std::move(allPaths);
-    controller.Music_Off = musicOff.ref();
-    controller.Sound_Off = soundOff.ref();
+    controller.ForAnim1 = board.forAnim1.refAs<engine::Image>();
+    controller.ForAnim2 = board.forAnim2.refAs<engine::Image>();
+    controller.anim_Butter = std::move(board.flyAway);
+    controller.Parent = board.butterflyParent.ref();
+    controller.All_Path = std::move(board.allPaths);
 
-    timer.slider = slider.refAs<engine::ProgressBar>();
+    timer.slider = column.slider.refAs<engine::ProgressBar>();
 
-    Bind(hintButton, controller, &GameController::OnClkHintBtn);
-    Bind(resetButton, gamePlay, &GamePlay::SuffleCardButton);
+    Bind(column.hintButton, controller, &GameController::OnClkHintBtn);
+    Bind(column.resetButton, gamePlay, &GamePlay::SuffleCardButton);
 
     // The panel buttons bounce before they act; the hint and shuffle buttons act on the board
     // at once, like the tiles.
-    Bounce(pauseButton, controller, &GameController::Pause_Btn_Click);
-    Bounce(settingButton, controller, &GameController::Setting_Btn_Click);
-    Bounce(quitButton, controller, &GameController::Quit_Btn_Click);
-    for (engine::Button* home : {&completeHome, &overHome, &pauseHome})
-        Bounce(*home, controller, &GameController::Home_Btn_Click);
-    for (engine::Button* retry : {&completeRetry, &overRetry})
-        Bounce(*retry, controller, &GameController::Retry_Btn_Click);
-    Bounce(nextButton, controller, &GameController::Next_Btn_Click);
-    Bounce(resumeButton, controller, &GameController::Resume_Btn_Click);
-    Bounce(musicSwitch, controller, &GameController::Music_On_Off_Btn_Click);
-    Bounce(soundSwitch, controller, &GameController::Sound_On_Off_Btn_Click);
-    Bounce(settingsClose, controller, &GameController::Setting_Panel_Close_Click);
-    Bounce(hintWatch, controller, &GameController::Watch_Ads_Hint_Click);
-    Bounce(hintClose, controller, &GameController::Watch_Ads_Hint_Close_Click);
-    Bounce(resetWatch, controller, &GameController::Watch_Ads_Reset_Click);
-    Bounce(resetClose, controller, &GameController::Watch_Ads_Reset_Close_Click);
+    Bounce(column.pauseButton, controller, &GameController::Pause_Btn_Click);
+    Bounce(column.settingButton, controller, &GameController::Setting_Btn_Click);
 }
 
 }  // namespace

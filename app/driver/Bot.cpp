@@ -8,6 +8,7 @@
 #include "Scripts/DDOL_Manager.h"
 #include "Scripts/GameController.h"
 #include "Scripts/GamePlay.h"
+#include "Scripts/Game_Popups.h"
 #include "Scripts/LoadingManager.h"
 #include "Scripts/Prefs_Keys.h"
 #include "Scripts/Timer.h"
@@ -165,20 +166,31 @@ json Driver::BotLevel(bool accept) {
         // decline it, once, and wait until it has gone. A second press would start a second
         // fade-out, which can hide a later offer for good.
         const bool adArmed = AdsManager::Instance && !AdsManager::Instance->RewardAdsLoaded.empty();
+        // The first popup of the kind, in the table's order, that the action took.
+        auto anyOf = [&](Popup_Kind kind, auto act) {
+            for (const Game_Popup& popup : Game_Popups)
+                if (popup.kind == kind &&
+                    act(g->*popup.panel, std::string(popup.accept), std::string(popup.back)))
+                    return true;
+            return false;
+        };
         if (accept && adArmed &&
-            (WatchOffer(g->WatchAdsForHint_Panel, "Watch_Ads_Hint") ||
-             WatchOffer(g->WatchAdsForReset_Panel, "Watch_Ads_Reset"))) {
+            anyOf(Popup_Kind::Offer,
+                  [&](const auto& panel, const std::string& watch, const std::string&) {
+                      return WatchOffer(panel, watch);
+                  })) {
             ++accepted;
             continue;
         }
-        if (LeavePanel(g->WatchAdsForHint_Panel, "Watch_Ads_Hint_Close") ||
-            LeavePanel(g->WatchAdsForReset_Panel, "Watch_Ads_Reset_Close")) {
+        auto leave = [&](const auto& panel, const std::string&, const std::string& back) {
+            return LeavePanel(panel, back);
+        };
+        if (anyOf(Popup_Kind::Offer, leave)) {
             ++declined;
             continue;
         }
         // A panel that holds the game (opened before the run or by a stray press): back to play.
-        if (LeavePanel(g->Pause_Panel, "Resume_Btn") ||
-            LeavePanel(g->Setting_Panel, "Setting_Panel_Close") ||
+        if (anyOf(Popup_Kind::Over_Play, leave) ||
             (DDOL_Manager::Instance &&
              LeavePanel(DDOL_Manager::Instance->Exit_Panel, "Exit_No_Btn")))
             continue;
@@ -242,10 +254,10 @@ json Driver::BotLevel(bool accept) {
         w.RunFor(1.2);  // the level end asks for its interstitial 1 s after the panel
         WaitForAd();
         // An offer opened as the level ended lies over its panel.
-        if (GameController* g = GameController::instance) {
-            LeavePanel(g->WatchAdsForHint_Panel, "Watch_Ads_Hint_Close");
-            LeavePanel(g->WatchAdsForReset_Panel, "Watch_Ads_Reset_Close");
-        }
+        if (GameController* g = GameController::instance)
+            for (const Game_Popup& popup : Game_Popups)
+                if (popup.kind == Popup_Kind::Offer)
+                    LeavePanel(g->*popup.panel, std::string(popup.back));
     }
     if (result == "won") line["next"] = PressIfPressable("Next_Btn") ? "Next_Btn" : "none";
     if (result == "lost") line["next"] = PressIfPressable("Retry_Btn") ? "Retry_Btn" : "none";

@@ -4,6 +4,7 @@
 #include "Scripts/DDOL_Manager.h"
 #include "Scripts/GameController.h"
 #include "Scripts/GamePlay.h"
+#include "Scripts/Game_Popups.h"
 #include "Scripts/LoadingManager.h"
 #include "Scripts/MusicBase.h"
 #include "Scripts/Prefs_Keys.h"
@@ -233,9 +234,9 @@ json StateJson(engine::World& world, const std::vector<std::string>& playedClips
                         if (tile && tile->transform().localPosition == h->transform().localPosition)
                             hinted.push_back(tile->name());
         s["hinted"] = hinted;
-        for (const auto& p : {g->Level_Complete_Panel, g->Game_Over_Panel, g->WatchAdsForHint_Panel,
-                              g->WatchAdsForReset_Panel, g->Pause_Panel, g->Setting_Panel})
-            if (p && p->activeInHierarchy()) panels.push_back(p->name());
+        for (const Game_Popup& popup : Game_Popups)
+            if (const auto& p = g->*popup.panel; p && p->activeInHierarchy())
+                panels.push_back(p->name());
     }
     if (GamePlay* b = GamePlay::Inst) {
         s["band"] = BandName(b->band());

@@ -13,6 +13,7 @@
 #include "Scripts/DDOL_Manager.h"
 #include "Scripts/GameController.h"
 #include "Scripts/GamePlay.h"
+#include "Scripts/Game_Popups.h"
 #include "Scripts/LoadingManager.h"
 #include "Scripts/Prefs_Keys.h"
 #include "app/core/GameApp.h"
@@ -114,12 +115,8 @@ struct Shots {
         run->world().RunFor(1.0);
         // The texts the level's end writes on its two panels.
         if (GamePlay* g = GamePlay::Inst) g->Set_Text_Cmplt(1);
-        Popup(*run, c->Pause_Panel, "pause");
-        Popup(*run, c->Setting_Panel, "settings");
-        Popup(*run, c->Level_Complete_Panel, "level-complete");
-        Popup(*run, c->Game_Over_Panel, "game-over");
-        Popup(*run, c->WatchAdsForHint_Panel, "offer-hint");
-        Popup(*run, c->WatchAdsForReset_Panel, "offer-shuffle");
+        for (const Game_Popup& popup : Game_Popups)
+            Popup(*run, c->*popup.panel, std::string(popup.label));
         if (engine::GameObject* loader = run->world().FindIncludingInactive("Loader")) {
             loader->SetActive(true);
             run->world().RunFrames(2);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Scripts/Game_Popups.h"
 #include "game/board_fixture.h"
 
 namespace {
@@ -43,8 +44,8 @@ TEST(MainScene, PicturesAndTheirFlyAwayTemplatesInTheSameOrder) {
 TEST(MainScene, TheSixPopupsStartHiddenWithABackdropAndAContentGroup) {
     MainScreen screen;
     GameController& g = screen.controller();
-    for (const auto* panel : {&g.Level_Complete_Panel, &g.Game_Over_Panel, &g.WatchAdsForHint_Panel,
-                              &g.WatchAdsForReset_Panel, &g.Pause_Panel, &g.Setting_Panel}) {
+    for (const Game_Popup& row : Game_Popups) {
+        const auto* panel = &(g.*row.panel);
         ASSERT_TRUE(*panel);
         engine::GameObject& p = **panel;
         EXPECT_FALSE(p.activeSelf()) << p.name();

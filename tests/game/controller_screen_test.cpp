@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Scripts/DDOL_Manager.h"
+#include "Scripts/Game_Popups.h"
 #include "game/controller_fixture.h"
 
 namespace {
@@ -15,9 +16,9 @@ using controller_test::Game;
 using controller_test::Options;
 
 std::vector<engine::GameObject*> Popups(GameController& gc) {
-    return {gc.Level_Complete_Panel.get(),  gc.Game_Over_Panel.get(),
-            gc.WatchAdsForHint_Panel.get(), gc.WatchAdsForReset_Panel.get(),
-            gc.Pause_Panel.get(),           gc.Setting_Panel.get()};
+    std::vector<engine::GameObject*> popups;
+    for (const Game_Popup& row : Game_Popups) popups.push_back((gc.*row.panel).get());
+    return popups;
 }
 
 float ContentAlpha(engine::GameObject& panel) {
