@@ -137,7 +137,7 @@ void GameController::Hint_Request() {
     Right_LIST.clear();
     Possible.clear();
 
-    switch (GamePlay::BandOf(prefs.GetInt(Prefs_Keys::Current_Level))) {
+    switch (board->band()) {
         case GamePlay::Band::Five_Eight:
             MyHint_less_4level();
             break;
@@ -246,7 +246,7 @@ void GameController::Band_Search(int rows, int columns, int edgeRows, bool small
 void GameController::All_Possible(int r, int c) {
     const GamePlay* gamePlay = GamePlay::Inst;
     if (!gamePlay) return;
-    const GamePlay::Band band = GamePlay::BandOf(world().prefs().GetInt(Prefs_Keys::Current_Level));
+    const GamePlay::Band band = gamePlay->band();
     All_Possible(r, c, Search_Board(*gamePlay, GamePlay::Rows(band), GamePlay::Columns(band)));
 }
 

@@ -246,11 +246,14 @@ void GameController::Level_Complete() {
     auto& prefs = world().prefs();
     // No save of its own: it becomes durable with the next save (and our store writes at once).
     // The largest level is the last: one more would wrap round to a negative level.
-    const int level = prefs.GetInt(Prefs_Keys::Current_Level);
+    // The level this board was built for: another tab may have stored a later one meanwhile,
+    // which stays.
+    const GamePlay* board = GamePlay::Inst;
+    const int level = board ? board->PlayedLevel() : prefs.GetInt(Prefs_Keys::Current_Level);
     if (Prefs_Keys::OneMore(level) == level)
         world().log().Warning("Current_Level " + std::to_string(level) +
                               " is the last level; it stays.");
-    else
+    else if (level + 1 > prefs.GetInt(Prefs_Keys::Current_Level))
         prefs.SetInt(Prefs_Keys::Current_Level, level + 1);
     Invoke("Wait_Ads", 1.0f);
 }

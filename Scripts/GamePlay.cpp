@@ -190,6 +190,7 @@ void GamePlay::Start() {
     if (MusicOff_icon) MusicOff_icon->SetActive(prefs.GetInt(Prefs_Keys::Music) != 1);
 
     const int level = StoredLevel();
+    level_ = level;
     band_ = BandOf(level);
     const engine::SpriteRef backgrounds[4] = {Five_eight, seven_ten, nighen_twelve, ten_fourteen};
     if (transform().childCount() > 1)
@@ -363,7 +364,7 @@ void GamePlay::Set_Random() {
 }
 
 void GamePlay::Set_Text_Cmplt(int score) {
-    const std::string level = std::to_string(StoredLevel());
+    const std::string level = std::to_string(level_);
     if (Stage) Stage->text = "Stage\n" + level;
     if (Score) Score->text = "Score\n" + std::to_string(score);
     if (Stage1) Stage1->text = "Level" + level + "Complete";

@@ -101,6 +101,9 @@ class GamePlay : public engine::Component {
 
     // The band this board was built for (valid once the scene has started).
     Band band() const { return band_; }
+    // The level this board was built for: the stored level may move on meanwhile, when
+    // another copy of the game (another tab) wins a level.
+    int PlayedLevel() const { return level_; }
 
     // Sets S's corner offsets for a screen; shapes outside the listed ranges leave S alone.
     static void FitRect(engine::Transform& rect, int width, int height);
@@ -111,6 +114,7 @@ class GamePlay : public engine::Component {
     void ReachAcrossGaps(int rows, int columns, engine::Vec2 tileSize);
 
     Band band_ = Band::Five_Eight;
+    int level_ = 0;
     bool tall_ = false;
 
     // What tile k of CardToSet rests with, looked up again only when that slot holds another

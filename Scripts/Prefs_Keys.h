@@ -47,6 +47,15 @@ constexpr float SwitchVolume(int stored) {
 // Start-up defaults routine. Players may be null (their volume step is then skipped).
 template <Store S>
 void StartupDefaults(S& store, engine::AudioSource* musicPlayer, engine::AudioSource* soundPlayer) {
+    // Where copies of the game share one storage (tabs), progress only moves on, counts spent
+    // or earned in each all count, and a one-time flag once set stays set.
+    if constexpr (requires { store.MergeAs(Hint, S::Merge::Count); }) {
+        store.MergeAs(Current_Level, S::Merge::Highest);
+        store.MergeAs(Hint, S::Merge::Count);
+        store.MergeAs(Reset, S::Merge::Count);
+        for (std::string_view flag : {FirstTimeUser, HintScreen, P})
+            store.MergeAs(flag, S::Merge::Highest);
+    }
     if (!store.HasKey(FirstTimeUser)) {
         // No save of their own: the "Music" default below makes them durable on a fresh install.
         store.SetInt(FirstTimeUser, 1);

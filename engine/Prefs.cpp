@@ -1,6 +1,7 @@
 #include "engine/Prefs.h"
 
 #include <utility>
+#include <vector>
 
 #include "engine/Log.h"
 #include "engine/Text.h"
@@ -34,15 +35,47 @@ bool PreferenceStore::SetInt(std::string_view key, int value) {
     else
         values_.emplace(key, value);
     if (!wantsFile_) return true;
-    if (!storage_) return false;  // told once at open: this run keeps values in memory only
-    return storage_->Set(key, value);
+    return Stored(key, storage_ && storage_->Set(key, value));
+}
+
+bool PreferenceStore::Stored(std::string_view key, bool stored) {
+    // Without a storage the failure was told once at open: this run keeps values in memory.
+    if (!stored) {
+        unsaved_.emplace(key);
+        return false;
+    }
+    if (const auto found = unsaved_.find(key); found != unsaved_.end()) unsaved_.erase(found);
+    // The storage works: what it refused before is tried again with it.
+    if (!unsaved_.empty() && !retrying_) RetryUnsaved();
+    return true;
+}
+
+bool PreferenceStore::RetryUnsaved() {
+    if (!storage_ || unsaved_.empty()) return unsaved_.empty();
+    retrying_ = true;
+    const std::vector<std::string> keys(unsaved_.begin(), unsaved_.end());
+    for (const std::string& key : keys) {
+        const auto value = values_.find(key);
+        // A key deleted meanwhile is not stored, nor wanted.
+        const bool stored =
+            value == values_.end() ? storage_->Delete(key) : storage_->Set(key, value->second);
+        if (stored)
+            unsaved_.erase(key);
+        else
+            break;  // the storage still refuses: the rest waits for the next try
+    }
+    retrying_ = false;
+    return unsaved_.empty();
+}
+
+void PreferenceStore::MergeAs(std::string_view key, Merge how) {
+    if (storage_) storage_->MergeAs(key, how);
 }
 
 bool PreferenceStore::DeleteKey(std::string_view key) {
     if (const auto found = values_.find(key); found != values_.end()) values_.erase(found);
     if (!wantsFile_) return true;
-    if (!storage_) return false;  // told once at open: this run keeps values in memory only
-    return storage_->Delete(key);
+    return Stored(key, storage_ && storage_->Delete(key));
 }
 
 void PreferenceStore::Save() {

@@ -11,11 +11,17 @@
 // PreferenceStore::Batch.
 //
 // The memory copy belongs to this handle: another handle's (or process's) later writes to the
-// same file show here only after a reopen. One store per file per run.
+// same file show here only after a reopen. One store per file per run. In the browser, where
+// several tabs share one storage, the copy follows the other tabs' writes as they are told of,
+// and each key's Merge says how another tab's change meets this one's.
+//
+// A write that does not reach the storage is kept in memory and tried again (RetryUnsaved, and
+// with every later write); Unsaved() tells the game, which says so on screen.
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -42,6 +48,18 @@ class PreferenceStore {
     // Writes are durable already; this folds the journal into the main file.
     void Save();
     std::vector<std::pair<std::string, int>> All() const;  // sorted by key
+
+    // How a key's value meets another copy's change to it (another tab's): the latest write
+    // wins; the highest value wins (progress that only moves on); or both copies' changes
+    // count (a count spent or earned in one tab and in another). Latest unless told.
+    enum class Merge { Latest, Highest, Count };
+    void MergeAs(std::string_view key, Merge how);
+
+    // True while a value written is not in the storage: its write failed, or there is no
+    // storage to write to. The value is kept for the run.
+    bool Unsaved() const { return !unsaved_.empty(); }
+    // Tries the writes that did not reach the storage again; true when none is left.
+    bool RetryUnsaved();
     const std::filesystem::path& File() const { return file_; }
     // False when writes do not reach the file: it could not be used at all (values in memory
     // only), or it can only be read (read-only file or folder, a store of a newer version).
@@ -77,6 +95,8 @@ class PreferenceStore {
         // needs neither.
         virtual void Begin() {}
         virtual void Commit() {}
+        // Only a storage that other copies write to meanwhile needs to know.
+        virtual void MergeAs(std::string_view /*key*/, Merge /*how*/) {}
     };
 
   private:
@@ -90,6 +110,12 @@ class PreferenceStore {
     bool wantsFile_;
     Values values_;
     std::unique_ptr<Storage> storage_;
+    // Keeps the outcome of a write of `key` and, once the storage takes writes again, retries
+    // the ones it refused; returns `stored`.
+    bool Stored(std::string_view key, bool stored);
+
+    std::set<std::string, std::less<>> unsaved_;  // keys whose value is not in the storage
+    bool retrying_ = false;
     int batches_ = 0;          // Batches alive
     bool saveWanted_ = false;  // a Save asked for inside one
 };

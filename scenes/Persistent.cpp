@@ -17,6 +17,7 @@
 #include "Scripts/SoundBase.h"
 #include "engine/Ui.h"
 #include "engine/World.h"
+#include "scenes/UnsavedNotice.h"
 #include "scenes/Widgets.h"
 #include "scenes/art/Artwork.h"
 #include "services/AppMetrica.h"
@@ -291,6 +292,7 @@ engine::GameObject& BuildPersistent(engine::World& world, const SceneConfig& con
             manager.loadingPanelShown = [] { return LoadingManager::Loading_Panel_Shown(); };
         },
         "AdsManager", {}, nullptr);
+    BuildUnsavedNotice(world, config.art.get());
 
     return root;
 }

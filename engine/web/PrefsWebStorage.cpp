@@ -4,15 +4,23 @@
 // A full quota or storage the browser blocks (private modes, site settings) reports the write
 // as not saved, as a read-only store does natively.
 //
+// Other tabs of the page write the same items. Their writes reach this copy as the browser's
+// storage events tell of them, and a write here first looks at the item: when another tab
+// changed it since this copy last saw it, the two changes are merged by the key's rule (the
+// higher level stays; both tabs' spent and earned counts count). The items stay as they were,
+// so a build that does not merge reads them as before.
+//
 // Under node (flitter-run.js) there is no local storage: the values are kept in a JSON file at
 // the store's path instead, so runs on one data folder follow each other as the native ones do.
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <utility>
 
 #include "engine/Files.h"
 #include "engine/Log.h"
@@ -54,6 +62,45 @@ EM_JS(int, flitter_storage_dump, (const char* prefix), {
 EM_JS(void, flitter_storage_take, (char* buffer, int size), {
     stringToUTF8(Module.flitterStorageText, buffer, size + 1);
     Module.flitterStorageText = "";
+});
+// Another tab's change to an item of `prefix` calls flitter_storage_changed(storage); the
+// changes wait in a list that flitter_storage_changes takes.
+EM_JS(void, flitter_storage_follow, (const char* prefix, void* storage), {
+    var p = UTF8ToString(prefix);
+    Module.flitterStorageFollowers = Module.flitterStorageFollowers || {};
+    var follower = { pending: [] };
+    follower.listener = function(e) {
+        if (e.storageArea !== globalThis.localStorage) return;
+        // A cleared storage (key null) takes nothing away from this copy: it writes again.
+        if (e.key === null || !e.key.startsWith(p)) return;
+        follower.pending.push(e.key.substring(p.length));
+        _flitter_storage_changed(storage);
+    };
+    Module.flitterStorageFollowers[storage] = follower;
+    globalThis.addEventListener("storage", follower.listener);
+});
+EM_JS(void, flitter_storage_unfollow, (void* storage), {
+    var follower = Module.flitterStorageFollowers && Module.flitterStorageFollowers[storage];
+    if (!follower) return;
+    globalThis.removeEventListener("storage", follower.listener);
+    delete Module.flitterStorageFollowers[storage];
+});
+EM_JS(int, flitter_storage_changes, (void* storage), {
+    var follower = Module.flitterStorageFollowers[storage];
+    Module.flitterStorageText = JSON.stringify(follower.pending);
+    follower.pending = [];
+    return lengthBytesUTF8(Module.flitterStorageText);
+});
+// The item's text now; -1 when there is none, -2 when it cannot be read.
+EM_JS(int, flitter_storage_read, (const char* key), {
+    try {
+        var value = globalThis.localStorage.getItem(UTF8ToString(key));
+        if (value === null) return -1;
+        Module.flitterStorageText = value;
+        return lengthBytesUTF8(value);
+    } catch (e) {
+        return -2;
+    }
 });
 EM_JS(int, flitter_storage_write, (const char* key, const char* value), {
     try {
@@ -111,25 +158,127 @@ void ReadItems(const nlohmann::json& items, PreferenceStore::Values& values, Log
 
 class LocalStorage final : public PreferenceStore::Storage {
   public:
-    LocalStorage(std::string prefix, Log& log) : prefix_(std::move(prefix)), log_(log) {}
+    using Merge = PreferenceStore::Merge;
+
+    LocalStorage(std::string prefix, Log& log, PreferenceStore::Values& values)
+        : prefix_(std::move(prefix)), log_(log), values_(values), seen_(values) {
+        flitter_storage_follow(prefix_.c_str(), this);
+    }
+    ~LocalStorage() override { flitter_storage_unfollow(this); }
+    LocalStorage(const LocalStorage&) = delete;
+    LocalStorage& operator=(const LocalStorage&) = delete;
 
     bool Set(std::string_view key, int value) override {
-        return Write(key, std::to_string(value), "write");
+        const int merged = MergedWithStored(key, value);
+        if (!Write(key, std::to_string(merged), "write")) return false;
+        seen_.insert_or_assign(std::string(key), merged);
+        if (merged != value) values_.insert_or_assign(std::string(key), merged);
+        return true;
     }
-    bool Delete(std::string_view key) override { return Write(key, std::nullopt, "delete"); }
+    bool Delete(std::string_view key) override {
+        if (!Write(key, std::nullopt, "delete")) return false;
+        if (const auto found = seen_.find(key); found != seen_.end()) seen_.erase(found);
+        return true;
+    }
+    void MergeAs(std::string_view key, Merge how) override {
+        merges_.insert_or_assign(std::string(key), how);
+    }
+
+    // The changes other tabs made, taken into the memory copy. Each item is read as it is now:
+    // an event may come after this copy has already merged the change it tells of.
+    void TakeChanges() {
+        const auto keys =
+            nlohmann::json::parse(TakeText(flitter_storage_changes(this)), nullptr, false);
+        if (!keys.is_array()) return;
+        for (const auto& name : keys) {
+            if (!name.is_string()) continue;
+            const std::string key = name.get<std::string>();
+            const std::string item = prefix_ + key;
+            const int bytes = flitter_storage_read(item.c_str());
+            // Taken away there: this copy keeps its value, and writes it with its next change.
+            if (bytes == -1) {
+                if (const auto found = seen_.find(key); found != seen_.end()) seen_.erase(found);
+                continue;
+            }
+            if (bytes < 0) continue;
+            const std::optional<int> theirs = ParseInt32(TakeText(bytes));
+            if (!theirs) {
+                log_.Error("preference store: another tab stored \"" + key +
+                           "\" as a value that is not a 32-bit integer; it was not read");
+                continue;
+            }
+            if (const auto seen = seen_.find(key); seen != seen_.end() && seen->second == *theirs)
+                continue;
+            const auto mine = values_.find(key);
+            const int merged =
+                mine == values_.end() ? *theirs : Merged(key, *theirs, mine->second, false);
+            values_.insert_or_assign(key, merged);
+            seen_.insert_or_assign(key, *theirs);
+        }
+    }
 
   private:
+    Merge RuleOf(std::string_view key) const {
+        const auto found = merges_.find(key);
+        return found == merges_.end() ? Merge::Latest : found->second;
+    }
+
+    // This copy's value met with another tab's, by the key's rule. This copy's own change is what
+    // lies between `mine` and the value it last saw stored; for the latest write, `mineIsNewer`
+    // says which of the two came last.
+    int Merged(std::string_view key, int theirs, int mine, bool mineIsNewer) const {
+        const auto seen = seen_.find(key);
+        switch (RuleOf(key)) {
+            case Merge::Latest:
+                break;
+            case Merge::Highest:
+                return std::max(theirs, mine);
+            case Merge::Count: {
+                // Never seen stored: both copies first started at once, with the same values.
+                if (seen == seen_.end()) break;
+                const std::int64_t sum = std::int64_t{theirs} + mine - seen->second;
+                return static_cast<int>(std::clamp<std::int64_t>(sum, INT32_MIN, INT32_MAX));
+            }
+        }
+        return mineIsNewer ? mine : theirs;
+    }
+
+    // The value to write for this copy's `value`: itself, unless another tab changed the item
+    // since this copy saw it (its storage event may not have come yet).
+    int MergedWithStored(std::string_view key, int value) const {
+        const std::string item = prefix_ + std::string(key);
+        const int bytes = flitter_storage_read(item.c_str());
+        if (bytes < 0) return value;
+        const std::optional<int> stored = ParseInt32(TakeText(bytes));
+        if (!stored) return value;
+        if (const auto seen = seen_.find(key); seen != seen_.end() && seen->second == *stored)
+            return value;
+        return Merged(key, *stored, value, true);
+    }
+
     bool Write(std::string_view key, const std::optional<std::string>& value, const char* what) {
         const std::string item = prefix_ + std::string(key);
         const int failed = flitter_storage_write(item.c_str(), value ? value->c_str() : nullptr);
-        if (failed == 0) return true;
-        log_.Error(std::string("preference store: ") + what + " \"" + std::string(key) +
-                   "\" failed: " + TakeText(failed) + " (not saved)");
+        if (failed == 0) {
+            if (std::exchange(failing_, false))
+                log_.Info("preference store: writes reach the browser's local storage again");
+            return true;
+        }
+        const std::string why = TakeText(failed);
+        // Said once while the storage refuses: the store tries again every few seconds.
+        if (!std::exchange(failing_, true))
+            log_.Error(std::string("preference store: ") + what + " \"" + std::string(key) +
+                       "\" failed: " + why + " (not saved)");
         return false;
     }
 
     std::string prefix_;
     Log& log_;
+    PreferenceStore::Values& values_;
+    // What this copy last saw stored, by key: its own writes and the other tabs' it was told of.
+    std::map<std::string, int, std::less<>> seen_;
+    std::map<std::string, Merge, std::less<>> merges_;
+    bool failing_ = false;
 };
 
 // The node stand-in: the values as one JSON object, replaced whole on each write.
@@ -218,7 +367,12 @@ std::unique_ptr<PreferenceStore::Storage> PreferenceStore::OpenStorage(
     }
     ReadItems(nlohmann::json::parse(TakeText(bytes), nullptr, false), values, log,
               "in local storage (" + prefix + ")");
-    return std::make_unique<LocalStorage>(prefix, log);
+    return std::make_unique<LocalStorage>(prefix, log, values);
 }
 
 }  // namespace engine
+
+// Called by the page's script when another tab changed an item of the store `storage`.
+extern "C" EMSCRIPTEN_KEEPALIVE void flitter_storage_changed(void* storage) {
+    static_cast<engine::LocalStorage*>(storage)->TakeChanges();
+}

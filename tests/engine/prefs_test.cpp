@@ -530,7 +530,8 @@ class DiskThatFills {
 };
 
 // A commit that fails says why it failed, not what the clean-up after it complained of; the
-// values written before and after it stay saved.
+// values written before and after it stay saved, and a single write that failed waits and is
+// made with the next write once the disk has room.
 TEST_F(PrefsTest, AFailedCommitLogsItsOwnReason) {
     DiskThatFills disk;
     for (const bool batch : {false, true}) {
@@ -548,9 +549,11 @@ TEST_F(PrefsTest, AFailedCommitLogsItsOwnReason) {
                 store.SetInt("Reset", 2);
             } else {
                 EXPECT_FALSE(store.SetInt("Hint", 2));
+                EXPECT_TRUE(store.Unsaved());
             }
             DiskThatFills::full = false;
             EXPECT_TRUE(store.SetInt("After", 3));
+            EXPECT_FALSE(store.Unsaved());
         }
         std::vector<std::string> errors;
         for (const auto& line : log_.Lines())
@@ -561,7 +564,9 @@ TEST_F(PrefsTest, AFailedCommitLogsItsOwnReason) {
                                    : "preference store: write \"Hint\" failed: database or "
                                      "disk is full");
         PreferenceStore reopened(file_, log_);
-        const std::vector<std::pair<std::string, int>> expected = {{"After", 3}, {"Before", 1}};
+        using Values = std::vector<std::pair<std::string, int>>;
+        const Values expected = batch ? Values{{"After", 3}, {"Before", 1}}
+                                      : Values{{"After", 3}, {"Before", 1}, {"Hint", 2}};
         EXPECT_EQ(reopened.All(), expected);
     }
 }

@@ -66,11 +66,12 @@ export async function serveSite(port = 0) {
 }
 
 // A page of the site in a browser context of its own (its own storage and service worker; or
-// the browser's own with `shared`), with every request checked: one for any other origin is
-// refused and written down in `foreign` (a test then fails on it). close() ends the context.
-export async function openPage(browser, origin, viewport = phone, { shared = false } = {}) {
-  const context = shared ? null : await browser.createBrowserContext();
-  const page = await (context || browser).newPage();
+// the browser's own with `shared`, or one the caller holds in `context`), with every request
+// checked: one for any other origin is refused and written down in `foreign` (a test then fails
+// on it). close() ends the context it made.
+export async function openPage(browser, origin, viewport = phone, { shared = false, context: held } = {}) {
+  const context = shared || held ? null : await browser.createBrowserContext();
+  const page = await (held || context || browser).newPage();
   const foreign = [];
   const allowed = (url) => url.startsWith('data:') || url.startsWith('blob:') ||
     new URL(url).origin === origin;

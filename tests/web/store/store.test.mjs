@@ -1,6 +1,7 @@
 // The preference store on the browser's local storage, in headless Chromium (Debian's
 // chromium, driven by puppeteer-core): values survive a reload and a killed tab, a full quota
-// and blocked storage report writes as not saved, and the write latency is printed.
+// and blocked storage report writes as not saved, two tabs follow each other's writes without
+// losing progress, and the write latency is printed.
 //
 //   node tests/web/store/store.test.mjs BUILD_DIR   (holding flitter-store-page.js and .wasm)
 import { createServer } from 'node:http';
@@ -31,6 +32,9 @@ const page = `<!doctype html><meta charset="utf-8"><title>store</title>
     set: (key, value) => Module.ccall('store_set', 'number', ['string', 'number'], [key, value]) === 1,
     get: (key) => Module.ccall('store_get', 'number', ['string'], [key]),
     has: (key) => Module.ccall('store_has', 'number', ['string'], [key]) === 1,
+    mergeAs: (key, how) => Module.ccall('store_merge_as', null, ['string', 'number'], [key, how]),
+    unsaved: () => Module.ccall('store_unsaved', 'number', [], []) === 1,
+    retry: () => Module.ccall('store_retry', 'number', [], []) === 1,
     writeMs: (n) => Module.ccall('store_write_ms', 'number', ['number'], [n]),
     log: () => Module.ccall('store_log', 'string', [], []),
   };
@@ -144,6 +148,88 @@ test('storage the browser blocks is said once and every write is not saved', asy
   assert.match(opened.log, /local storage cannot be used \(SecurityError: Access is denied.*progress cannot be saved/);
   assert.deepEqual(await tab.evaluate(() => [store.set('Hint', 1), store.get('Hint'), store.log()]), [false, 1, '']);
   await tab.close();
+});
+
+// A tab whose storage events wait while held (a busy tab is told late) and whose writes throw
+// while window.storageFull is set.
+function lateAndFull() {
+  const held = [];
+  let holding = false;
+  const add = window.addEventListener.bind(window);
+  window.addEventListener = (type, listener, ...rest) => {
+    if (type !== 'storage') return add(type, listener, ...rest);
+    return add('storage', (e) => (holding ? held.push(() => listener(e)) : listener(e)), ...rest);
+  };
+  window.holdStorageEvents = () => { holding = true; };
+  window.releaseStorageEvents = () => { holding = false; held.splice(0).forEach((f) => f()); };
+  const setItem = Storage.prototype.setItem;
+  Storage.prototype.setItem = function (key, value) {
+    if (window.storageFull) throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+    return setItem.call(this, key, value);
+  };
+}
+
+async function until(what, check) {
+  for (const end = Date.now() + 10000; Date.now() < end; await new Promise((r) => setTimeout(r, 20)))
+    if (await check()) return;
+  assert.fail(`timed out waiting for ${what}`);
+}
+
+test('two tabs follow each other; progress never moves back and both tabs\' counts count', async () => {
+  const path = '/tabs/prefs.sqlite';
+  const a = await openPage(lateAndFull);
+  const b = await openPage();
+  const kHighest = 1, kCount = 2;
+  for (const tab of [a, b]) {
+    await tab.evaluate((p, highest, count) => {
+      store.open(p);
+      store.mergeAs('Current_Level', highest);
+      store.mergeAs('Hint', count);
+    }, path, kHighest, kCount);
+  }
+  const values = (tab) => tab.evaluate(() => [store.get('Current_Level'), store.get('Hint'), store.get('Music')]);
+  const stored = (tab) => tab.evaluate((p) => ['Current_Level', 'Hint', 'Music'].map(
+    (key) => Number(localStorage.getItem(`${p}#${key}`))), path);
+
+  // Both start for the first time at once: the first values, not twice them.
+  for (const tab of [a, b])
+    await tab.evaluate(() => store.set('Current_Level', 1) && store.set('Hint', 3) && store.set('Music', 1));
+  await until('both tabs alike', async () => (await values(b)).join() === '1,3,1');
+  assert.deepEqual(await stored(a), [1, 3, 1]);
+
+  // B wins two levels, spends a hint and turns the music off; A, not told yet, wins its level
+  // and spends a hint of its own.
+  await a.evaluate(() => holdStorageEvents());
+  await b.evaluate(() => store.set('Current_Level', 3) && store.set('Hint', 2) && store.set('Music', 0));
+  assert.deepEqual(await values(a), [1, 3, 1], 'A has not been told');
+  assert.equal(await a.evaluate(() => store.set('Current_Level', 2) && store.set('Hint', 2)), true);
+  assert.deepEqual(await stored(a), [3, 1, 0], 'the later level stays and both hints are spent');
+  assert.deepEqual((await values(a)).slice(0, 2), [3, 1]);
+  // The news of B's writes comes after A merged them: it changes nothing more.
+  await a.evaluate(() => releaseStorageEvents());
+  assert.deepEqual(await values(a), [3, 1, 0]);
+  await until('B told of A\'s hint', async () => (await values(b)).join() === '3,1,0');
+
+  // Told at once, A follows: B's later level and a hint it earned.
+  await b.evaluate(() => store.set('Current_Level', 5) && store.set('Hint', 2));
+  await until('A told of B\'s level and hint', async () => (await values(a)).join() === '5,2,0');
+
+  // A write the storage refuses waits in memory, merged with what B writes meanwhile, and is
+  // made once the storage takes it; the failure is logged once.
+  await a.evaluate(() => store.log());
+  assert.deepEqual(await a.evaluate(() => { window.storageFull = true; return [store.set('Hint', 1), store.unsaved(), store.retry()]; }),
+                   [false, true, false]);
+  await b.evaluate(() => store.set('Hint', 3));
+  await until('A told of B\'s earned hint', async () => (await values(a))[1] === 2);
+  assert.deepEqual(await a.evaluate(() => { window.storageFull = false; return [store.retry(), store.unsaved()]; }),
+                   [true, false]);
+  assert.deepEqual(await stored(b), [5, 2, 0]);
+  await until('B told of A\'s spent hint', async () => (await values(b))[1] === 2);
+  const log = await a.evaluate(() => store.log());
+  assert.equal(log.match(/write "Hint" failed: QuotaExceededError/g)?.length, 1, log);
+  assert.match(log, /writes reach the browser's local storage again/);
+  await a.close();
+  await b.close();
 });
 
 test('write latency (printed, not judged)', async () => {

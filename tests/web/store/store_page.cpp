@@ -47,6 +47,19 @@ EMSCRIPTEN_KEEPALIVE int store_has(const char* key) {
     return Current().store->HasKey(key) ? 1 : 0;
 }
 
+// 0 the latest write, 1 the highest value, 2 both tabs' changes count.
+EMSCRIPTEN_KEEPALIVE void store_merge_as(const char* key, int how) {
+    Current().store->MergeAs(key, static_cast<engine::PreferenceStore::Merge>(how));
+}
+
+EMSCRIPTEN_KEEPALIVE int store_unsaved() {
+    return Current().store->Unsaved() ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE int store_retry() {
+    return Current().store->RetryUnsaved() ? 1 : 0;
+}
+
 // Milliseconds per SetInt over `count` writes of changing values.
 EMSCRIPTEN_KEEPALIVE double store_write_ms(int count) {
     engine::PreferenceStore& store = *Current().store;
