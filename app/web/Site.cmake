@@ -1,26 +1,32 @@
 # Assembles the site beside flitter.js and flitter.wasm: the page's files, the ad document as
-# ads.json, and the service worker with the list of every file and a version made of their
-# digests, so a new build is a new offline copy.
-#   cmake -DSOURCE=app/web/site -DSITE=build/web/site -DADS=config/ads_default.json -P Site.cmake
-file(GLOB_RECURSE sources RELATIVE ${SOURCE} ${SOURCE}/*)
-foreach(f ${sources})
-  if(NOT f STREQUAL "sw.js.in")
+# ads.json, and the service worker with the digest of each of the build's files and a version
+# made of them, so a new build is a new offline copy. FILES names the build's files (relative to
+# the site, "|" between them): only those are kept offline, whatever else lies in the folder.
+#   cmake -DSOURCE=app/web/site -DSITE=build/web/site -DADS=config/ads_default.json \
+#         -DFILES="index.html|page.js|..." -P Site.cmake
+string(REPLACE "|" ";" files "${FILES}")
+foreach(f ${files})
+  if(EXISTS ${SOURCE}/${f} AND NOT IS_DIRECTORY ${SOURCE}/${f})
     configure_file(${SOURCE}/${f} ${SITE}/${f} COPYONLY)
   endif()
 endforeach()
 configure_file(${ADS} ${SITE}/ads.json COPYONLY)
 
-file(GLOB_RECURSE shipped RELATIVE ${SITE} ${SITE}/*)
-list(REMOVE_ITEM shipped sw.js)
-list(SORT shipped)
-set(assets "'./'")
+list(SORT files)
 set(digests "")
-foreach(f ${shipped})
+set(entries "")
+foreach(f ${files})
+  if(NOT EXISTS ${SITE}/${f})
+    message(FATAL_ERROR "the site lacks ${f}")
+  endif()
   file(SHA256 ${SITE}/${f} digest)
   string(APPEND digests "${f} ${digest}\n")
-  string(APPEND assets ", '${f}'")
+  if(entries)
+    string(APPEND entries ",\n  ")
+  endif()
+  string(APPEND entries "'${f}': '${digest}'")
 endforeach()
 string(SHA256 version "${digests}")
 string(SUBSTRING ${version} 0 16 SITE_VERSION)
-set(SITE_ASSETS "[${assets}]")
+set(SITE_DIGESTS "{\n  ${entries},\n}")
 configure_file(${SOURCE}/sw.js.in ${SITE}/sw.js @ONLY)

@@ -1,5 +1,6 @@
 // The page around the game: the module's set-up before flitter.js runs, the web font, the
 // service worker that keeps the game for offline play, and the full-screen button.
+// A script or module that does not load says so, with a button that tries again.
 'use strict';
 
 (function () {
@@ -7,11 +8,19 @@
   const canvas = document.getElementById('screen');
   const fullscreenButton = document.getElementById('fullscreen');
 
-  function fail(message) {
+  function fail(message, { retry = false } = {}) {
     status.textContent = message;
+    if (retry) {
+      const again = document.createElement('button');
+      again.type = 'button';
+      again.textContent = 'Try again';
+      again.addEventListener('click', () => location.reload());
+      status.append(again);
+    }
     status.classList.add('failed');
     status.hidden = false;
   }
+  const notLoaded = () => fail('Flitter could not be loaded. Check the connection.', { retry: true });
 
   if (typeof WebAssembly !== 'object') {
     fail('Flitter needs a browser with WebAssembly.');
@@ -27,8 +36,37 @@
     return Promise.race([Promise.all(faces), late]).catch(() => {});
   }
 
+  // The module is asked for at once, by the page itself: one download in every browser (a
+  // preload link is not taken up by a later fetch in all of them).
+  const wasm = fetch('flitter.wasm', { credentials: 'same-origin' }).then((response) => {
+    if (!response.ok) throw new Error('flitter.wasm: ' + response.status);
+    return response;
+  });
+  // On a first visit the module is handed to the service worker that keeps the offline copy,
+  // which would otherwise ask for it again (not every browser's worker finds it in the cache).
+  const handedOver = wasm.then((response) => {
+    if (!window.caches || !navigator.serviceWorker || navigator.serviceWorker.controller) return;
+    const copy = response.clone();  // now, before the module's compile takes the body
+    return caches.open('flitter-handover').then((c) => c.put('flitter.wasm', copy));
+  }).catch(() => {});
+  function instantiateWasm(imports, receive) {
+    const fromBytes = (response) => response.arrayBuffer()
+      .then((bytes) => WebAssembly.instantiate(bytes, imports));
+    wasm.then((response) => {
+      if (typeof WebAssembly.instantiateStreaming !== 'function') return fromBytes(response);
+      // A server that does not say application/wasm: the bytes, asked for again.
+      return WebAssembly.instantiateStreaming(response, imports).catch(() =>
+        fetch('flitter.wasm', { credentials: 'same-origin' }).then(fromBytes));
+    }).then((made) => receive(made.instance, made.module), (e) => {
+      console.warn('Flitter: ' + e.message);
+      notLoaded();
+    });
+    return {};
+  }
+
   window.Module = {
     canvas,
+    instantiateWasm,
     preRun: [function () {
       Module.addRunDependency('fonts');
       fontsReady().then(() => Module.removeRunDependency('fonts'));
@@ -52,13 +90,23 @@
   };
 
   window.addEventListener('error', (e) => {
-    if (e.target && e.target.tagName === 'SCRIPT') fail('Flitter could not be loaded.');
+    if (e.target && e.target.tagName === 'SCRIPT') notLoaded();
   }, true);
 
   // After one visit the service worker has the whole game: it loads and runs without a network.
+  // A new build is looked for whenever the page is shown again (at most once a minute): its
+  // worker stores it meanwhile and takes over, so the next load is the new build.
   if ('serviceWorker' in navigator && window.isSecureContext) {
-    window.addEventListener('load', () => {
-      navigator.serviceWorker.register('sw.js', { scope: './' }).catch((e) => {
+    const loaded = new Promise((resolve) => window.addEventListener('load', resolve));
+    Promise.all([loaded, handedOver]).then(() => {
+      navigator.serviceWorker.register('sw.js', { scope: './' }).then((registration) => {
+        let looked = 0;
+        document.addEventListener('visibilitychange', () => {
+          if (document.visibilityState !== 'visible' || Date.now() - looked < 60000) return;
+          looked = Date.now();
+          registration.update().catch(() => {});  // offline: looked for again next time
+        });
+      }).catch((e) => {
         console.warn('Flitter: no offline copy (' + e.message + ')');
       });
     });
