@@ -266,6 +266,15 @@ void GamePlay::CreateBoard() {
     const int columns = Columns(band_);
     engine::Log& log = world().log();
 
+    if (engine::GameObject* board = Board.get()) {
+        auto* grid = board->GetComponent<engine::Accessible>();
+        if (!grid) grid = &board->AddComponent<engine::Accessible>();
+        grid->role = engine::AccessRole::Grid;
+        grid->name = "Board";
+        grid->row = rows;
+        grid->column = columns;
+    }
+
     Start_Pos.x = layout.startX;
     Start_Pos.y = layout.startY;
     for (int i = 0; i < rows; ++i) {
@@ -329,6 +338,13 @@ void GamePlay::InstantiateLevel(int i, int j, engine::Vec3 pos) {
     t.localPosition.x += layout.columnNudgeX[static_cast<std::size_t>(j)] +
                          layout.rowNudgeX[static_cast<std::size_t>(i)];
     t.localPosition.y += layout.rowNudgeY[static_cast<std::size_t>(i)];
+
+    // A cell of the board's grid, to a listener; its picture names it.
+    auto* cell = tile.GetComponent<engine::Accessible>();
+    if (!cell) cell = &tile.AddComponent<engine::Accessible>();
+    cell->role = engine::AccessRole::Cell;
+    cell->row = i;
+    cell->column = j;
 
     TileRef ref = tile.ref();
     squares[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = ref;

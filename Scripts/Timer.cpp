@@ -1,5 +1,9 @@
 #include "Scripts/Timer.h"
 
+#include <algorithm>
+#include <cmath>
+#include <string>
+
 #include "Scripts/Ads_Interface.h"
 #include "Scripts/GameController.h"
 #include "Scripts/GamePlay.h"
@@ -26,11 +30,23 @@ void Timer::Update() {
         timeLeft -= world().time().deltaTime;
         // Without a level time there is no fraction to show.
         if (slider && timeleft1 != 0) slider->SetValue(timeLeft / timeleft1);
+        SaySecondsLeft();
     }
     if (timeLeft < 0 && Once) {
         Once = false;
         TimeOut();
     }
+}
+
+void Timer::SaySecondsLeft() {
+    // The bar shows a share; a listener is told the whole seconds left.
+    if (!slider) return;
+    auto* said = slider->gameObject().GetComponent<engine::Accessible>();
+    if (!said) return;
+    const int seconds = std::max(0, static_cast<int>(std::ceil(timeLeft)));
+    if (seconds == saidSeconds_) return;
+    saidSeconds_ = seconds;
+    said->value = std::to_string(seconds);
 }
 
 void Timer::TimeOut() {

@@ -25,6 +25,9 @@ class Timer : public engine::Component {
 
   private:
     void TimeOut();
+    void SaySecondsLeft();
+
+    int saidSeconds_ = -1;
 
     engine::InstanceClaim<Timer> instance_{Inst};
 };

@@ -166,6 +166,7 @@ struct Node {
     bool clipped = false;
     Rect clip;
     int control = -1;  // index into DrawList::controls of the nearest control at or above
+    int access = -1;   // index into DrawList::access of the nearest entry at or above
 };
 
 class Pass {
@@ -178,6 +179,7 @@ class Pass {
         out_.commands.clear();
         out_.targets.clear();
         out_.controls.clear();
+        out_.access.clear();
         for (GameObject* root : world_.RootsInDrawOrder()) Visit(*root, Node{}, {0, 0});
         if (options_.commands) AddFocusFrame();
     }
@@ -228,6 +230,9 @@ class Pass {
         node.size = size;
         const Quad quad = QuadOf(node.matrix, size);
 
+        const int accessEntry =
+            options_.commands ? OpenAccess(object, parts, count, quad, node) : -1;
+
         bool masked = false;
         for (std::size_t i = 0; i < count; ++i) {
             const UiPart* part = parts[i];
@@ -264,6 +269,45 @@ class Pass {
             if (c.activeSelf() && !c.IsDestroyed()) Visit(c, node, size);
         }
         if (masked) EmitClip(parent);
+        if (accessEntry >= 0)
+            out_.access[static_cast<std::size_t>(accessEntry)].endCommand = out_.commands.size();
+    }
+
+    // An entry for an object that says what it is, or for a control; -1 when it is neither.
+    int OpenAccess(const GameObject& object, const std::array<const UiPart*, 8>& parts,
+                   std::size_t count, const Quad& quad, Node& node) {
+        const Accessible* said = nullptr;
+        const UiPart* control = nullptr;
+        const ProgressBar* bar = nullptr;
+        for (std::size_t i = 0; i < count; ++i) {
+            const UiPart* part = parts[i];
+            if (part->role == UiRole::Access && part->enabled())
+                said = static_cast<const Accessible*>(part);
+            else if (part->role == UiRole::Button || part->role == UiRole::Toggle)
+                control = part;
+            else if (part->role == UiRole::Bar)
+                bar = static_cast<const ProgressBar*>(part);
+        }
+        if (!said && !control) return -1;
+        DrawnAccess& a = out_.access.emplace_back();
+        a.role = said                              ? said->role
+                 : control->role == UiRole::Toggle ? AccessRole::CheckBox
+                                                   : AccessRole::Button;
+        a.part = said;
+        a.object = &object;
+        a.control = const_cast<UiPart*>(control);
+        a.quad = quad;
+        a.parent = node.access;
+        a.firstCommand = out_.commands.size();
+        a.endCommand = a.firstCommand;
+        if (bar) {
+            a.hasValue = true;
+            a.value = bar->value();
+            a.minValue = bar->minValue;
+            a.maxValue = bar->maxValue;
+        }
+        node.access = static_cast<int>(out_.access.size()) - 1;
+        return node.access;
     }
 
     void Draw(const UiPart& part, GameObject& object, const Node& node, const Quad& quad,

@@ -72,6 +72,22 @@ struct DrawnControl {
     std::size_t targetsBefore = 0;
 };
 
+// An object that says what it is to assistive technology (an engine::Accessible, or a button
+// or check box without one), with the commands it and its children drew: the texts and
+// pictures that name it. Entries nest as the objects do; a child's commands lie inside its
+// parent's range.
+struct DrawnAccess {
+    AccessRole role = AccessRole::Label;
+    const Accessible* part = nullptr;  // null: a control's own
+    const GameObject* object = nullptr;
+    Component* control = nullptr;  // the button or check box on the object
+    Quad quad;
+    int parent = -1;  // the nearest entry at or above, in `access`
+    std::size_t firstCommand = 0, endCommand = 0;
+    bool hasValue = false;  // a progress bar on the object: its value and range
+    float value = 0, minValue = 0, maxValue = 0;
+};
+
 // What a press at a point reaches: the object hit and the control that takes the press.
 struct Reached {
     GameObject* hit = nullptr;
@@ -83,6 +99,7 @@ struct DrawList {
     std::vector<DrawCommand> commands;
     std::vector<HitTarget> targets;  // in draw order: the last that contains a point is on top
     std::vector<DrawnControl> controls;
+    std::vector<DrawnAccess> access;  // with the commands only
 
     // The topmost object under a point that catches presses, or null.
     GameObject* TopmostAt(Vec2 point) const;

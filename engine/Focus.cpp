@@ -196,6 +196,17 @@ void Focus::NextGroup(World& world, bool backwards) {
     if (pick) Take(*pick);
 }
 
+bool Focus::Frame(World& world, const Component* control) {
+    DrawList list = BuildDrawList(world, {.commands = false});
+    for (const Candidate& c : Candidates(list))
+        if (c.control == control) {
+            Take(c);
+            shown_ = true;
+            return true;
+        }
+    return false;
+}
+
 bool Focus::Activate(World& world) {
     DrawList list = BuildDrawList(world, {.commands = false});
     std::vector<Candidate> all = Candidates(list);

@@ -42,6 +42,9 @@ class Focus {
     // shows it. True when something was pressed.
     bool Activate(World& world);
     void PointerUsed() { shown_ = false; }
+    // Shows the frame on a control a player could press now, as when assistive technology moves
+    // its cursor there; false when it is not one.
+    bool Frame(World& world, const Component* control);
 
   private:
     void Take(const Candidate& c);

@@ -20,6 +20,8 @@ struct Sprite {
     using Draw = std::function<void(int width, int height, std::uint32_t* out)>;
 
     std::string name;
+    // What it shows, in words, for those who cannot see it; empty when it shows nothing to name.
+    std::string spokenName;
     // Its own size: the given pixels', or the size it is meant to show at.
     int width = 0;
     int height = 0;
@@ -38,7 +40,18 @@ struct Sprite {
 using SpriteRef = std::shared_ptr<const Sprite>;
 
 // What a user-interface part is to the draw pass, which sorts the parts with a single cast.
-enum class UiRole : std::uint8_t { Image, Text, Button, Toggle, Bar, Group, Line, Mask, Animator };
+enum class UiRole : std::uint8_t {
+    Image,
+    Text,
+    Button,
+    Toggle,
+    Bar,
+    Group,
+    Line,
+    Mask,
+    Animator,
+    Access
+};
 
 class UiPart : public Component {
   public:
@@ -159,6 +172,31 @@ class LineRenderer : public UiPart {
 class RectMask : public UiPart {
   public:
     RectMask() : UiPart(UiRole::Mask) {}
+};
+
+// What an object and what it draws are to assistive technology. Buttons and check boxes need
+// none (their texts name them); the rest say what they are here. Only what is drawn counts: a
+// hidden or transparent object is not there for a listener either.
+enum class AccessRole : std::uint8_t {
+    Grid,      // rows and columns of cells: `row` and `column` give its counts
+    Cell,      // one cell of a grid, at `row` and `column` (from 0): named by its picture
+    Button,    // named by `name`, else by the texts and named pictures it draws
+    CheckBox,  //
+    Dialog,    // a popup titled `name`; its other texts describe it
+    Timer,     // `name`, with the value of a progress bar on the same object
+    Mark,      // a state `name` ("selected") of the cell it is drawn over
+    Label,     // part of its parent's name: `name`, where "{}" stands for the text it draws
+};
+
+class Accessible : public UiPart {
+  public:
+    Accessible() : UiPart(UiRole::Access) {}
+    AccessRole role = AccessRole::Label;
+    std::string name;
+    // Its value in words where the picture alone does not say it (a countdown's seconds).
+    std::string value;
+    int row = -1;
+    int column = -1;
 };
 
 // A canvas laid out at a reference resolution and scaled to fit the screen: a match of 0

@@ -153,6 +153,13 @@ engine::GameObject& Highlight(engine::World& world, engine::GameObject& parent, 
     return o;
 }
 
+// What a highlight says of the tile it is drawn over, to a listener.
+void Marks(engine::GameObject& highlight, std::string state) {
+    auto& mark = highlight.AddComponent<engine::Accessible>();
+    mark.role = engine::AccessRole::Mark;
+    mark.name = std::move(state);
+}
+
 // The board builder with its board, the highlights, the connecting line, the flying copies,
 // the flight paths and the fly-away templates.
 struct Board_Parts {
@@ -179,8 +186,12 @@ Board_Parts BuildBoard(engine::World& world, engine::GameObject& canvas, widgets
         butterflies.resize(std::min<std::size_t>(butterflies.size(), kButterflyCount));
         flying.resize(butterflies.size());
     } else {
-        for (int n = 1; n <= kButterflyCount; ++n)
-            butterflies.push_back(Picture(std::to_string(n), kPictureSize, kPictureSize));
+        for (int n = 1; n <= kButterflyCount; ++n) {
+            auto picture = std::make_shared<engine::Sprite>(
+                *Picture(std::to_string(n), kPictureSize, kPictureSize));
+            picture->spokenName = art::SpokenButterflyName(n - 1);
+            butterflies.push_back(std::move(picture));
+        }
         flying = butterflies;
     }
 
@@ -241,6 +252,8 @@ Board_Parts BuildBoard(engine::World& world, engine::GameObject& canvas, widgets
     engine::GameObject& blue2 = highlight("Blue2", kSelectColor, kSelectGlow);
     engine::GameObject& hint1 = highlight("Hint1", kHintColor, kHintGlow);
     engine::GameObject& hint2 = highlight("Hint2", kHintColor, kHintGlow);
+    for (engine::GameObject* o : {&blue1, &blue2}) Marks(*o, "selected");
+    for (engine::GameObject* o : {&hint1, &hint2}) Marks(*o, "hinted");
 
     engine::GameObject& lineObject = world.CreateObject("Line", &overlay.transform());
     {
@@ -366,6 +379,11 @@ Left_Column_Parts BuildLeftColumn(engine::World& world, engine::GameObject& canv
     slider.minValue = 0;
     slider.maxValue = 1;
     slider.SetValue(1);
+    {
+        auto& said = timerObject.AddComponent<engine::Accessible>();
+        said.role = engine::AccessRole::Timer;
+        said.name = "Time left";
+    }
 
     // A counter on a button's corner: a badge with the number.
     auto counter = [&](engine::GameObject& button, std::string name) -> engine::Text& {
@@ -375,6 +393,8 @@ Left_Column_Parts BuildLeftColumn(engine::World& world, engine::GameObject& canv
         engine::Text& text =
             widgets::Label(world, button, std::move(name), "", corner, 34, widgets::kWhite, true);
         text.transform().SetSize({60, 60});
+        auto& said = text.gameObject().AddComponent<engine::Accessible>();
+        said.name = "{} left";
         return text;
     };
     auto look = [](art::Tone tone, art::Icon icon) {

@@ -128,6 +128,10 @@ engine::GameObject& TitledCard(engine::World& world, engine::GameObject& parent,
         Card(world, parent, "Card", at, size, art, header, art ? kCardHeader : 0);
     const float titleY =
         art ? at.y + size.y * 0.5f - kCardHeader * 0.5f : at.y + size.y * 0.5f - 90;
+    // What holds the card is the popup: a dialog under its title, to a listener.
+    auto& dialog = parent.AddComponent<engine::Accessible>();
+    dialog.role = engine::AccessRole::Dialog;
+    dialog.name = title;
     Label(world, parent, "Title", std::move(title), {at.x, titleY, 0}, titleSize,
           art ? kWhite : kInk, true);
     return card;

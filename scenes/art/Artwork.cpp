@@ -123,12 +123,17 @@ std::shared_ptr<const Artwork> Artwork::Draw(float pixelsPerUnit, int butterflie
     for (int i = 0; i < std::max(0, butterflies); ++i) {
         const ButterflyDesign d = DesignOf(i);
         const std::string name = std::to_string(i + 1);
-        art->tiles_.push_back(
+        auto spoken = [i](engine::SpriteRef sprite) {
+            auto named = std::make_shared<engine::Sprite>(*sprite);
+            named->spokenName = SpokenButterflyName(i);
+            return engine::SpriteRef(std::move(named));
+        };
+        art->tiles_.push_back(spoken(
             CairoArtwork::Recipe(name, kPictureSize, kPictureSize, Finish::Sharp,
-                                 Square([d](Surface& s, int side) { DrawTile(s, d, side); })));
-        art->butterflies_.push_back(CairoArtwork::Recipe(
+                                 Square([d](Surface& s, int side) { DrawTile(s, d, side); }))));
+        art->butterflies_.push_back(spoken(CairoArtwork::Recipe(
             name, kPictureSize, kPictureSize, Finish::Sharp,
-            Square([d](Surface& s, int side) { DrawLoneButterfly(s, d, side); })));
+            Square([d](Surface& s, int side) { DrawLoneButterfly(s, d, side); }))));
     }
     return art;
 }

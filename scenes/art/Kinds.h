@@ -1,7 +1,9 @@
 #pragma once
 // What the artwork offers, without Cairo: colours, button tones, icons and sceneries. Scenes
 // use these names; only the artwork library draws them.
+#include <array>
 #include <cstdint>
+#include <string>
 
 namespace art {
 
@@ -53,6 +55,26 @@ inline constexpr int kIcons = static_cast<int>(Icon::NoSignal) + 1;
 
 // Butterfly pictures drawn by default: four wing outlines times six wing patterns.
 inline constexpr int kButterflies = 24;
+
+// What a listener hears for each butterfly picture, in the pictures' order: its colour and its
+// wing outline (roundwing, swallowtail, longwing, scallopwing), as a player sees them. The
+// colours differ, so that no two sound alike; the README lists them.
+inline constexpr std::array<const char*, kButterflies> kButterflyNames{
+    "Yellow roundwing",     "Blue swallowtail",    "Orange longwing",   "Violet scallopwing",
+    "Green roundwing",      "Crimson swallowtail", "White scallopwing", "Teal roundwing",
+    "Pink swallowtail",     "Brown longwing",      "Lime scallopwing",  "Navy roundwing",
+    "Peach longwing",       "Magenta scallopwing", "Grey roundwing",    "Gold swallowtail",
+    "Mint longwing",        "Indigo scallopwing",  "Coral swallowtail", "Turquoise longwing",
+    "Lavender scallopwing", "Rust roundwing",      "Black swallowtail", "Ice longwing",
+};
+
+// The spoken name of picture `index` (0-based); past the table the names repeat with a number.
+inline std::string SpokenButterflyName(int index) {
+    const int i = index < 0 ? 0 : index;
+    std::string name = kButterflyNames[static_cast<std::size_t>(i % kButterflies)];
+    if (i >= kButterflies) name += " " + std::to_string(i / kButterflies + 1);
+    return name;
+}
 
 // The boards' sceneries, one per band.
 enum class Scenery { Meadow, Sky, Dusk, Night };

@@ -93,6 +93,34 @@ TEST(Artwork, NoTwoOfTheFirst24ShareOutlineAndPattern) {
     EXPECT_EQ(inFirstTwelve.size(), 4u);
 }
 
+// A listener tells the pictures apart by name: every name differs, says the wing outline the
+// picture shows, and is what both its tile and its lone butterfly are called.
+TEST(Artwork, EveryButterflyHasItsOwnSpokenNameThatSaysItsOutline) {
+    auto art = art::Artwork::Draw(1, 30);
+    std::set<std::string> names;
+    for (int i = 0; i < 30; ++i) {
+        const std::string name = art->tiles()[std::size_t(i)]->spokenName;
+        EXPECT_TRUE(names.insert(name).second) << name << " twice";
+        EXPECT_EQ(art->butterflies()[std::size_t(i)]->spokenName, name);
+        const char* outline = "";
+        switch (art::DesignOf(i).outline) {
+            case art::Outline::Rounded:
+                outline = "roundwing";
+                break;
+            case art::Outline::Swallowtail:
+                outline = "swallowtail";
+                break;
+            case art::Outline::LongForewing:
+                outline = "longwing";
+                break;
+            case art::Outline::Scalloped:
+                outline = "scallopwing";
+                break;
+        }
+        EXPECT_NE(name.find(outline), std::string::npos) << name << " is a " << outline;
+    }
+}
+
 // Players who cannot tell colours apart still see pairs: in grey, every two of the first 24
 // differ both in their outline and in what their wings show.
 TEST(Artwork, TheFirst24DifferPairwiseInGrey) {

@@ -147,6 +147,7 @@ void WebBackend::Render(World& world) {
     painted_ = true;
     dirty_ = false;
     if (++framesPainted_ == 1) flitter_page_first_frame();
+    access_.Update(world, shown_);
 }
 
 Vec2 WebBackend::ToPage(Vec2 p) const {

@@ -17,6 +17,7 @@
 #include "engine/backend/Backend.h"
 #include "engine/backend/FrameTimer.h"
 #include "engine/backend/web/CanvasPainter.h"
+#include "engine/backend/web/WebAccess.h"
 #include "engine/backend/web/WebAudio.h"
 #include "engine/backend/web/WebCanvas.h"
 
@@ -107,6 +108,10 @@ class WebBackend : public Backend {
     bool looping_ = false;    // on animation frames
     long restTimer_ = 0;      // resting until this timeout, when non-zero
     std::vector<double> frameMs_ = std::vector<double>(240, 0.0);  // a ring of painted frames'
+    WebAccess access_{[this](std::vector<InputEvent> input) {
+        pending_.input.insert(pending_.input.end(), input.begin(), input.end());
+        Wake();
+    }};
     std::uint64_t framesStepped_ = 0;
     FrameTimer timer_;
 };

@@ -1,0 +1,43 @@
+#pragma once
+// The page's hidden document beside the canvas, for screen readers: what the last painted frame
+// shows (engine::DescribeForAccess), handed to the page's script (library_flitter_access.js)
+// only when it changed, and the screen reader's cursor and presses handed back as the focus
+// frame and key presses, so that its cursor and the frame are on the same control.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/Draw.h"
+#include "engine/Object.h"
+#include "engine/backend/Backend.h"
+
+namespace engine {
+
+class World;
+
+class WebAccess {
+  public:
+    // `send` queues input for the next frame (none: only a frame) and wakes the loop.
+    using Send = std::function<void(std::vector<InputEvent>)>;
+    explicit WebAccess(Send send);
+    WebAccess(const WebAccess&) = delete;
+    WebAccess& operator=(const WebAccess&) = delete;
+
+    // After a painted frame: the page hears of what it shows, when that changed.
+    void Update(World& world, const DrawList& shown);
+
+    // From the page: its cursor is on node `index` of the last update, or that node was pressed
+    // (a screen reader's activation, a click).
+    void FocusOn(int index);
+    void Press(int index);
+
+  private:
+    Component* ControlAt(int index) const;
+
+    Send send_;
+    World* world_ = nullptr;
+    std::string said_;  // the last update handed to the page
+    std::vector<Ref<Component>> controls_;
+};
+
+}  // namespace engine
