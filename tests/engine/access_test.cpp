@@ -184,7 +184,8 @@ TEST_F(AccessFixture, TheCursorFramesAControlAndEnterPressesIt) {
     Component* cleared = world.Find("10")->GetComponent<Button>();
     EXPECT_FALSE(world.focus().Frame(world, cleared)) << "nothing to press there";
     ASSERT_TRUE(world.focus().Frame(world, cell));
-    const AccessNode* framed = Find(Nodes(), "Blue morpho, row 1, column 2");
+    const std::vector<AccessNode> nodes = Nodes();
+    const AccessNode* framed = Find(nodes, "Blue morpho, row 1, column 2");
     ASSERT_NE(framed, nullptr);
     EXPECT_TRUE(framed->focused);
     backend.TapKey(KeyCode::Return);

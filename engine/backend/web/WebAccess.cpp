@@ -1,6 +1,7 @@
 #include "engine/backend/web/WebAccess.h"
 
 #include <emscripten/emscripten.h>
+#include <emscripten/html5.h>
 
 #include <nlohmann/json.hpp>
 
@@ -21,6 +22,9 @@ EMSCRIPTEN_KEEPALIVE void flitter_access_press(void* access, int index) {
 namespace engine {
 
 namespace {
+
+// How often a moving screen is described: the page's messages wait a moment anyway.
+constexpr double kEveryMs = 100;
 
 const char* RoleName(AccessRole role) {
     switch (role) {
@@ -48,9 +52,17 @@ const char* RoleName(AccessRole role) {
 
 WebAccess::WebAccess(Send send) : send_(std::move(send)) {}
 
-void WebAccess::Update(World& world, const DrawList& shown) {
+void WebAccess::Update(World& world, const DrawList& shown, bool painted) {
     world_ = &world;
-    const std::vector<AccessNode> nodes = DescribeForAccess(shown, world.focus().framed(shown));
+    stale_ = stale_ || painted;
+    if (!stale_) return;
+    const Component* framed = world.focus().framed(shown);
+    const double now = emscripten_performance_now();
+    if (framed == framed_ && toldAt_ >= 0 && now - toldAt_ < kEveryMs) return;
+    stale_ = false;
+    toldAt_ = now;
+    framed_ = framed;
+    const std::vector<AccessNode> nodes = DescribeForAccess(shown, framed);
     nlohmann::json list = nlohmann::json::array();
     std::vector<Ref<Component>> controls;
     controls.reserve(nodes.size());

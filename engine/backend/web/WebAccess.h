@@ -23,8 +23,10 @@ class WebAccess {
     WebAccess(const WebAccess&) = delete;
     WebAccess& operator=(const WebAccess&) = delete;
 
-    // After a painted frame: the page hears of what it shows, when that changed.
-    void Update(World& world, const DrawList& shown);
+    // After every frame, `painted` or not: the page hears of what the screen shows, when that
+    // changed. While things move it is told at most every 0.1 s (at once when the focus frame
+    // moves), and once more after the last painted frame; a still screen costs nothing.
+    void Update(World& world, const DrawList& shown, bool painted);
 
     // From the page: its cursor is on node `index` of the last update, or that node was pressed
     // (a screen reader's activation, a click).
@@ -36,7 +38,10 @@ class WebAccess {
 
     Send send_;
     World* world_ = nullptr;
-    std::string said_;  // the last update handed to the page
+    std::string said_;    // the last update handed to the page
+    bool stale_ = true;   // painted since the page was last told
+    double toldAt_ = -1;  // when, in milliseconds
+    const Component* framed_ = nullptr;
     std::vector<Ref<Component>> controls_;
 };
 

@@ -140,6 +140,7 @@ void WebBackend::Render(World& world) {
     const Damage damage = dirty_ ? Damage::Whole(next_.screen) : DamageBetween(shown_, next_);
     if (damage.empty()) {
         painted_ = false;
+        access_.Update(world, next_, false);  // as shown, and built from the world as it is
         return;
     }
     painter_.Paint(next_, damage, options_.background);
@@ -147,7 +148,7 @@ void WebBackend::Render(World& world) {
     painted_ = true;
     dirty_ = false;
     if (++framesPainted_ == 1) flitter_page_first_frame();
-    access_.Update(world, shown_);
+    access_.Update(world, shown_, true);
 }
 
 Vec2 WebBackend::ToPage(Vec2 p) const {

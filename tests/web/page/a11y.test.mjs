@@ -259,7 +259,7 @@ describe('the page to a screen reader', () => {
     assert.ok((await tree(page)).some((n) => n.role === 'button' && n.name === 'Next'));
     // Each message is one line of what happened, never a flood of repeats.
     for (const m of all) assert.ok(m.length < 400, m);
-    console.log(`level won: ${all.length} messages, ${shuffles} shuffles, a blocked pair met: ${noRoute}`);
+    console.log(`level won: ${all.length} messages, ${shuffles} shuffles, a blocked pair met: ${noRoute}; the first:\n  ${all.slice(0, 10).join('\n  ')}`);
     await close();
   });
 });
