@@ -52,17 +52,15 @@ const char* RoleName(AccessRole role) {
 
 WebAccess::WebAccess(Send send) : send_(std::move(send)) {}
 
-void WebAccess::Update(World& world, const DrawList& shown, bool painted) {
+void WebAccess::Update(World& world, const DrawList& shown, bool painted, bool input) {
     world_ = &world;
     stale_ = stale_ || painted;
     if (!stale_) return;
-    const Component* framed = world.focus().framed(shown);
     const double now = emscripten_performance_now();
-    if (framed == framed_ && toldAt_ >= 0 && now - toldAt_ < kEveryMs) return;
+    if (!input && toldAt_ >= 0 && now - toldAt_ < kEveryMs) return;
     stale_ = false;
     toldAt_ = now;
-    framed_ = framed;
-    const std::vector<AccessNode> nodes = DescribeForAccess(shown, framed);
+    const std::vector<AccessNode> nodes = DescribeForAccess(shown, world.focus().framed(shown));
     nlohmann::json list = nlohmann::json::array();
     std::vector<Ref<Component>> controls;
     controls.reserve(nodes.size());

@@ -24,9 +24,9 @@ class WebAccess {
     WebAccess& operator=(const WebAccess&) = delete;
 
     // After every frame, `painted` or not: the page hears of what the screen shows, when that
-    // changed. While things move it is told at most every 0.1 s (at once when the focus frame
-    // moves), and once more after the last painted frame; a still screen costs nothing.
-    void Update(World& world, const DrawList& shown, bool painted);
+    // changed. While things move it is told at most every 0.1 s (at once after the player's
+    // input), and once more after the last painted frame; a still screen costs nothing.
+    void Update(World& world, const DrawList& shown, bool painted, bool input);
 
     // From the page: its cursor is on node `index` of the last update, or that node was pressed
     // (a screen reader's activation, a click).
@@ -41,7 +41,6 @@ class WebAccess {
     std::string said_;    // the last update handed to the page
     bool stale_ = true;   // painted since the page was last told
     double toldAt_ = -1;  // when, in milliseconds
-    const Component* framed_ = nullptr;
     std::vector<Ref<Component>> controls_;
 };
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "engine/World.h"
 
@@ -95,6 +96,7 @@ double WebBackend::NextFrameSeconds() {
 
 void WebBackend::PollEvents(PlatformEvents& out) {
     UpdateScreenSize();
+    input_ = input_ || !pending_.input.empty();
     out.input.insert(out.input.end(), pending_.input.begin(), pending_.input.end());
     out.pauseChanges.insert(out.pauseChanges.end(), pending_.pauseChanges.begin(),
                             pending_.pauseChanges.end());
@@ -140,7 +142,7 @@ void WebBackend::Render(World& world) {
     const Damage damage = dirty_ ? Damage::Whole(next_.screen) : DamageBetween(shown_, next_);
     if (damage.empty()) {
         painted_ = false;
-        access_.Update(world, next_, false);  // as shown, and built from the world as it is
+        access_.Update(world, next_, false, std::exchange(input_, false));  // the world as it is
         return;
     }
     painter_.Paint(next_, damage, options_.background);
@@ -148,7 +150,7 @@ void WebBackend::Render(World& world) {
     painted_ = true;
     dirty_ = false;
     if (++framesPainted_ == 1) flitter_page_first_frame();
-    access_.Update(world, shown_, true);
+    access_.Update(world, shown_, true, std::exchange(input_, false));
 }
 
 Vec2 WebBackend::ToPage(Vec2 p) const {

@@ -108,6 +108,7 @@ class WebBackend : public Backend {
     bool looping_ = false;    // on animation frames
     long restTimer_ = 0;      // resting until this timeout, when non-zero
     std::vector<double> frameMs_ = std::vector<double>(240, 0.0);  // a ring of painted frames'
+    bool input_ = false;  // input came since the hidden document was last updated
     WebAccess access_{[this](std::vector<InputEvent> input) {
         pending_.input.insert(pending_.input.end(), input.begin(), input.end());
         Wake();

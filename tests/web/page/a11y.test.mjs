@@ -190,6 +190,12 @@ describe('the page to a screen reader', () => {
     await until('Resume usable', async () => (await find(page, 'button', 'Resume'))?.disabled !== true);
     await press(page, 'button', 'Resume');
     await until('the board again', async () => !(await find(page, 'dialog', 'Paused')) && find(page, 'grid', 'Board'));
+
+    // A shuffle is said, and its count goes down.
+    const shuffling = await said.count();
+    await press(page, 'button', 'Shuffle, 3 left');
+    await said.next(shuffling, /Shuffled/);
+    await until('the count down by one', () => find(page, 'button', 'Shuffle, 2 left'));
     assert.deepEqual(foreign, []);
     await close();
   });
@@ -221,29 +227,42 @@ describe('the page to a screen reader', () => {
     assert.equal(h1.picture, h2.picture);
     assert.match(await tryPair(h1, h2), /Pair removed, 38 tiles left/);
 
-    let won = false, noRoute = false, shuffles = 0;
+    let won = false, noRoute = false, shuffles = 0, clock = '';
+    // Pairs a player would try first: neighbours, then along an outer row or column, then
+    // the nearest. A pair found blocked is not tried again until the board changes.
+    const likely = (a, b, rows, columns) => {
+      const dr = Math.abs(a.row - b.row), dc = Math.abs(a.column - b.column);
+      if (dr + dc === 1) return 0;
+      const outerRow = a.row === b.row && (a.row === 1 || a.row === rows);
+      const outerColumn = a.column === b.column && (a.column === 1 || a.column === columns);
+      return outerRow || outerColumn ? 1 : 2 + dr + dc;
+    };
     const end = Date.now() + 75000;
     while (!won && Date.now() < end) {
-      const left = cellsOf(await tree(page)).filter((c) => c.picture !== 'Empty');
+      const now = await tree(page);
+      clock = now.find((n) => n.parent?.role === 'timer' && n.role === 'StaticText')?.name ?? clock;
+      const cells = cellsOf(now);
+      const rows = Math.max(...cells.map((c) => c.row)), columns = Math.max(...cells.map((c) => c.column));
+      const left = cells.filter((c) => c.picture !== 'Empty');
       if (!left.length) break;
+      const pairs = [];
+      for (let i = 0; i < left.length; ++i)
+        for (let j = i + 1; j < left.length; ++j)
+          if (left[i].picture === left[j].picture) pairs.push([left[i], left[j]]);
+      pairs.sort((p, q) => likely(...p, rows, columns) - likely(...q, rows, columns));
       let removed = false;
-      const pictures = [...new Set(left.map((c) => c.picture))];
-      search: for (const picture of pictures) {
-        const same = left.filter((c) => c.picture === picture);
-        for (let i = 0; i < same.length; ++i)
-          for (let j = i + 1; j < same.length; ++j) {
-            const outcome = await tryPair(same[i], same[j]);
-            if (/Well done/.test(outcome)) {
-              won = true;
-              break search;
-            }
-            if (/Pair removed/.test(outcome)) {
-              removed = true;
-              break search;
-            }
-            assert.match(outcome, /No route joins them/, 'two equal pictures are never "not a pair"');
-            noRoute = true;
-          }
+      for (const [a, b] of pairs) {
+        const outcome = await tryPair(a, b);
+        if (/Well done/.test(outcome)) {
+          won = true;
+          break;
+        }
+        if (/Pair removed/.test(outcome)) {
+          removed = true;
+          break;
+        }
+        assert.match(outcome, /No route joins them/, 'two equal pictures are never "not a pair"');
+        noRoute = true;
       }
       if (!removed && !won) {
         n = await said.count();
@@ -255,6 +274,9 @@ describe('the page to a screen reader', () => {
     const done = await until('the level won', () => find(page, 'dialog', 'Well done!'));
     assert.ok(done, 'the level complete dialog');
     const all = await said.all();
+    // The countdown was said when it passed a minute, if it got there while playing.
+    assert.match(clock, /^(1 minute( \d+ seconds?)?|\d+ seconds?)$/);
+    if (!/minute/.test(clock)) assert.ok(all.some((m) => /1 minute left/.test(m)), `at ${clock}: ${all.join('\n')}`);
     assert.ok(all.some((m) => /Pair removed, board cleared|Well done!/.test(m)), all.join('\n'));
     assert.ok((await tree(page)).some((n) => n.role === 'button' && n.name === 'Next'));
     // Each message is one line of what happened, never a flood of repeats.
