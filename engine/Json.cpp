@@ -1,5 +1,6 @@
 #include "engine/Json.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <set>
@@ -15,6 +16,83 @@ std::string Describe(const nlohmann::json& value) {
 }
 
 }  // namespace
+
+namespace {
+
+// Where the character holding byte `at` starts.
+std::size_t CharacterStart(std::string_view text, std::size_t at) {
+    while (at > 0 && at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80)
+        --at;
+    return at;
+}
+
+// Appends a scalar's JSON text; a long string is cut before it is quoted.
+void AppendScalar(std::string& out, const nlohmann::json& value, std::size_t room) {
+    if (value.is_string()) {
+        const auto& text = value.get_ref<const std::string&>();
+        const nlohmann::json cut(text.substr(0, std::min(text.size(), room)));
+        out += cut.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    } else {
+        out += value.dump();  // a number, boolean or null: short, never nested
+    }
+}
+
+}  // namespace
+
+std::string JsonExcerpt(const nlohmann::json& value, std::size_t length) {
+    const std::size_t limit = std::max<std::size_t>(length, 4);
+    std::string out;
+    // The containers being written and the next of their elements; each level writes at
+    // least one character, so the stack never grows past the cut.
+    std::vector<std::pair<const nlohmann::json*, nlohmann::json::const_iterator>> open;
+    const nlohmann::json* next = &value;
+    while (out.size() <= limit) {
+        if (next) {
+            const nlohmann::json& v = *next;
+            next = nullptr;
+            if (v.is_array() || v.is_object()) {
+                out += v.is_array() ? '[' : '{';
+                open.emplace_back(&v, v.cbegin());
+            } else {
+                AppendScalar(out, v, limit + 1 - std::min(out.size(), limit));
+            }
+            continue;
+        }
+        if (open.empty()) break;
+        auto& [container, it] = open.back();
+        if (it == container->cend()) {
+            out += container->is_array() ? ']' : '}';
+            open.pop_back();
+            continue;
+        }
+        if (it != container->cbegin()) out += ',';
+        if (container->is_object()) {
+            AppendScalar(out, nlohmann::json(it.key()), limit);
+            out += ':';
+        }
+        next = &*it;
+        ++it;
+    }
+    if (out.size() > limit) {
+        // Never inside a character: the text stays UTF-8.
+        out.resize(CharacterStart(out, limit - 3));
+        out += "...";
+    }
+    return out;
+}
+
+std::string ShortText(std::string_view text, std::size_t length) {
+    const std::size_t limit = std::max<std::size_t>(length, 8);
+    if (text.size() <= limit) return std::string(text);
+    const std::size_t head = CharacterStart(text, (limit - 3) / 2);
+    std::size_t tail = text.size() - (limit - 3 - (limit - 3) / 2);
+    while (tail < text.size() && (static_cast<unsigned char>(text[tail]) & 0xC0) == 0x80) ++tail;
+    return std::string(text.substr(0, head)) + "..." + std::string(text.substr(tail));
+}
+
+std::string DescribeJsonValue(const nlohmann::json& value, std::size_t length) {
+    return std::string(value.type_name()) + " " + JsonExcerpt(value, length);
+}
 
 JsonErrors::JsonErrors(std::string root) : path_(std::move(root)) {}
 
@@ -168,8 +246,9 @@ class DuplicateKeyFinder : public nlohmann::json_sax<nlohmann::json> {
     bool end_array() override { return Close(); }
     bool key(string_t& key) override {
         Container& object = stack_.back();
-        if (!object.keys.insert(key).second && object.reported.insert(key).second)
-            found_.push_back(PathTo(key));
+        if (!object.keys.insert(key).second && found_.size() < kMaxNamedDuplicateKeys &&
+            object.reported.insert(key).second)
+            found_.push_back(ShortText(PathTo(key), 160));
         object.label = key;
         return true;
     }
@@ -236,7 +315,8 @@ std::optional<nlohmann::json> ParseJson(std::string_view text, std::string* erro
         }
         return document;
     } catch (const nlohmann::json::exception& e) {
-        if (error) *error = e.what();
+        // The parser quotes the token it stopped in, which can be a whole long string.
+        if (error) *error = ShortText(e.what(), 200);
     } catch (const std::exception& e) {  // allocation failure on a huge document
         if (error) *error = e.what();
     }

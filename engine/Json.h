@@ -100,9 +100,21 @@ Record ReadRecord(const nlohmann::json& document, JsonErrors& errors) {
     return out;
 }
 
+// A value for a message: its type and the start of its compact JSON text, cut to about
+// `length` characters ("..." marks the cut). Written without recursion and stopping at the cut,
+// so a value nested 50,000 deep or a megabyte long costs no more than a short one.
+std::string DescribeJsonValue(const nlohmann::json& value, std::size_t length = 40);
+// The excerpt alone: `"text"`, `[1,[2]]`, `{"a":...`.
+std::string JsonExcerpt(const nlohmann::json& value, std::size_t length = 40);
+// Text from outside (a key, a path) cut to about `length` bytes, keeping its start and its end.
+std::string ShortText(std::string_view text, std::size_t length = 80);
+
 // Parses JSON text without throwing; on failure returns nothing and fills *error if given.
 // A key given more than once in one object keeps its last value; with `duplicateKeys` each such
-// key is named once by its path ("a.b", "list[2].key"), so the caller can warn.
+// key is named once by its path ("a.b", "list[2].key"), so the caller can warn: the first
+// kMaxNamedDuplicateKeys of them, each path cut short (a document can repeat a key at every
+// level of a deep nesting, and paths that long, one per level, would not fit in memory).
+inline constexpr std::size_t kMaxNamedDuplicateKeys = 20;
 std::optional<nlohmann::json> ParseJson(std::string_view text, std::string* error = nullptr,
                                         std::vector<std::string>* duplicateKeys = nullptr);
 

@@ -17,6 +17,8 @@
 #include <variant>
 #include <vector>
 
+#include "engine/Json.h"
+
 namespace engine {
 
 class SettingsError : public std::runtime_error {
@@ -83,7 +85,7 @@ void ApplySettings(T& target, std::span<const SettingKey<T>> keys, const Setting
         for (const SettingKey<T>& k : keys)
             if (k.name == name) key = &k;
         if (!key) {
-            problems.push_back("unknown key '" + name + "'");
+            problems.push_back("unknown key '" + ShortText(name) + "'");
             continue;
         }
         auto wrongType = [&](const char* expected) {
@@ -104,10 +106,8 @@ void ApplySettings(T& target, std::span<const SettingKey<T>> keys, const Setting
                     if (!value.is_string()) return wrongType("a string");
                     const auto& text = value.template get_ref<const std::string&>();
                     if (const char* expected = key->check ? key->check(text) : nullptr) {
-                        problems.push_back(
-                            "key '" + name + "' should be " + expected + ", got " +
-                            nlohmann::json(text).dump(-1, ' ', false,
-                                                      nlohmann::json::error_handler_t::replace));
+                        problems.push_back("key '" + name + "' should be " + expected + ", got " +
+                                           JsonExcerpt(value, 80));
                         return;
                     }
                     if constexpr (std::is_same_v<V, std::filesystem::path>)

@@ -71,7 +71,7 @@ std::int64_t Whole(const json& object, const char* key, std::int64_t min, std::i
     if (!n || *n < min || *n > max)
         throw Refused{std::string("'") + key + "' should be a whole number from " +
                       std::to_string(min) + " to " + std::to_string(max) + ", got " +
-                      v.dump(-1, ' ', false, json::error_handler_t::replace)};
+                      engine::DescribeJsonValue(v)};
     return *n;
 }
 

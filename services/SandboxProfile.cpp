@@ -19,14 +19,9 @@ struct Failure {
     std::string message;
 };
 
-std::string Describe(const json& value) {
-    std::string text = value.dump();
-    if (text.size() > 40) text = text.substr(0, 37) + "...";
-    return text;
-}
-
 [[noreturn]] void Fail(const std::string& path, const std::string& expected, const json& value) {
-    throw Failure{"member '" + path + "' should be " + expected + ", got " + Describe(value)};
+    throw Failure{"member '" + path + "' should be " + expected + ", got " +
+                  engine::DescribeJsonValue(value)};
 }
 
 void OnlyMembers(const json& object, const std::string& path,
@@ -38,7 +33,7 @@ void OnlyMembers(const json& object, const std::string& path,
         if (!known) {
             std::string list;
             for (std::string_view a : allowed) list += (list.empty() ? "" : ", ") + std::string(a);
-            throw Failure{"member '" + (path.empty() ? name : path + "." + name) +
+            throw Failure{"member '" + engine::ShortText(path.empty() ? name : path + "." + name) +
                           "' is not known (expected one of: " + list + ")"};
         }
     }

@@ -201,6 +201,10 @@ TEST(Json, ParseReportsBadTextWithoutThrowing) {
     // The parser alone would stop at the NUL and take the object before it.
     EXPECT_FALSE(engine::ParseJson(std::string("{\"a\": 1}\0garbage", 16), &error).has_value());
     EXPECT_NE(error.find("NUL byte at offset 8"), std::string::npos) << error;
+    // The token the parser stopped in is quoted short, however long it is.
+    EXPECT_FALSE(engine::ParseJson("[\"" + std::string(1 << 20, 'a') + "\x01", &error));
+    EXPECT_NE(error.find("syntax error"), std::string::npos) << error;
+    EXPECT_LE(error.size(), 200u);
 }
 
 // A key given twice in one object is taken silently by the parser (the last wins): the parse
@@ -242,6 +246,68 @@ TEST(Json, RepeatedKeysAreFoundInOnePassOverALongList) {
     ASSERT_TRUE(parsed.has_value());
     EXPECT_EQ((*parsed)["list"].size(), 200000u);
     EXPECT_EQ(duplicates, std::vector<std::string>{"list[0].k"});
+}
+
+// A key repeated at every level of a deep nesting: the first few are named, each by a path cut
+// short. Naming them all, by full paths, would take memory quadratic in the depth.
+TEST(Json, RepeatedKeysInADeepNestingAreNamedBriefly) {
+    constexpr int kDepth = 5000;
+    std::string text;
+    for (int i = 0; i < kDepth; ++i) text += R"({"a": 1, "a": )";
+    text += "1";
+    text.append(kDepth, '}');
+    std::vector<std::string> duplicates;
+    const auto parsed = engine::ParseJson(text, nullptr, &duplicates);
+    ASSERT_TRUE(parsed.has_value());
+    ASSERT_EQ(duplicates.size(), engine::kMaxNamedDuplicateKeys);
+    EXPECT_EQ(duplicates[0], "a");
+    EXPECT_EQ(duplicates[2], "a.a.a");
+    for (const std::string& path : duplicates) EXPECT_LE(path.size(), 160u);
+}
+
+// Values in messages: as their compact JSON text while that is short, cut after the length
+// asked for otherwise; neither depth nor size of the value matters.
+TEST(Json, ExcerptsAreShortWhateverTheValue) {
+    using nlohmann::json;
+    const auto nested = [](int depth, bool arrays) {
+        std::string text;
+        for (int i = 0; i < depth; ++i) text += arrays ? "[" : R"({"k":)";
+        text += "1";
+        for (int i = 0; i < depth; ++i) text += arrays ? "]" : "}";
+        return *engine::ParseJson(text);
+    };
+    json wide = json::array();
+    for (int i = 0; i < 100000; ++i) wide.push_back(i);
+    const struct {
+        json value;
+        const char* excerpt;
+    } cases[] = {
+        {json(1.5), "1.5"},
+        {json(nullptr), "null"},
+        {json("caf\u00e9"), "\"caf\u00e9\""},
+        {json{{"a", 1}, {"b", json{true, "x"}}}, R"({"a":1,"b":[true,"x"]})"},
+        {json::array(), "[]"},
+        {json::object(), "{}"},
+        {json(std::string(1 << 20, 'z')), "\"zzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzz..."},
+        {wide, "[0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,1..."},
+        {nested(100000, true), "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[..."},
+        {nested(100000, false), R"({"k":{"k":{"k":{"k":{"k":{"k":{"k":{"...)"},
+        // cut before a character, never inside one
+        {json(std::string(35, 'a') + "\u00e9\u00e9"), "\"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa..."},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(engine::JsonExcerpt(c.value), c.excerpt);
+        EXPECT_LE(engine::JsonExcerpt(c.value).size(), 40u);
+    }
+    EXPECT_EQ(engine::DescribeJsonValue(nested(3, true)), "array [[[1]]]");
+    EXPECT_EQ(engine::DescribeJsonValue(json("x")), "string \"x\"");
+    EXPECT_EQ(engine::JsonExcerpt(wide, 12), "[0,1,2,3,...");
+
+    EXPECT_EQ(engine::ShortText("networks.G"), "networks.G");
+    EXPECT_EQ(engine::ShortText("abcdefghijklmnopqrstuvwxyz", 13), "abcde...vwxyz");
+    // cut between characters at both ends
+    EXPECT_EQ(engine::ShortText("\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9", 9),
+              "\u00e9...\u00e9");
 }
 
 }  // namespace

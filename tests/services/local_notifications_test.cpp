@@ -355,6 +355,36 @@ TEST(LocalNotifications, OutsideNumbersAreRefusedOrKeptInRangeNamedInTheLog) {
 }
 
 // The clock's arithmetic near the ends of its range: kept at the end, never wrapped round.
+// Values nested far deeper than any stack could follow, in a file under the size cap: each
+// drops its entry (or its lastId) with a short line naming it, and the rest is read.
+TEST(LocalNotifications, DeeplyNestedValuesAreDroppedWithAShortLine) {
+    const auto nested = [](const char* open, const char* close, int depth) {
+        std::string text;
+        for (int i = 0; i < depth; ++i) text += open;
+        text += "1";
+        for (int i = 0; i < depth; ++i) text += close;
+        return text;
+    };
+    const std::string later = std::to_string(SecondsOf(kNow) + 3600);
+    Folder folder;
+    std::ofstream(folder.file()) << FileText(
+        {EntryText(nested("[", "]", 50000), later), EntryText("2", nested(R"({"a":)", "}", 50000)),
+         EntryText("3", later)},
+        nested("[", "]", 50000));
+    ASSERT_LT(fs::file_size(folder.file()), NotificationBook::kMaxFileBytes);
+    Reminders r(folder.file());
+    ASSERT_EQ(r.notifications->pending().size(), 1u);
+    EXPECT_EQ(r.notifications->pending()[0].id, 3);
+    const std::vector<std::string> warnings = r.Lines(engine::LogLevel::Warning);
+    EXPECT_THAT(warnings,
+                ::testing::ElementsAre(HasSubstr("pending[0] 'id'"),
+                                       HasSubstr("pending[1] 'fireTime'"), HasSubstr("'lastId'")));
+    EXPECT_THAT(warnings[0], HasSubstr("got array [[[[[[[[[["));
+    EXPECT_THAT(warnings[1], HasSubstr(R"(got object {"a":{"a":)"));
+    for (const std::string& line : warnings) EXPECT_LT(line.size(), 300u) << line;
+    EXPECT_THAT(r.Lines(engine::LogLevel::Error), ::testing::IsEmpty());
+}
+
 TEST(LocalNotifications, DeviceClockArithmeticStaysInRange) {
     using std::chrono::hours;
     const auto max = WallClock::time_point::max();

@@ -143,6 +143,32 @@ TEST(SandboxProfile, EveryBadValueIsAnErrorNamingItsMember) {
         EXPECT_FALSE(ParseSandboxProfile(notAProfile).profile) << notAProfile;
 }
 
+// A value nested far deeper than a stack could follow is refused like any wrong value, with a
+// short excerpt of it.
+TEST(SandboxProfile, DeeplyNestedValueIsAnErrorNamingItsMember) {
+    std::string deep;
+    for (int i = 0; i < 60000; ++i) deep += '[';
+    for (int i = 0; i < 60000; ++i) deep += ']';
+    const std::pair<std::string, const char*> cases[] = {
+        {R"({"networks": {"G": {"init": )" + deep + "}}}", "networks.G.init"},
+        {R"({"networks": {"G": {"init": {"ok": )" + deep + "}}}}", "networks.G.init.ok"},
+        {R"({"networks": {"G": {"banner": {"delay": [)" + deep + "]}}}}",
+         "networks.G.banner.delay"},
+        {R"({"script": [{"network": "G", "event": "init", "outcome": "ok", "delay": )" + deep +
+             "}]}",
+         "script[0].delay"},
+        {"{\"script\": [" + deep + "]}", "script[0]"},
+    };
+    for (const auto& [text, member] : cases) {
+        SCOPED_TRACE(member);
+        const ProfileParse parsed = ParseSandboxProfile(text);
+        EXPECT_FALSE(parsed.profile);
+        EXPECT_THAT(parsed.error, HasSubstr(std::string("'") + member + "'"));
+        EXPECT_THAT(parsed.error, HasSubstr("got array [[[["));
+        EXPECT_LT(parsed.error.size(), 200u) << parsed.error;
+    }
+}
+
 TEST(SandboxProfile, AFileThatCannotBeTakenNamesTheFile) {
     const testsupport::TempFolder made("profile");
     const std::filesystem::path& folder = made.path();
