@@ -384,13 +384,13 @@ void SdlBackend::Rest(std::optional<double> idleSeconds) {
     const double poll = drifting ? kDriftPollSeconds : kIdlePollSeconds;
     double wait = std::clamp(idleSeconds.value_or(poll), 0.0, poll);
     int ms = static_cast<int>(std::ceil(wait * 1000));
-    auto before = steady_clock::now();
     // Waiting with an event to fill blocks on the display's connection; waiting without one
     // polls every millisecond. The event taken is handed on first at the next poll.
     SDL_Event event;
     if (ms > 0 && SDL_WaitEventTimeout(&event, ms) == 1) waited_ = event;
-    double slept = duration<double>(steady_clock::now() - before).count();
-    timer_.AllowLongerStep(slept + 0.02);
+    // The next step covers the wait asked for, not the time that passed: a process stopped
+    // during it (SIGSTOP, a debugger) costs the game no time.
+    timer_.AllowLongerStep(wait + FrameTimer::kMaxStepSeconds);
 }
 
 FrameOutcome SdlBackend::Frame(World& world) {
