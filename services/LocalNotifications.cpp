@@ -16,6 +16,8 @@ namespace {
 using nlohmann::json;
 using Entry = NotificationBook::Entry;
 
+constexpr double kWallClockLookSeconds = 60;
+
 std::int64_t Seconds(WallClock::time_point t) {
     return std::chrono::duration_cast<std::chrono::seconds>(t.time_since_epoch()).count();
 }
@@ -335,12 +337,17 @@ void SandboxLocalNotifications::WakeAtEarliest() {
     const double wait =
         std::max(0.0, std::chrono::duration<double>(earliest.time_since_epoch()).count() -
                           std::chrono::duration<double>(clock_->Now().time_since_epoch()).count());
-    due_.Post(wait, alive_, [this, generation] {
-        if (generation != wakeGeneration_) return;  // a sooner wake-up replaced this one
-        wakeAt_.reset();
-        Poll();
-        WakeAtEarliest();
-    });
+    // The wall clock can jump (set by hand, a machine waking from sleep) while the loop's own
+    // time runs on: it is looked at again at least every minute, paused or not.
+    due_.Post(
+        std::min(wait, kWallClockLookSeconds), alive_,
+        [this, generation] {
+            if (generation != wakeGeneration_) return;  // a sooner wake-up replaced this one
+            wakeAt_.reset();
+            Poll();
+            WakeAtEarliest();
+        },
+        engine::TimeBase::Platform);
 }
 
 void SandboxLocalNotifications::Poll() {

@@ -319,6 +319,27 @@ TEST(LocalNotifications, DueRemindersAreShownInOnePassWithOneWakeUp) {
     EXPECT_EQ(r.notifications->displayed().back().id, 500);
 }
 
+// The wall clock jumps ahead (set by hand, a machine back from sleep) while the loop's own time
+// runs on: a reminder it made due shows within a minute, while the app is paused too.
+TEST(LocalNotifications, AWallClockJumpShowsWhatFellDueWithinAMinute) {
+    for (const bool paused : {false, true}) {
+        SCOPED_TRACE(paused ? "paused" : "running");
+        Folder folder;
+        Reminders r(folder.file());
+        r.notifications->SendNotification(Reminder(kNow + std::chrono::hours(1)), "channel_id");
+        r.world.RunFor(5);
+        const int source = 0;
+        if (paused) r.world.PauseApp(&source);
+        r.clock->Advance(std::chrono::hours(2));
+        r.world.RunFrames(10);
+        EXPECT_EQ(r.notifications->pending().size(), 1u) << "looked at before a minute passed";
+        for (int i = 0; i < 610 && !r.notifications->pending().empty(); ++i) r.world.RunFrames(1);
+        EXPECT_TRUE(r.notifications->pending().empty());
+        EXPECT_EQ(r.notifications->displayed().size(), 1u);
+        if (paused) r.world.ResumeApp(&source);
+    }
+}
+
 // Numbers from the file never reach a conversion that would overflow: a fire time past 2262,
 // negative or not whole, an id out of range or repeated drop their entry with a warning naming
 // it; after the largest id the next is the lowest free one.
