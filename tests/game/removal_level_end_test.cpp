@@ -95,6 +95,22 @@ TEST(RemovalLevelEnd, TheLargestLevelStaysWhenWon) {
     EXPECT_TRUE(s.world.log().Contains("Current_Level 2147483647 is the last level"));
 }
 
+// Another copy of the game (a second tab) stores a later level while this board is played: the
+// win tells of the level played, and the later level stays stored.
+TEST(RemovalLevelEnd, ALaterLevelStoredMeanwhileStays) {
+    Screen s({.level = 4, .recordAds = false});
+    s.KeepOnly({{3, 3}, {3, 4}});
+    s.Set(3, 3, 5);
+    s.Set(3, 4, 5);
+    s.RebuildLists();
+    s.world.prefs().SetInt(Prefs_Keys::Current_Level, 30);
+    s.PressPair({3, 3}, {3, 4});
+    s.StepUntil([&] { return Timer::Inst->IsTimerStop; });
+    EXPECT_EQ(s.board().Stage1->text, "Level4Complete");
+    EXPECT_EQ(s.board().Stage->text, "Stage\n4");
+    EXPECT_EQ(s.world.prefs().GetInt(Prefs_Keys::Current_Level), 30);
+}
+
 engine::GameObject* OwnFlyingCopy(GameController& gc) {
     engine::Transform* parent = gc.ForAnim1->transform().parent();
     for (engine::Transform* child : parent->children())
