@@ -36,9 +36,9 @@
     return Promise.race([Promise.all(faces), late]).catch(() => {});
   }
 
-  // The module is asked for at once, by the page itself: one download in every browser (a
-  // preload link is not taken up by a later fetch in all of them).
-  const wasm = fetch('flitter.wasm', { credentials: 'same-origin' }).then((response) => {
+  // The module, asked for by the page's head (a preload link is not taken up by a later fetch
+  // in every browser, which then downloads it twice).
+  const wasm = (window.flitterWasm || fetch('flitter.wasm', { credentials: 'same-origin' })).then((response) => {
     if (!response.ok) throw new Error('flitter.wasm: ' + response.status);
     return response;
   });
