@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -45,6 +46,15 @@ std::filesystem::path WebSettings() {
     std::filesystem::create_directories(file.parent_path());
     std::ofstream(file) << json{{"adConfigUrl", adsUrl}}.dump();
     return file;
+}
+
+// The page's address may ask for a faster game, `?timeScale=8`: the page tests wait less.
+engine::WebOptions PageOptions() {
+    engine::WebOptions options;
+    options.timeScale = std::strtod(
+        emscripten_run_script_string("new URLSearchParams(location.search).get('timeScale') || ''"),
+        nullptr);
+    return options;
 }
 
 class WebProgram {
@@ -102,7 +112,8 @@ class WebProgram {
             const engine::ScreenSize screen = world.screen();
             return json{{"paused", a.isPaused},
                         {"reachability", engine::ToString(a.internetReachability())},
-                        {"screen", {screen.width, screen.height}}}
+                        {"screen", {screen.width, screen.height}},
+                        {"timeScale", backend_.timeScale()}}
                 .dump();
         }
         if (what == "timing" && words.size() == 1)
@@ -131,7 +142,7 @@ class WebProgram {
                "ROW COL";
     }
 
-    engine::WebBackend backend_;
+    engine::WebBackend backend_{PageOptions()};
     std::unique_ptr<app::GameApp> app_;
     std::string answer_;
 };

@@ -50,6 +50,7 @@ std::optional<KeyCode> KeyOf(const EmscriptenKeyboardEvent& e) {
 }  // namespace
 
 WebBackend::WebBackend(WebOptions options) : options_(std::move(options)) {
+    options_.timeScale = options_.timeScale >= 1 ? std::min(options_.timeScale, 16.0) : 1.0;
     const char* canvas = options_.canvas.c_str();
     emscripten_set_touchstart_callback(canvas, this, true, &OnTouch);
     emscripten_set_mousedown_callback(canvas, this, true, &OnMouse);
@@ -91,7 +92,7 @@ void WebBackend::UpdateScreenSize() {
 }
 
 double WebBackend::NextFrameSeconds() {
-    return timer_.Next();
+    return timer_.Next() * options_.timeScale;
 }
 
 void WebBackend::PollEvents(PlatformEvents& out) {
@@ -235,7 +236,8 @@ bool WebBackend::Frame() {
 }
 
 void WebBackend::Rest(std::optional<double> due) {
-    const double wait = std::clamp(due.value_or(kIdlePollSeconds), 0.0, kIdlePollSeconds);
+    const double wait =
+        std::clamp(due.value_or(kIdlePollSeconds), 0.0, kIdlePollSeconds) / options_.timeScale;
     // The step after a rest covers the rest, so game time reaches the wait it slept for.
     timer_.AllowLongerStep(wait + 0.05);
     if (restTimer_) emscripten_clear_timeout(restTimer_);

@@ -29,6 +29,9 @@ struct WebOptions {
     // the eye no longer sees past 2.
     double maxPixelRatio = 2;
     Color background{0.06f, 0.06f, 0.09f, 1};
+    // Game seconds per real second, from 1 to 16: tests run the page faster. Never slower,
+    // which would hand a player more time on the clock.
+    double timeScale = 1;
 };
 
 class WebBackend : public Backend {
@@ -39,6 +42,7 @@ class WebBackend : public Backend {
     ~WebBackend() override;
 
     double NextFrameSeconds() override;
+    double timeScale() const { return options_.timeScale; }
     void PollEvents(PlatformEvents& out) override;
     ScreenSize Screen() const override { return screen_; }
     AudioOutput& Audio() override { return audio_; }

@@ -61,6 +61,14 @@ export async function launchBrowser() {
   return browser;
 }
 
+// A page address with the game's clock running `timeScale` times as fast (at most 16): a test
+// that only walks through screens waits that much less for them.
+export function faster(url, timeScale = 4) {
+  const address = new URL(url);
+  address.searchParams.set('timeScale', String(timeScale));
+  return address.href;
+}
+
 export async function serveSite(port = 0) {
   return startServer({ root: siteFolder(), port });
 }

@@ -6,8 +6,8 @@ import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
 import {
-  canvasVariety, command, desktop, json, launchBrowser, openPage, phone, reach, serveSite, touch,
-  until, waitForGame, watchWorkers,
+  canvasVariety, command, desktop, faster, json, launchBrowser, openPage, phone, reach, serveSite,
+  touch, until, waitForGame, watchWorkers,
 } from './harness.mjs';
 
 let site, browser;
@@ -113,7 +113,7 @@ describe('the page on a phone', () => {
   test('a joinable pair touched leaves both cells empty, and a reload keeps the progress',
     async () => {
       const { page, foreign: asked, close } = await phonePage();
-      await page.goto(site.url);
+      await page.goto(faster(site.url));
       await waitForGame(page);
       await reachGame(page);
       const before = await state(page);
@@ -140,7 +140,7 @@ describe('the page on a phone', () => {
   test('held upright the page takes the portrait layout, and touches still reach their tiles',
     async () => {
       const { page, foreign: asked, close } = await phonePage();
-      await page.goto(site.url);
+      await page.goto(faster(site.url));
       await waitForGame(page);
       await reachGame(page);
       const wide = await json(page, 'where Hint_Btn');
@@ -168,7 +168,7 @@ describe('the page on a phone', () => {
         return null;
       };
     });
-    await page.goto(site.url);
+    await page.goto(faster(site.url));
     await waitForGame(page);
     await reach(page, 'toggle');
     await touch(page, 'toggle');
@@ -187,7 +187,7 @@ describe('the page on a phone', () => {
 
   test('a full-screen ad shows over the page and closes by touch', async () => {
     const { page, foreign: asked, close } = await phonePage();
-    await page.goto(site.url);
+    await page.goto(faster(site.url));
     await waitForGame(page);
     // The start-up interstitial, over the loading screen.
     const shown = await until('a full-screen ad', async () =>
@@ -286,7 +286,7 @@ describe('the page on a desktop', () => {
   test('the mouse presses and the desktop\'s keys act', async () => {
     const { page, foreign: asked, close } = await openPage(browser, new URL(site.url).origin,
       desktop);
-    await page.goto(site.url);
+    await page.goto(faster(site.url));
     await waitForGame(page);
     const s = await json(page, 'app');
     assert.deepEqual(s.screen, [desktop.width, desktop.height], 'one pixel to a CSS pixel');
