@@ -132,6 +132,63 @@ TEST_F(PainterTest, SpritePixelsShowStretchedAndFromTheScaledCopy) {
     EXPECT_EQ(At(12, 12), want);
 }
 
+// A quad far larger than the window and reaching far past it (a canvas scaled by a window's
+// growth gave a 320 x 50 picture 430401 x 67250 pixels at (-214528, -66933)): the window shows
+// its part of the picture, plain, tinted and mirrored, and one wholly outside paints nothing.
+// SDL made a surface of the destination's size, and its size overflowed.
+TEST_F(PainterTest, AQuadReachingFarPastTheWindowPaintsOnlyWhatTheWindowShows) {
+    auto sprite = std::make_shared<engine::Sprite>();
+    sprite->name = "banner";
+    sprite->width = 320;
+    sprite->height = 50;
+    for (int y = 0; y < 50; ++y)
+        for (int x = 0; x < 320; ++x) sprite->pixels.push_back(x < 160 ? 0xff0000ffu : 0xffff0000u);
+    // The picture's middle lands on x = 100: blue to its left, red to its right.
+    constexpr float kHalfW = 430401 / 2.0f, kHalfH = 67250 / 2.0f;
+    struct Case {
+        const char* name;
+        engine::Quad quad;
+        engine::Color color;
+        bool blueOnTheLeft;
+    };
+    const Case cases[] = {
+        {"plain", Box(100 - kHalfW, 50 - kHalfH, 100 + kHalfW, 50 + kHalfH), {1, 1, 1, 1}, true},
+        {"tinted",
+         Box(100 - kHalfW, 50 - kHalfH, 100 + kHalfW, 50 + kHalfH),
+         {1, 1, 1, 0.6f},
+         true},
+        {"mirrored",
+         Box(100 + kHalfW, 50 - kHalfH, 100 - kHalfW, 50 + kHalfH),
+         {1, 1, 1, 1},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        list_.commands.clear();
+        engine::DrawCommand& cmd = Add(engine::DrawKind::Rect, c.color);
+        cmd.quad = c.quad;
+        cmd.sprite = sprite;
+        for (int frame = 0; frame < 2; ++frame) {
+            Paint();
+            // Two source pixels fill the window, blended across it by the linear scaling.
+            const auto blueness = [](std::uint32_t p) { return int(p & 0xff) - int(p >> 16); };
+            const std::uint32_t left = At(0, 50), right = At(199, 50);
+            EXPECT_EQ(blueness(left) > blueness(right), c.blueOnTheLeft)
+                << std::hex << left << " " << right;
+            for (int x : {0, 100, 199})
+                for (int y : {0, 99})
+                    EXPECT_NE(At(x, y), 0xffffffu) << "the picture covers the window at " << x;
+            EXPECT_EQ(At(50, 0), At(50, 99)) << "one row of the picture, top to bottom";
+        }
+    }
+    list_.commands.clear();
+    engine::DrawCommand& outside = Add(engine::DrawKind::Rect, {1, 1, 1, 0.6f});
+    outside.quad = Box(300, -70000, 430701, 70000);
+    outside.sprite = sprite;
+    Paint();
+    for (int x : {0, 100, 199}) EXPECT_EQ(At(x, 50), 0xffffffu) << x;
+}
+
 TEST_F(PainterTest, ClipsLinesAndTextStayWhereTheyAre) {
     engine::DrawCommand& clip = Add(engine::DrawKind::Clip, {});
     clip.clipOn = true;

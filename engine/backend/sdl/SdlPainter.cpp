@@ -65,6 +65,8 @@ std::optional<DrawCommand> LabelOf(const DrawCommand& c) {
 
 // Below this many opaque pixels a picture is kept in one piece: five copies cost more.
 constexpr std::int64_t kSplitPixels = 128 * 128;
+// The widest or tallest destination handed to SDL's scaled copy, in pixels.
+constexpr int kMaxScaledCopy = 16384;
 
 // A large rectangle of opaque pixels inside a picture with soft or rounded edges, found from its
 // middle out; empty when there is none worth keeping apart.
@@ -477,15 +479,16 @@ void SdlPainter::FillQuad(const Quad& quad, Color color, const SpriteRef& textur
         px.w -= px.x;
         px.h -= px.y;
         bool provisional = false;
-        SpriteTexture* sprite = SpriteTextureAt(textured, int(px.w), int(px.h), provisional);
+        // Far past any window, in what an int holds.
+        const auto whole = [](float v) { return static_cast<int>(std::clamp(v, -1e9f, 1e9f)); };
+        const PixelRect pixels{whole(px.x), whole(px.y), whole(px.w), whole(px.h)};
+        SpriteTexture* sprite = SpriteTextureAt(textured, pixels.width, pixels.height, provisional);
         if (sprite)
             dst = px;
         else
             sprite = AnySpriteTexture(textured, false);
         if (!sprite) return;
-        if (provisional)
-            provisionalNext_.push_back(
-                Intersection(clip_, {int(px.x), int(px.y), int(px.w), int(px.h)}));
+        if (provisional) provisionalNext_.push_back(Intersection(clip_, pixels));
         // A mirrored quad (negative scale) keeps its corners' order: flip to match.
         int flip = SDL_FLIP_NONE;
         if (quad.corners[0].x > quad.corners[1].x) flip |= SDL_FLIP_HORIZONTAL;
@@ -761,6 +764,31 @@ SdlPainter::Picture SdlPainter::MakePicture(const std::uint32_t* argb, int width
     return p;
 }
 
+namespace {
+
+// One axis of a scaled copy: `at` and `size` where `pixels` source pixels land, trimmed to
+// [lo, hi) on whole source pixels, so what is left lands where the untrimmed copy would have put
+// it; `first` and `count` are the source pixels still shown (counted from the far end when
+// mirrored). False when nothing of it lies inside.
+bool TrimAxis(float& at, float& size, int pixels, bool mirrored, int lo, int hi, int& first,
+              int& count) {
+    first = 0;
+    count = pixels;
+    if (!(size > 0) || pixels <= 0 || !(double(at) < hi) || !(double(at) + size > lo)) return false;
+    if (at >= float(lo) && double(at) + size <= hi) return true;
+    const double scale = double(size) / pixels;
+    const int from = int(std::clamp(std::floor((lo - double(at)) / scale), 0.0, double(pixels)));
+    const int to = int(std::clamp(std::ceil((hi - double(at)) / scale), 0.0, double(pixels)));
+    if (to <= from) return false;
+    first = mirrored ? pixels - to : from;
+    count = to - from;
+    at = float(double(at) + from * scale);
+    size = float(count * scale);
+    return true;
+}
+
+}  // namespace
+
 void SdlPainter::Copy(const Picture& picture, const SDL_FRect& dst, SDL_Color k, int flip) {
     const float sx = dst.w / float(std::max(picture.width, 1));
     const float sy = dst.h / float(std::max(picture.height, 1));
@@ -775,16 +803,33 @@ void SdlPainter::Copy(const Picture& picture, const SDL_FRect& dst, SDL_Color k,
             flip & SDL_FLIP_HORIZONTAL ? picture.width - piece.at.x - piece.at.w : piece.at.x;
         const int y =
             flip & SDL_FLIP_VERTICAL ? picture.height - piece.at.y - piece.at.h : piece.at.y;
-        const SDL_FRect to{dst.x + float(x) * sx, dst.y + float(y) * sy, float(piece.at.w) * sx,
-                           float(piece.at.h) * sy};
+        SDL_FRect to{dst.x + float(x) * sx, dst.y + float(y) * sy, float(piece.at.w) * sx,
+                     float(piece.at.h) * sy};
+        // SDL's software renderer makes a surface the size of a scaled or mirrored copy's
+        // destination, however far past the window it reaches (a quad 430401 pixels wide
+        // overflowed its size): it only sees the part inside the window, and nothing of a
+        // piece outside the clip.
+        SDL_Rect from{};
+        if (!TrimAxis(to.x, to.w, piece.at.w, flip & SDL_FLIP_HORIZONTAL, 0, kept_.width, from.x,
+                      from.w) ||
+            !TrimAxis(to.y, to.h, piece.at.h, flip & SDL_FLIP_VERTICAL, 0, kept_.height, from.y,
+                      from.h) ||
+            !(double(to.x) < rendererClip_.right() && double(to.x) + to.w > rendererClip_.x &&
+              double(to.y) < rendererClip_.bottom() && double(to.y) + to.h > rendererClip_.y))
+            continue;
+        // Left reaching past the window by at most a source pixel on each side, which SDL
+        // scales into a surface of that size: a source pixel larger than any window is not drawn.
+        if (to.w > float(kMaxScaledCopy) || to.h > float(kMaxScaledCopy)) continue;
+        const bool whole = from.w == piece.at.w && from.h == piece.at.h;
         const bool plain = k.r == 255 && k.g == 255 && k.b == 255 && k.a == 255;
-        if (plain && flip == SDL_FLIP_NONE && to.w == float(piece.at.w) &&
+        if (plain && flip == SDL_FLIP_NONE && whole && to.w == float(piece.at.w) &&
             to.h == float(piece.at.h) && CopyOwn(texture, piece.opaque, to))
             continue;
+        const SDL_Rect* source = whole ? nullptr : &from;
         if (flip == SDL_FLIP_NONE)
-            SDL_RenderCopyF(renderer_, texture, nullptr, &to);
+            SDL_RenderCopyF(renderer_, texture, source, &to);
         else
-            SDL_RenderCopyExF(renderer_, texture, nullptr, &to, 0, nullptr,
+            SDL_RenderCopyExF(renderer_, texture, source, &to, 0, nullptr,
                               static_cast<SDL_RendererFlip>(flip));
     }
 }
