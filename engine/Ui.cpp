@@ -60,6 +60,7 @@ float ScreenFitCanvas::scaleFactor() const {
 
 void ScreenFitCanvas::Apply() {
     ScreenSize s = world().screen();
+    if (fitToScreen) fitToScreen(*this, {float(s.width), float(s.height)});
     float k = scaleFactor();
     Transform& t = transform();
     t.anchorMin = t.anchorMax = {0.5f, 0.5f};

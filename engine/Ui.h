@@ -208,6 +208,11 @@ class ScreenFitCanvas : public Component {
     // Canvases with a higher order draw over (and take presses before) lower ones; equal
     // orders keep their creation order.
     int sortingOrder = 0;
+    // When set, picks the reference and the match for the screen each time the canvas is
+    // placed, before its scale is worked out: a canvas whose units follow the screen's shape is
+    // never placed on a new screen with the last one's (a window grown from 2 pixels wide
+    // scaled such a canvas by the growth).
+    std::function<void(ScreenFitCanvas&, Vec2 screen)> fitToScreen;
     float scaleFactor() const;
     // Places the canvas object over the screen; the engine calls it each frame.
     void Apply();

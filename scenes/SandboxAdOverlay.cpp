@@ -19,7 +19,7 @@ const engine::Color kInk{0.98f, 0.98f, 0.98f, 1};
 // the ad, so this runs on the platform's clock, not in the frame's update.
 constexpr double kTickSeconds = 0.25;
 
-// Keeps the canvases fitted to the screen while the game runs.
+// Counts the close button down while the game runs (on the platform's time while it is held).
 class AdOverlayTicker : public engine::Component {
   public:
     std::weak_ptr<SandboxAdOverlay> overlay;
@@ -42,6 +42,25 @@ engine::Text& Caption(engine::World& world, engine::GameObject& parent, std::str
     t.bold = bold;
     t.color = kInk;
     return t;
+}
+
+// Full-screen ads: the reference always fits whole (a screen narrower than it follows its width,
+// a wider one its height); a portrait screen gets a narrower one, so the card fills its width as
+// an ad on a phone does.
+void FitFullScreenAds(engine::ScreenFitCanvas& canvas, engine::Vec2 screen) {
+    const float w = std::max(screen.x, 1.0f), h = std::max(screen.y, 1.0f);
+    const engine::Vec2 reference = h > w ? engine::Vec2{1400, 1080} : engine::Vec2{1920, 1080};
+    canvas.referenceResolution = reference;
+    canvas.matchWidthOrHeight = w * reference.y >= h * reference.x ? 1.0f : 0.0f;
+}
+
+// Banners keep a phone's banner size: 320 x 50 units of a density that gives the screen's short
+// side 400 of them (never below one pixel each).
+void FitBanners(engine::ScreenFitCanvas& canvas, engine::Vec2 screen) {
+    const float w = std::max(screen.x, 1.0f), h = std::max(screen.y, 1.0f);
+    const float density = std::max(1.0f, std::min(w, h) / 400.0f);
+    canvas.referenceResolution = {w / density, h / density};
+    canvas.matchWidthOrHeight = 0.0f;
 }
 
 std::string FormatName(services::AdFormat f) {
@@ -81,41 +100,25 @@ void SandboxAdOverlay::MakeCanvases() {
     if (screenCanvas_ && bannerCanvas_) return;
     // Banners on a canvas of their own under the full-screen ads', so an ad covers every banner
     // whenever each came.
-    auto canvas = [&](const char* name, int order) -> engine::GameObject& {
+    auto canvas = [&](const char* name, int order, auto fit) -> engine::GameObject& {
         engine::GameObject& root = world_.CreateObject(name);
-        root.AddComponent<engine::ScreenFitCanvas>().sortingOrder = order;
+        auto& fitted = root.AddComponent<engine::ScreenFitCanvas>();
+        fitted.sortingOrder = order;
+        fitted.fitToScreen = fit;
         world_.DontDestroyOnLoad(root);
         return root;
     };
-    bannerCanvas_ = canvas("Ad_Banners", kSortingOrder).ref();
-    engine::GameObject& screens = canvas("Ad_Overlay", kSortingOrder + 1);
+    bannerCanvas_ = canvas("Ad_Banners", kSortingOrder, FitBanners).ref();
+    engine::GameObject& screens = canvas("Ad_Overlay", kSortingOrder + 1, FitFullScreenAds);
     screens.AddComponent<AdOverlayTicker>().overlay = weak_from_this();
     screenCanvas_ = screens.ref();
     FitCanvases();
 }
 
 void SandboxAdOverlay::FitCanvases() {
-    const engine::ScreenSize screen = world_.screen();
-    const float w = float(std::max(screen.width, 1)), h = float(std::max(screen.height, 1));
-    auto fit = [](engine::GameObject* root, engine::Vec2 reference, float match) {
-        auto* canvas = root ? root->GetComponent<engine::ScreenFitCanvas>() : nullptr;
-        if (!canvas ||
-            (canvas->referenceResolution.x == reference.x &&
-             canvas->referenceResolution.y == reference.y && canvas->matchWidthOrHeight == match))
-            return;
-        canvas->referenceResolution = reference;
-        canvas->matchWidthOrHeight = match;
-        canvas->Apply();
-    };
-    // Full-screen ads: the reference always fits whole (a screen narrower than it follows its
-    // width, a wider one its height); a portrait screen gets a narrower one, so the card fills
-    // its width as an ad on a phone does.
-    const engine::Vec2 reference = h > w ? engine::Vec2{1400, 1080} : engine::Vec2{1920, 1080};
-    fit(screenCanvas_.get(), reference, w * reference.y >= h * reference.x ? 1.0f : 0.0f);
-    // Banners keep a phone's banner size: 320 x 50 units of a density that gives the screen's
-    // short side 400 of them (never below one pixel each).
-    const float density = std::max(1.0f, std::min(w, h) / 400.0f);
-    fit(bannerCanvas_.get(), {w / density, h / density}, 0.0f);
+    for (engine::GameObject* root : {screenCanvas_.get(), bannerCanvas_.get()})
+        if (auto* canvas = root ? root->GetComponent<engine::ScreenFitCanvas>() : nullptr)
+            canvas->Apply();
 }
 
 void SandboxAdOverlay::ShowFullScreen(const services::FullScreenAd& ad,
@@ -197,7 +200,6 @@ void SandboxAdOverlay::TickOnPlatformTime(std::uint64_t presentation) {
 }
 
 void SandboxAdOverlay::Tick() {
-    FitCanvases();
     if (!current_ || !closeLabel_) return;
     const double left = current_->ad.closeAfter - (Now() - current_->shownAt);
     const bool rewarded = current_->ad.format == services::AdFormat::Rewarded;

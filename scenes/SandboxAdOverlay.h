@@ -43,7 +43,7 @@ class SandboxAdOverlay : public services::AdPresenter,
     bool BannerShown(char network) const override { return banners_.contains(network); }
     nlohmann::json State() const override;
 
-    // The countdown on the close button, and the canvases fitted to the screen.
+    // The countdown on the close button (the canvases fit themselves to the screen).
     void Tick();
     // What the close button does.
     void Close();
@@ -57,6 +57,7 @@ class SandboxAdOverlay : public services::AdPresenter,
         double shownAt = 0;  // real seconds: the viewer's time, whatever the game's scale
     };
     void MakeCanvases();
+    // Places both canvases over the screen now, for what is built on them next.
     void FitCanvases();
     void Present();
     void LayOutBanners();
