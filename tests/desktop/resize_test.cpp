@@ -33,9 +33,8 @@ TEST_F(DesktopTest, AWindowGrownFromAFewPixelsShowsItsBannerAtItsSize) {
         bool unmapped;  // the window loses its focus (the app pauses) before the change
     };
     // The sizes of a crash seen under Xvfb: each unmap paused the app before the next size.
-    const Step steps[] = {{320, 240, false}, {2, 1000, false}, {418, 677, true},
-                          {3, 5, true},      {1600, 900, true}, {1, 1, false},
-                          {1280, 720, false}};
+    const Step steps[] = {{320, 240, false}, {2, 1000, false}, {418, 677, true},  {3, 5, true},
+                          {1600, 900, true}, {1, 1, false},    {1280, 720, false}};
     for (const Step& s : steps) {
         SCOPED_TRACE(std::to_string(s.width) + "x" + std::to_string(s.height));
         if (s.unmapped) WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
