@@ -215,7 +215,13 @@ class Monkey {
             static constexpr Uint8 kEvents[] = {
                 SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_FOCUS_GAINED, SDL_WINDOWEVENT_MINIMIZED,
                 SDL_WINDOWEVENT_RESTORED};
-            WindowEvent(kEvents[Pick(4)]);
+            const int event = Pick(4);
+            WindowEvent(kEvents[event]);
+            // Most pauses end soon, as a player comes back to the window.
+            if (event % 2 == 0 && Pick(4) != 0) {
+                Frames(1 + Pick(30));
+                WindowEvent(kEvents[event + 1]);
+            }
         }
         ++byKind_[kind];
         ++byPlace_[where];
@@ -238,11 +244,20 @@ class Monkey {
   private:
     int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
 
+    // The quit panel's buttons end the game: the monkey leaves them to the player.
+    static bool OnExitPanel(const engine::GameObject& object) {
+        for (const engine::GameObject* o = &object; o;
+             o = o->transform().parent() ? &o->transform().parent()->gameObject() : nullptr)
+            if (o->name() == "Exit_Panel") return true;
+        return false;
+    }
+
     void ClickShownControl() {
         const engine::DrawList& frame = backend().lastFrame();
         std::vector<const engine::DrawnControl*> shown;
         for (const engine::DrawnControl& c : frame.controls)
-            if (c.drawn && engine::ControlAbove(frame.TopmostAt(c.quad.Center())) == c.control)
+            if (c.drawn && engine::ControlAbove(frame.TopmostAt(c.quad.Center())) == c.control &&
+                !OnExitPanel(*c.object))
                 shown.push_back(&c);
         if (shown.empty()) return Frames(1);
         // A point inside it, not always the middle.
