@@ -225,6 +225,28 @@ void GamePlay::Show(engine::Text* label, ShownCount& shown, int value, const cha
     if (label->text != shown.text) label->text = shown.text;
 }
 
+std::string GamePlay::BadgeText(int count) {
+    if (count > kBadgeMost) return std::to_string(kBadgeMost) + "+";
+    return std::to_string(std::max(count, 0));
+}
+
+void GamePlay::ShowBadge(engine::Text* label, ShownBadge& shown, int value) {
+    if (!label) return;
+    if (!shown.built) {
+        shown.fontSize = label->fontSize;
+        shown.built = true;
+        shown.text = BadgeText(value);
+        shown.value = value;
+    } else if (shown.value != value) {
+        shown.text = BadgeText(value);
+        shown.value = value;
+    }
+    // Three glyphs take a smaller size to stay inside the round badge.
+    shown.shownSize = shown.text.size() > 2 ? shown.fontSize * 6 / 10 : shown.fontSize;
+    if (label->text != shown.text) label->text = shown.text;
+    if (label->fontSize != shown.shownSize) label->fontSize = shown.shownSize;
+}
+
 const GamePlay::TileRest& GamePlay::RestOf(TileRest& rest, const engine::GameObject& tile) {
     // Components are never taken off a live object, so its id and component count tell
     // whether what was found for this slot still holds.
@@ -241,8 +263,8 @@ const GamePlay::TileRest& GamePlay::RestOf(TileRest& rest, const engine::GameObj
 void GamePlay::Update() {
     engine::PreferenceStore& prefs = world().prefs();
     Show(Level_Text.get(), shownLevel_, prefs.GetInt(Prefs_Keys::Current_Level), "Stage\n");
-    Show(HintText.get(), shownHints_, prefs.GetInt(Prefs_Keys::Hint), "");
-    Show(ResetText.get(), shownResets_, prefs.GetInt(Prefs_Keys::Reset), "");
+    ShowBadge(HintText.get(), shownHints_, prefs.GetInt(Prefs_Keys::Hint));
+    ShowBadge(ResetText.get(), shownResets_, prefs.GetInt(Prefs_Keys::Reset));
 
     const GameController* controller = GameController::instance;
     const bool noFirstTile = !controller || !controller->First_Clicked_Object;

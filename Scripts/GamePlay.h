@@ -35,6 +35,10 @@ class GamePlay : public engine::Component {
     static float LevelTime(int level);
     // Height over width above 9/16 (single precision); 16:9 landscape itself is wide.
     static bool IsTallScreen(int width, int height);
+    // A hint or shuffle count as its badge shows it: past two digits "99+", and none below 0
+    // (a count below 1 buys nothing).
+    static constexpr int kBadgeMost = 99;
+    static std::string BadgeText(int count);
 
     inline static GamePlay* Inst = nullptr;
 
@@ -135,7 +139,17 @@ class GamePlay : public engine::Component {
         bool built = false;
     };
     static void Show(engine::Text* label, ShownCount& shown, int value, const char* prefix);
-    ShownCount shownLevel_, shownHints_, shownResets_;
+    ShownCount shownLevel_;
+    // A count on a button's badge: whatever its size, it stays inside the badge.
+    struct ShownBadge {
+        int value = 0;
+        std::string text;
+        int fontSize = 0;  // the label's own size, for up to two digits
+        int shownSize = 0;
+        bool built = false;
+    };
+    static void ShowBadge(engine::Text* label, ShownBadge& shown, int value);
+    ShownBadge shownHints_, shownResets_;
 
     engine::InstanceClaim<GamePlay> instance_{Inst};
 };

@@ -5,6 +5,7 @@
 #include <ostream>
 #include <string>
 
+#include "engine/Draw.h"
 #include "game/board_fixture.h"
 
 namespace {
@@ -69,6 +70,48 @@ TEST(BoardFrame, CountersFollowTheStoredKeysWithinAFrame) {
     board.HintText->text = "overwritten";
     screen.world.Step();
     EXPECT_EQ(board.HintText->text, "12");
+}
+
+// A bold line's width in ems, from the counters' face's advances (digits 0.70, '+' 0.84; any
+// other glyph taken as wide as the widest capital).
+float BoldEms(const std::string& text) {
+    float ems = 0;
+    for (char ch : text) ems += ch >= '0' && ch <= '9' ? 0.70f : ch == '+' ? 0.84f : 1.0f;
+    return ems;
+}
+
+TEST(BoardFrame, ABadgeShowsAnyCountInsideItself) {
+    struct Case {
+        int count;
+        const char* shown;
+    };
+    const Case cases[] = {{0, "0"},     {7, "7"},
+                          {99, "99"},   {100, "99+"},
+                          {999, "99+"}, {2147483647, "99+"},
+                          {-5, "0"},    {-2147483647 - 1, "0"}};
+    for (auto shape : {board_test::kWide, board_test::kTall}) {
+        MainScreen screen(Options{.screen = shape, .prefs = {{"Hint", 1}, {"Reset", 1}}});
+        GamePlay& board = screen.board();
+        for (const Case& c : cases) {
+            screen.world.prefs().SetInt("Hint", c.count);
+            screen.world.prefs().SetInt("Reset", c.count);
+            screen.world.Step();
+            const engine::DrawList list = engine::BuildDrawList(screen.world);
+            for (engine::Text* label : {board.HintText.get(), board.ResetText.get()}) {
+                EXPECT_EQ(label->text, c.shown) << c.count;
+                // What the list draws: the text within its box, the badge's own space, at
+                // the font size the list gives every back end.
+                const auto texts = list.DrawnBy(label->gameObject());
+                ASSERT_EQ(texts.size(), 1u);
+                const float width = BoldEms(texts[0]->text) * texts[0]->fontSize;
+                const engine::Rect disc = texts[0]->quad.Bounds();
+                EXPECT_LE(width, disc.max.x - disc.min.x)
+                    << c.count << " shown as " << texts[0]->text;
+                EXPECT_GE(texts[0]->fontSize, (disc.max.y - disc.min.y) * 0.3f)
+                    << "still legible: " << c.count;
+            }
+        }
+    }
 }
 
 TEST(BoardFrame, AbsentCountersReadAsZero) {
