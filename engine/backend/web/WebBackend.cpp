@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "engine/World.h"
+#include "engine/backend/web/CanvasSize.h"
 
 extern "C" {
 int flitter_page_online();
@@ -83,8 +84,7 @@ void WebBackend::UpdateScreenSize() {
         std::clamp(emscripten_get_device_pixel_ratio(), 1.0, options_.maxPixelRatio);
     cssWidth_ = w;
     cssHeight_ = h;
-    const ScreenSize size{std::max(1, static_cast<int>(std::lround(w * ratio))),
-                          std::max(1, static_cast<int>(std::lround(h * ratio)))};
+    const ScreenSize size = CanvasPixelsFor(w, h, ratio);
     if (size.width != screen_.width || size.height != screen_.height) {
         screen_ = size;
         dirty_ = true;
