@@ -163,6 +163,7 @@ struct Node {
     Vec2 size;
     float alpha = 1;
     bool blocks = true;
+    bool held = false;  // a group at or above holds presses back
     bool clipped = false;
     Rect clip;
     int control = -1;  // index into DrawList::controls of the nearest control at or above
@@ -201,6 +202,7 @@ class Pass {
                     if (!g->enabled()) break;
                     node.alpha *= g->alpha;
                     node.blocks = node.blocks && g->blocksRaycasts;
+                    node.held = node.held || !g->interactable;
                     break;
                 }
                 case UiRole::Animator:
@@ -237,10 +239,12 @@ class Pass {
         for (std::size_t i = 0; i < count; ++i) {
             const UiPart* part = parts[i];
             if (part->role == UiRole::Button || part->role == UiRole::Toggle) {
-                // A control that takes no press now looks it: it and what it carries fade.
-                const bool usable = part->role == UiRole::Button
-                                        ? static_cast<const Button*>(part)->interactable
-                                        : static_cast<const Toggle*>(part)->interactable;
+                // A control that takes no press now looks it: it and what it carries fade,
+                // whether it is not interactable, switched off, or held back by a group.
+                const bool usable =
+                    part->enabled() && !node.held &&
+                    (part->role == UiRole::Button ? static_cast<const Button*>(part)->interactable
+                                                  : static_cast<const Toggle*>(part)->interactable);
                 if (!usable) node.alpha *= kNotInteractableAlpha;
                 if (node.control < 0 ||
                     out_.controls[static_cast<std::size_t>(node.control)].object != &object) {

@@ -114,8 +114,9 @@ TEST_F(DrawFixture, ColoursCarryGroupOpacityAndTheAnimationTint) {
     EXPECT_EQ(list.TopmostAt({640, 360}), &hidden);
 }
 
-// A button or check box that takes no press looks it: it and what it carries are drawn faded,
-// and come back when it is usable again.
+// A button or check box that takes no press looks it (not interactable, switched off, or under a
+// group that holds presses back): it and what it carries are drawn faded, and come back when it
+// is usable again.
 TEST_F(DrawFixture, AControlThatIsNotInteractableIsDrawnFaded) {
     GameObject& canvas = Canvas();
     GameObject& agree = Box(canvas, "agree", {0, -100, 0}, {300, 100});
@@ -140,6 +141,19 @@ TEST_F(DrawFixture, AControlThatIsNotInteractableIsDrawnFaded) {
     }
     button.interactable = true;
     toggle.interactable = true;
+    EXPECT_EQ(alphas(), (std::array<float, 3>{1, 1, 1}));
+
+    // Switched off, or held back by a group above, it takes no press either, and looks so.
+    button.SetEnabled(false);
+    toggle.SetEnabled(false);
+    EXPECT_EQ(alphas(), faded);
+    button.SetEnabled(true);
+    toggle.SetEnabled(true);
+    auto& held = canvas.AddComponent<CanvasGroup>();
+    held.interactable = false;
+    EXPECT_FALSE(button.Pressable());
+    EXPECT_EQ(alphas(), faded);
+    held.interactable = true;
     EXPECT_EQ(alphas(), (std::array<float, 3>{1, 1, 1}));
 }
 

@@ -76,6 +76,30 @@ TEST(ScreenDraw, AShownPopupDimsTheBoardAndTakesTheKeyboard) {
     EXPECT_NE(up, nullptr) << framed->gameObject().name() << " is not on the pause panel";
 }
 
+// The hint button takes no press while its hint shows, and looks so until a tile is touched.
+TEST(ScreenDraw, TheHintButtonLooksUnusableWhileItsHintShows) {
+    Screen screen;
+    engine::GameObject& hint = *screen.world.Find("Hint_Btn");
+    auto alpha = [&] {
+        const engine::DrawList list = engine::BuildDrawList(screen.world);
+        const auto drawn = list.DrawnBy(hint);
+        return drawn.empty() ? -1.0f : drawn.front()->color.a;
+    };
+    const float usable = alpha();
+    ASSERT_GT(usable, 0.9f);
+    screen.Press(hint);
+    screen.world.Step();
+    EXPECT_FALSE(hint.GetComponent<engine::Button>()->Pressable());
+    EXPECT_LT(alpha(), usable * 0.6f);
+    // The hint shows until a tile is touched.
+    screen.world.RunFor(2.5);
+    EXPECT_LT(alpha(), usable * 0.6f);
+    screen.Press(screen.tile(0, 0));
+    screen.world.Step();
+    EXPECT_TRUE(hint.GetComponent<engine::Button>()->Pressable());
+    EXPECT_FLOAT_EQ(alpha(), usable);
+}
+
 TEST(ScreenDraw, AJoinablePairPlayedByKeyboardLeavesTwoEmptyCells) {
     Screen screen;
     screen.FillUnjoinable();
