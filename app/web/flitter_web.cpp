@@ -1,7 +1,7 @@
 // flitter.js and flitter.wasm: the game in the browser. The app on the web back end, its stored
 // progress in the browser's storage, and a small read-only hook for tests and the curious: the
 // page's window.flitter.command("board" | "state" | "buttons" | "app" | "frames" | "timing" |
-// "where ...").
+// "where ..." | "under X Y").
 #include <emscripten/emscripten.h>
 #include <emscripten/heap.h>
 #include <malloc.h>
@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -22,9 +23,12 @@
 
 #include "app/core/GameApp.h"
 #include "app/driver/GameView.h"
+#include "engine/Draw.h"
 #include "engine/backend/web/WebBackend.h"
 #include "scenes/SandboxAdOverlay.h"
 #include "scenes/art/Artwork.h"
+
+extern "C" void flitter_page_game_state(int adShown, int onHome);
 
 namespace {
 
@@ -49,8 +53,9 @@ std::filesystem::path WebSettings() {
 }
 
 // The page's address may ask for a faster game, `?timeScale=8`: the page tests wait less.
-engine::WebOptions PageOptions() {
+engine::WebOptions PageOptions(std::function<void()> afterFrame) {
     engine::WebOptions options;
+    options.afterFrame = std::move(afterFrame);
     options.timeScale = std::strtod(
         emscripten_run_script_string("new URLSearchParams(location.search).get('timeScale') || ''"),
         nullptr);
@@ -123,6 +128,26 @@ class WebProgram {
                         {"heapBytes", emscripten_get_heap_size()},
                         {"heapUsedBytes", mallinfo().uordblks}}
                 .dump();
+        // What a press at a point of the page (CSS pixels) meets: the control whose own
+        // rectangle is there, and the one the press reaches (a tile near it, through the gap
+        // around it), each "" when none.
+        if (what == "under" && words.size() == 3) {
+            double x = 0, y = 0;
+            try {
+                x = std::stod(words[1]);
+                y = std::stod(words[2]);
+            } catch (const std::exception&) {
+                return "error: usage: under X Y";
+            }
+            const engine::PressResult under = world.ControlUnder(backend_.FromPage(x, y));
+            const engine::Component* own = under.hit ? engine::ControlAbove(under.hit) : nullptr;
+            const engine::Component* reached =
+                under.button ? static_cast<const engine::Component*>(under.button) : under.toggle;
+            auto name = [](const engine::Component* c) {
+                return c ? c->gameObject().name() : std::string();
+            };
+            return json{{"control", name(own)}, {"reached", name(reached)}}.dump();
+        }
         if (what == "where" && (words.size() == 2 || words.size() == 3)) {
             const engine::GameObject* object = nullptr;
             if (words.size() == 3) {
@@ -139,11 +164,26 @@ class WebProgram {
             return json{{"x", at.x}, {"y", at.y}}.dump();
         }
         return "error: usage: board | state | buttons | app | frames | timing | where NAME | where "
-               "ROW COL";
+               "ROW COL | under X Y";
     }
 
-    engine::WebBackend backend_{PageOptions()};
+    // The page's own full-screen button shows on the home screen alone, where the corner it
+    // sits in holds no control on any phone (the game screen's side panel and tiles reach every
+    // corner), and not while a full-screen ad covers the game.
+    void FollowGame() {
+        if (!app_) return;
+        const bool ad = app_->sandbox().presenter().FullScreenShowing();
+        const bool home = app_->world().activeScene() == "home";
+        if (ad == adShown_ && home == onHome_) return;
+        adShown_ = ad;
+        onHome_ = home;
+        flitter_page_game_state(ad ? 1 : 0, home ? 1 : 0);
+    }
+
+    engine::WebBackend backend_{PageOptions([this] { FollowGame(); })};
     std::unique_ptr<app::GameApp> app_;
+    bool adShown_ = false;
+    bool onHome_ = true;
     std::string answer_;
 };
 

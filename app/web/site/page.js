@@ -7,6 +7,19 @@
   const status = document.getElementById('status');
   const canvas = document.getElementById('screen');
   const fullscreenButton = document.getElementById('fullscreen');
+  const root = document.documentElement;
+
+  // Held upright a phone is asked to turn (the page's style shows the request): the game is
+  // held meanwhile, as when the page is hidden.
+  const upright = window.matchMedia('(orientation: portrait) and (max-width: 699px) and (pointer: coarse)');
+  function followTurn() {
+    root.classList.toggle('flitter-turn', upright.matches);
+    document.dispatchEvent(new CustomEvent('flitter-cover', { detail: upright.matches }));
+  }
+  if (upright.addEventListener) upright.addEventListener('change', followTurn);
+  followTurn();
+
+  document.getElementById('again').addEventListener('click', () => location.reload());
 
   function fail(message, { retry = false } = {}) {
     status.textContent = message;
@@ -122,8 +135,8 @@
     fullscreenButton.hidden = !document.fullscreenEnabled || inFullscreen();
   }
   fullscreenButton.addEventListener('click', () => {
-    const root = document.documentElement;
-    if (!root.requestFullscreen) return;
+    // A tap that reaches it while something covers the game does nothing.
+    if (!root.requestFullscreen || getComputedStyle(fullscreenButton).display === 'none') return;
     root.requestFullscreen({ navigationUI: 'hide' }).then(() => {
       if (screen.orientation && screen.orientation.lock)
         return screen.orientation.lock('landscape').catch(() => {});

@@ -15,6 +15,7 @@
 extern "C" {
 int flitter_page_online();
 int flitter_page_hidden();
+int flitter_page_covered();
 void flitter_page_watch(void* backend);
 void flitter_page_open(const char* url);
 void flitter_page_ended();
@@ -25,6 +26,11 @@ void flitter_page_canvas_origin(const char* canvas, double* xy);
 // The page's online, offline and resize events.
 EMSCRIPTEN_KEEPALIVE void flitter_web_wake(void* backend) {
     static_cast<engine::WebBackend*>(backend)->Wake();
+}
+
+// The page's own screen over the game, put up or taken down.
+EMSCRIPTEN_KEEPALIVE void flitter_web_cover(void* backend, int covered) {
+    static_cast<engine::WebBackend*>(backend)->SetCovered(covered != 0);
 }
 }
 
@@ -59,7 +65,9 @@ WebBackend::WebBackend(WebOptions options) : options_(std::move(options)) {
     emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, &OnKey);
     emscripten_set_visibilitychange_callback(this, true, &OnVisibility);
     flitter_page_watch(this);
-    hidden_ = flitter_page_hidden() != 0;
+    pageHidden_ = flitter_page_hidden() != 0;
+    covered_ = flitter_page_covered() != 0;
+    hidden_ = pageHidden_ || covered_;
     if (hidden_) pending_.pauseChanges.push_back(true);
     UpdateScreenSize();
 }
@@ -162,6 +170,14 @@ Vec2 WebBackend::ToPage(Vec2 p) const {
                   double(screen_.height - p.y) * cssHeight_ / double(std::max(1, screen_.height)))};
 }
 
+Vec2 WebBackend::FromPage(double cssX, double cssY) const {
+    double origin[2] = {0, 0};
+    flitter_page_canvas_origin(options_.canvas.c_str(), origin);
+    const double x = cssX - origin[0], y = cssY - origin[1];
+    return {float(x * double(screen_.width) / cssWidth_),
+            float(double(screen_.height) - y * double(screen_.height) / cssHeight_)};
+}
+
 void WebBackend::Press(double cssX, double cssY) {
     const float x = float(cssX * double(screen_.width) / cssWidth_);
     const float y = float(double(screen_.height) - cssY * double(screen_.height) / cssHeight_);
@@ -193,8 +209,15 @@ EM_BOOL WebBackend::OnKey(int type, const EmscriptenKeyboardEvent* e, void* self
 }
 
 EM_BOOL WebBackend::OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* self) {
-    static_cast<WebBackend*>(self)->SetHidden(e->hidden != 0);
+    auto* backend = static_cast<WebBackend*>(self);
+    backend->pageHidden_ = e->hidden != 0;
+    backend->SetHidden(backend->pageHidden_ || backend->covered_);
     return EM_FALSE;
+}
+
+void WebBackend::SetCovered(bool covered) {
+    covered_ = covered;
+    SetHidden(pageHidden_ || covered_);
 }
 
 void WebBackend::SetHidden(bool hidden) {
@@ -217,6 +240,7 @@ bool WebBackend::Frame() {
     const std::uint64_t paintedBefore = framesPainted_;
     const FrameOutcome outcome = RunFrame(*world_);
     if (outcome.quit) Quit();
+    if (options_.afterFrame) options_.afterFrame();
     const std::optional<double> due = outcome.idleSeconds;
     ++framesStepped_;
     if (framesPainted_ != paintedBefore)

@@ -7,6 +7,7 @@
 #include <emscripten/html5.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,6 +33,8 @@ struct WebOptions {
     // Game seconds per real second, from 1 to 16: tests run the page faster. Never slower,
     // which would hand a player more time on the clock.
     double timeScale = 1;
+    // Runs after each of the world's frames: the page's own things that follow the game.
+    std::function<void()> afterFrame;
 };
 
 class WebBackend : public Backend {
@@ -62,6 +65,8 @@ class WebBackend : public Backend {
 
     // A screen point (origin lower left) as a point of the page's viewport, in CSS pixels.
     Vec2 ToPage(Vec2 screen) const;
+    // A point of the page's viewport, in CSS pixels, as a screen point: where a press there lands.
+    Vec2 FromPage(double cssX, double cssY) const;
 
     std::uint64_t framesPainted() const { return framesPainted_; }
     // How long the last painted frames took (the world's step with its painting), in
@@ -75,6 +80,9 @@ class WebBackend : public Backend {
     // Wakes a resting loop at once: a callback handed to the loop, and the page's online,
     // offline and resize events.
     void Wake() override;
+    // A screen of the page's own over the game (or taken away): the app is paused meanwhile,
+    // as while the page is hidden.
+    void SetCovered(bool covered);
 
   private:
     static EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void* self);
@@ -104,7 +112,9 @@ class WebBackend : public Backend {
     int drift_ = 0;        // frames in a row that moved without changing a pixel
     bool dirty_ = true;    // the canvas needs painting whatever the list says
     bool painted_ = false;
-    bool hidden_ = false;
+    bool hidden_ = false;      // paused: the page hidden or covered
+    bool pageHidden_ = false;  // the browser's visibility
+    bool covered_ = false;     // the page's own screen over the game
     bool ended_ = false;
     bool inFrame_ = false;
     std::uint64_t framesPainted_ = 0;

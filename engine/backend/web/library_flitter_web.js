@@ -370,12 +370,20 @@ var LibraryFlitterWeb = {
     return document.visibilityState === 'hidden' ? 1 : 0;
   },
 
-  // Online, offline and shown again wake a resting loop at once.
+  // Online, offline and shown again wake a resting loop at once; the page's own screens over
+  // the game (the request to turn the phone) hold it as a hidden page does.
   flitter_page_watch: function (backend) {
     var wake = function () { Module['_flitter_web_wake'](backend); };
     window.addEventListener('online', wake);
     window.addEventListener('offline', wake);
     window.addEventListener('resize', wake);
+    document.addEventListener('flitter-cover', function (e) {
+      Module['_flitter_web_cover'](backend, e.detail ? 1 : 0);
+    });
+  },
+
+  flitter_page_covered: function () {
+    return document.documentElement.classList.contains('flitter-turn') ? 1 : 0;
   },
 
   flitter_page_canvas_origin: function (selector, xy) {
@@ -405,12 +413,28 @@ var LibraryFlitterWeb = {
     }
   },
 
+  // A full-screen ad over the game, and whether the home screen shows: the page's own
+  // controls follow them.
+  flitter_page_game_state: function (adShown, onHome) {
+    document.documentElement.classList.toggle('flitter-ad', !!adShown);
+    document.documentElement.classList.toggle('flitter-playing', !onHome);
+  },
+
+  // The game has quit: a screen of the page's own over the last frame, with a way back in.
   flitter_page_ended: function () {
     try { window.close(); } catch (e) {}
-    var status = document.getElementById('status');
-    if (status) {
-      status.textContent = 'Flitter has ended. Reload the page to play again.';
-      status.hidden = false;
+    document.documentElement.classList.add('flitter-ended');
+    var ended = document.getElementById('ended');
+    if (ended) {
+      ended.hidden = false;
+      var again = document.getElementById('again');
+      if (again) again.focus();
+    } else {
+      var status = document.getElementById('status');
+      if (status) {
+        status.textContent = 'Flitter has ended. Reload the page to play again.';
+        status.hidden = false;
+      }
     }
   },
 };

@@ -82,3 +82,133 @@ describe('the canvas', () => {
     }
   });
 });
+
+// The full-screen button's rectangle on the page, or null while it is not shown.
+async function fullscreenButton(page) {
+  return page.evaluate(() => {
+    const b = document.getElementById('fullscreen');
+    if (b.hidden || getComputedStyle(b).display === 'none') return null;
+    const r = b.getBoundingClientRect();
+    return { left: r.left, top: r.top, right: r.right, bottom: r.bottom };
+  });
+}
+
+// The controls whose own rectangles lie under a rectangle of the page (a grid of points, 4 px
+// apart; a tile's reach into the gap around it is not its rectangle).
+async function controlsUnder(page, r) {
+  const found = new Set();
+  for (let y = r.top; y <= r.bottom; y += 4)
+    for (let x = r.left; x <= r.right; x += 4) {
+      const { control } = await json(page, `under ${x.toFixed(1)} ${y.toFixed(1)}`);
+      if (control) found.add(control);
+    }
+  return [...found];
+}
+
+describe('what the page lays over the game', () => {
+  test('the full-screen button covers no control of the home screen on two phones, and is gone on the game screen', async () => {
+    const small = { ...phone, width: 667, height: 375, deviceScaleFactor: 2 };
+    for (const viewport of [phone, small]) {
+      const { page, close } = await openPage(browser, new URL(site.url).origin, viewport);
+      page.setDefaultTimeout(60000);
+      try {
+        await page.goto(site.url);
+        await waitForGame(page);
+        await returning(page, { Current_Level: 41 });
+        await reach(page, 'PlayBtn', { timeout: 60000 });
+        const label = `${viewport.width}x${viewport.height}`;
+        const button = await fullscreenButton(page);
+        assert.ok(button, `${label}: shown`);
+        assert.deepEqual(await controlsUnder(page, button), [], `${label}: the home screen`);
+        await touch(page, 'PlayBtn');
+        await until('the 10 x 14 board', async () => (await json(page, 'board')).band === '10x14');
+        await reach(page, 'Hint_Btn');
+        assert.equal(await fullscreenButton(page), null, `${label}: gone on the game screen`);
+      } finally {
+        await close();
+      }
+    }
+  });
+
+  test('under a full-screen ad the full-screen button is gone, and a tap there does not go full screen', async () => {
+    const { page, close } = await openPage(browser, new URL(site.url).origin, phone);
+    page.setDefaultTimeout(60000);
+    try {
+      await page.goto(site.url);
+      await waitForGame(page);
+      const shown = await fullscreenButton(page);
+      assert.ok(shown, 'shown before the ad');
+      // A first visit: the start-up interstitial comes over the loading screen.
+      await until('the start-up ad', async () => (await json(page, 'buttons')).includes('Ad_Close'),
+        { timeout: 60000 });
+      assert.equal(await fullscreenButton(page), null, 'hidden under the ad');
+      await page.touchscreen.tap((shown.left + shown.right) / 2, (shown.top + shown.bottom) / 2);
+      await new Promise((r) => setTimeout(r, 300));
+      assert.equal(await page.evaluate(() => !!document.fullscreenElement), false);
+      await touch(page, 'Ad_Close');
+      await until('the button back', async () => (await fullscreenButton(page)) !== null);
+    } finally {
+      await close();
+    }
+  });
+
+  test('Quit and Yes end on a screen of its own whose button plays again', async () => {
+    const { page, close } = await openPage(browser, new URL(site.url).origin, phone);
+    page.setDefaultTimeout(60000);
+    try {
+      await page.goto(site.url);
+      await waitForGame(page);
+      await returning(page);
+      await reach(page, 'PlayBtn', { timeout: 60000 });
+      await touch(page, 'PlayBtn');
+      await reach(page, 'Pause_Btn');
+      await touch(page, 'Pause_Btn');
+      await reach(page, 'Quit_Btn');
+      await touch(page, 'Quit_Btn');
+      await reach(page, 'Exit_Yes_Btn');
+      await touch(page, 'Exit_Yes_Btn');
+      const ended = await until('the ended screen', () => page.evaluate(() => {
+        const e = document.getElementById('ended');
+        if (e.hidden) return null;
+        // What lies on top in the middle of the page and at the exit dialog's buttons.
+        const top = document.elementFromPoint(innerWidth / 2, innerHeight / 2);
+        return { covers: e.contains(top), text: e.textContent, full: getComputedStyle(document.getElementById('fullscreen')).display !== 'none' };
+      }));
+      assert.ok(ended.covers, 'over the frozen game');
+      assert.match(ended.text, /ended/);
+      assert.equal(ended.full, false, 'no full-screen button over it');
+      await Promise.all([page.waitForNavigation({ timeout: 60000 }), page.tap('#again')]);
+      await waitForGame(page);
+      await reach(page, 'PlayBtn', { timeout: 60000 });
+    } finally {
+      await close();
+    }
+  });
+
+  test('a phone held upright is asked to turn, the game held meanwhile, and plays once turned', async () => {
+    const { page, close } = await openPage(browser, new URL(site.url).origin, phone);
+    page.setDefaultTimeout(60000);
+    try {
+      await page.goto(site.url);
+      await waitForGame(page);
+      await returning(page);
+      await reach(page, 'PlayBtn', { timeout: 60000 });
+      await touch(page, 'PlayBtn');
+      await reach(page, 'Hint_Btn');
+      const turnShown = () => page.evaluate(() => getComputedStyle(document.getElementById('turn')).display !== 'none');
+      assert.equal(await turnShown(), false);
+      await page.setViewport({ ...phone, width: phone.height, height: phone.width, isLandscape: false });
+      await until('the request to turn', turnShown);
+      await until('the game held', async () => (await json(page, 'app')).paused === true);
+      const held = (await json(page, 'state')).timer.timeLeft;
+      await new Promise((r) => setTimeout(r, 1500));
+      assert.equal((await json(page, 'state')).timer.timeLeft, held, 'the countdown waits');
+      await page.setViewport(phone);
+      await until('the game back', async () => (await json(page, 'app')).paused === false);
+      assert.equal(await turnShown(), false);
+      await reach(page, 'Hint_Btn');
+    } finally {
+      await close();
+    }
+  });
+});
