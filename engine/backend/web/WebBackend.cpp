@@ -38,8 +38,11 @@ namespace engine {
 
 namespace {
 
-// While nothing moves the loop still looks in this often.
-constexpr double kIdlePollSeconds = 0.1;
+// While nothing moves the loop still looks in this often, for what components poll in Update
+// (a predicate wait): input, the page's events, a callback handed to the loop and anything
+// scheduled end the rest at once. Each look is a whole world step, most of a still screen's
+// CPU; the desktop's window looks in as often.
+constexpr double kIdlePollSeconds = 0.25;
 
 std::optional<KeyCode> KeyOf(const EmscriptenKeyboardEvent& e) {
     const std::string_view code = e.code, key = e.key;

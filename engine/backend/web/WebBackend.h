@@ -59,7 +59,7 @@ class WebBackend : public Backend {
 
     // The page's driver of frames: from now on the world's frames (engine::RunFrame) run on
     // the browser's animation frames, and this returns (the page keeps calling them). While
-    // nothing moves it rests until the next due wait (looking in at most every 0.1 s), an
+    // nothing moves it rests until the next due wait (looking in at most every 0.25 s), an
     // input, or the page coming back; a quit ends the frames.
     void Run(World& world);
 
