@@ -30,7 +30,7 @@ void Inbox::Drain() {
 }
 
 double Scheduler::Now(TimeBase base) const {
-    return base == TimeBase::Game ? clock_.time : clock_.unscaledTime;
+    return base == TimeBase::Game ? clock_.time : clock_.foregroundTime;
 }
 
 Scheduler::Ticket Scheduler::Post(double delaySeconds, std::function<void()> callback,
@@ -114,14 +114,15 @@ std::optional<double> Scheduler::NextDueAt(TimeBase base) const {
     return std::nullopt;
 }
 
-std::optional<double> Scheduler::SecondsUntilNext(bool gameRuns) const {
+std::optional<double> Scheduler::SecondsUntilNext(bool gameRuns, bool inFront) const {
     std::optional<double> soonest;
     auto consider = [&](double seconds) {
         seconds = std::max(seconds, 0.0);
         if (!soonest || seconds < *soonest) soonest = seconds;
     };
-    if (const std::optional<double> at = NextDueAt(TimeBase::Platform))
-        consider(*at - clock_.unscaledTime);
+    if (inFront)
+        if (const std::optional<double> at = NextDueAt(TimeBase::Platform))
+            consider(*at - clock_.foregroundTime);
     if (gameRuns)
         if (const std::optional<double> at = NextDueAt(TimeBase::Game)) {
             // Game seconds pass at the time scale; a stopped clock never reaches a later one.
@@ -138,9 +139,9 @@ bool Scheduler::AnyDue(TimeBase base) const {
     return !store.empty() && store.begin()->first.first <= Now(base) + kTimeEpsilon;
 }
 
-void Scheduler::RunDue(Phase phase, bool gameRuns, bool sinceFrameStart) {
+void Scheduler::RunDue(Phase phase, bool gameRuns, bool sinceFrameStart, bool inFront) {
     const std::uint64_t postedBefore = sinceFrameStart ? frameStart_ : nextOrder_;
-    if (AnyDue(TimeBase::Platform)) RunDueOn(TimeBase::Platform, phase, postedBefore);
+    if (inFront && AnyDue(TimeBase::Platform)) RunDueOn(TimeBase::Platform, phase, postedBefore);
     if (gameRuns && AnyDue(TimeBase::Game)) RunDueOn(TimeBase::Game, phase, postedBefore);
 }
 

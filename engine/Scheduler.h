@@ -7,7 +7,9 @@
 // by the time scale, and standing still while the game is held (World::HoldGame, as an app is
 // paused behind an ad's own screen). Platform time is the platform's unscaled seconds and runs
 // on while the game is held: what an outside SDK's own timers (an ad's countdown, its answers)
-// are measured in. A held game runs no game-time entry; platform-time entries run on.
+// are measured in. A held game runs no game-time entry; platform-time entries run on, except
+// in the background: they are measured in the clock's foreground time and wait while the
+// platform itself has sent the app away.
 //
 // Each entry belongs to a phase of the frame, run at its own place in World::Step: services'
 // answers with the platform's events, before the components update; the sequences' waits in the
@@ -31,7 +33,7 @@ namespace engine {
 
 enum class TimeBase : std::uint8_t {
     Game,      // game seconds: scaled, and still while the game is held
-    Platform,  // the platform's seconds: unscaled, running while the game is held
+    Platform,  // unscaled seconds in front: running while the game is held, not in the background
 };
 
 // Callbacks handed to the frame loop from any thread (a real SDK's callback thread), run in
@@ -115,15 +117,16 @@ class Scheduler {
     std::optional<double> NextDueAt(TimeBase base) const;
     // Real seconds until the earliest live entry is due, counting game time at the clock's
     // scale: 0 when one is due now, none when none ever will be (nothing waits, or only
-    // game-time entries while the game is held or its clock is stopped).
-    std::optional<double> SecondsUntilNext(bool gameRuns) const;
+    // game-time entries while the game is held or its clock is stopped, or only platform-time
+    // entries while the app is in the background).
+    std::optional<double> SecondsUntilNext(bool gameRuns, bool inFront = true) const;
 
     // The frame loop's side. BeginFrame marks what was posted before the frame; RunDue runs
     // a phase's due entries posted before the call (before the frame with `sinceFrameStart`:
     // a sequence never resumes in the frame it started waiting). Game-time entries run only
-    // while `gameRuns`.
+    // while `gameRuns`, platform-time entries only while `inFront`.
     void BeginFrame() { frameStart_ = nextOrder_; }
-    void RunDue(Phase phase, bool gameRuns, bool sinceFrameStart = false);
+    void RunDue(Phase phase, bool gameRuns, bool sinceFrameStart = false, bool inFront = true);
 
     Inbox& inbox() { return inbox_; }
     const Inbox& inbox() const { return inbox_; }

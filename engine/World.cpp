@@ -242,7 +242,7 @@ void World::Step() {
     inFrame_ = true;
     scheduler_.BeginFrame();
     const bool gameRuns = !gameHeld();
-    clock_.Advance(backend_.NextFrameSeconds(), gameRuns);
+    clock_.Advance(backend_.NextFrameSeconds(), gameRuns, !app_.inBackground);
     DeliverEvents(gameRuns);
     // Canvases follow the screen, which the platform may have resized.
     for (ScreenFitCanvas* canvas : canvases_)
@@ -315,6 +315,8 @@ void World::DeliverEvents(bool gameRuns) {
     input_.downThisFrame_ = {};
     // The platform is one source of pauses among others (World::PauseApp).
     for (bool paused : events.pauseChanges) {
+        if (paused && !app_.inBackground) ++app_.timesSentAway;
+        app_.inBackground = paused;
         if (paused)
             PauseApp(&app_);
         else
@@ -324,7 +326,7 @@ void World::DeliverEvents(bool gameRuns) {
     for (const InputEvent& e : events.input) DeliverInput(e);
     http_->Poll();
     scheduler_.inbox().Drain();
-    scheduler_.RunDue(Scheduler::Phase::Services, gameRuns);
+    scheduler_.RunDue(Scheduler::Phase::Services, gameRuns, false, !app_.inBackground);
 }
 
 void World::StartReady() {
@@ -376,7 +378,7 @@ std::optional<double> World::SecondsUntilDue() const {
                 return 0.0;  // waits for the next frame
     }
     if (scheduler_.inbox().Pending() > 0) return 0.0;
-    return scheduler_.SecondsUntilNext(gameRuns);
+    return scheduler_.SecondsUntilNext(gameRuns, !app_.inBackground);
 }
 
 std::vector<GameObject*> World::RootsInDrawOrder() const {

@@ -34,6 +34,10 @@ class Application {
     std::string identifier;
     std::string version;
     bool isPaused = false;
+    // The platform itself has sent the app away (minimised, hidden page), whatever else pauses
+    // it; and how many times it did so in this run.
+    bool inBackground = false;
+    std::uint64_t timesSentAway = 0;
     bool quitRequested = false;
     // Every address handed to the platform, in order: the one record of them.
     std::vector<std::string> openedUrls;

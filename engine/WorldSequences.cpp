@@ -69,7 +69,7 @@ void World::AfterSuspend(Sequence& seq) {
             if constexpr (std::is_same_v<W, detail::WaitSeconds>) {
                 wake(TimeBase::Game, clock_.time + w.seconds);
             } else if constexpr (std::is_same_v<W, detail::WaitRealSeconds>) {
-                wake(TimeBase::Platform, clock_.unscaledTime + w.seconds);
+                wake(TimeBase::Platform, clock_.foregroundTime + w.seconds);
             } else if constexpr (std::is_same_v<W, detail::WaitPredicate>) {
                 seq.ready = std::move(w.ready);
             } else if constexpr (std::is_same_v<W, detail::WaitChild>) {

@@ -93,7 +93,8 @@ SandboxAdOverlay::SandboxAdOverlay(engine::World& world,
 SandboxAdOverlay::~SandboxAdOverlay() = default;
 
 double SandboxAdOverlay::Now() const {
-    return world_.time().unscaledTime;
+    // The clock its ticks run on: an ad counts down neither in the background nor ends there.
+    return world_.time().foregroundTime;
 }
 
 void SandboxAdOverlay::MakeCanvases() {
