@@ -7,8 +7,8 @@
 // The adapter answers through the manager (AdsManager::Instance), never through results. It
 // translates its SDK's events into the manager's entry points, in its network's order:
 //   - a full-screen load shows the loader (StartLoader; interstitials only while OpenInt() is
-//     false), sets IsInterstitialAdLoad / IsRewardAdLoad once loaded, and shows the ad at once
-//     while the loader is up (interstitials also while OpenInt() holds); isAdShowing is set
+//     false); a loaded interstitial asks Interstitial_Loaded whether to show it now, a loaded
+//     rewarded ad sets IsRewardAdLoad and shows while the loader is up; isAdShowing is set
 //     before a full-screen ad is shown;
 //   - load failures: Interstitial_LoadFailed (with where the network applies the start-up
 //     rule), Rewarded_LoadFailed; a banner's: DestroyAndLoadAgainBanner(true, true);
@@ -37,6 +37,9 @@ class Ad_Network_Adapter {
     // Loads a full-screen ad and shows it when it has loaded, under the loader rules above.
     virtual void LoadInterstitial() = 0;
     virtual void LoadReward() = 0;
+    // Shows the interstitial that loaded after its loader went and was kept; one found not
+    // ready answers Interstitial_NotReady (Unity Ads: its show failure).
+    virtual void ShowLoadedInterstitial() = 0;
 
     // What the headless driver shows of it: consent, what is loaded, shown and counted.
     virtual nlohmann::json State() const { return nlohmann::json::object(); }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <utility>
 
 #include "Ads_Manager/AdmobScript/AdmobAdapter.h"
 #include "Ads_Manager/IronSourceAds.h"
@@ -79,6 +80,14 @@ void AdsManager::Awake() {
     }
     SetCurrent(this);
     world().DontDestroyOnLoad(gameObject());
+}
+
+void AdsManager::OnApplicationPause(bool paused) {
+    if (!paused || world().application().inBackground) return;
+    // The ad's screen covers the loader: its hides from before would only fire after the ad,
+    // into the next request's wait.
+    CancelInvoke("StopLoader");
+    StopLoader();
 }
 
 bool AdsManager::OpenInt() const {
@@ -170,6 +179,7 @@ void AdsManager::LoadBannerAd(bool alter) {
     Arm(kBanner, alter);
 }
 void AdsManager::InterstitialRequest(bool alter) {
+    if (!alter) interstitialChainFailed_ = false;
     Arm(kInterstitial, alter);
 }
 void AdsManager::RewardRequest(bool alter) {
@@ -187,7 +197,12 @@ void AdsManager::DestroyAndLoadAgainBanner(bool showAgain, bool alter) {
 }
 
 void AdsManager::InterstitialAdsShow(bool IsSkip) {
-    if (InterstitialAdsLoaded.empty()) return;
+    // A chain that ended with every network failed starts again at a new request, as the
+    // rewarded offers do, instead of leaving the format dead for the run.
+    if (interstitialChainFailed_ && InterstitialAdsLoaded.empty() && !keptInterstitial_ &&
+        !interstitialLoading_ && !IsInterstitialAdLoad)
+        InterstitialRequest(false);
+    if (InterstitialAdsLoaded.empty() && !keptInterstitial_) return;
     if (IsSkip) {
         const std::int32_t skip = adsConfig ? adsConfig->AdsSequence.Interstitial_Skip : 0;
         if (Int_Counter < skip) {
@@ -196,11 +211,20 @@ void AdsManager::InterstitialAdsShow(bool IsSkip) {
         }
         Int_Counter = 0;
     }
+    if (const char kept = std::exchange(keptInterstitial_, 0)) {
+        // Loaded after its loader went: paid for already, so this turn is its.
+        if (Ad_Network_Adapter* adapter = Adapter(kept))
+            adapter->ShowLoadedInterstitial();
+        else
+            Interstitial_NotReady();
+        return;
+    }
     const char letter = InterstitialAdsLoaded.front();
     InterstitialAdsLoaded.erase(InterstitialAdsLoaded.begin());
-    if (Ad_Network_Adapter* adapter = Adapter(letter))
+    if (Ad_Network_Adapter* adapter = Adapter(letter)) {
+        interstitialLoading_ = letter;
         adapter->LoadInterstitial();
-    else
+    } else
         world().log().Warning(std::string("No ad adapter for network ") + letter +
                               " to load an interstitial.");
 }
@@ -249,6 +273,8 @@ void AdsManager::Interstitial_Ended(engine::Component& adapter, InterstitialEnd 
                 break;
             case EndStep::ClearLoaded:
                 IsInterstitialAdLoad = false;
+                keptInterstitial_ = 0;
+                interstitialLoading_ = 0;
                 break;
             case EndStep::ReArm:
                 InterstitialRequest(false);
@@ -261,7 +287,13 @@ void AdsManager::Interstitial_Ended(engine::Component& adapter, InterstitialEnd 
 
 void AdsManager::Interstitial_LoadFailed(StartUpRule rule) {
     if (IsInterstitialAdLoad) return;
+    interstitialLoading_ = 0;
     InterstitialRequest(true);
+    // Every entry had its turn: the chain ends here, and a new request starts the next one.
+    if (InterstitialAdsLoaded.empty()) {
+        interstitialChainFailed_ = true;
+        return;
+    }
     const bool gameStarted = DDOL_Manager::Instance && DDOL_Manager::Instance->isGameStart;
     const bool startUp = OpenInt() && (rule == StartUpRule::WhileOpenInt || !gameStarted);
     if (startUp)
@@ -272,7 +304,17 @@ void AdsManager::Interstitial_LoadFailed(StartUpRule rule) {
 
 void AdsManager::Interstitial_NotReady() {
     IsInterstitialAdLoad = false;
+    keptInterstitial_ = 0;
+    interstitialLoading_ = 0;
     InterstitialRequest(false);
+}
+
+bool AdsManager::Interstitial_Loaded() {
+    IsInterstitialAdLoad = true;
+    const char network = std::exchange(interstitialLoading_, 0);
+    if (LoaderShown() || OpenInt()) return true;
+    keptInterstitial_ = network;
+    return false;
 }
 
 void AdsManager::Rewarded_Showing() {
@@ -447,6 +489,7 @@ nlohmann::json AdsManager::StateJson() const {
     state["isAdShowing"] = isAdShowing;
     state["IsInterstitialAdLoad"] = IsInterstitialAdLoad;
     state["IsRewardAdLoad"] = IsRewardAdLoad;
+    state["keptInterstitial"] = keptInterstitial_ ? std::string(1, keptInterstitial_) : "";
     state["loaderShown"] = LoaderShown();
 
     nlohmann::json banner;

@@ -61,6 +61,9 @@ class AdsManager : public engine::Component, public ads_detail::FieldsAsScreenCa
     AdsManager();
     ~AdsManager() override;
     void Awake() override;
+    // A full-screen ad opening over the app ends the loader's waits from before it (see
+    // StartLoader); the platform sending the app away does not.
+    void OnApplicationPause(bool paused) override;
 
     // Derived from the record; false while there is none (the loading screen asks early).
     bool OpenInt() const override;
@@ -112,6 +115,12 @@ class AdsManager : public engine::Component, public ads_detail::FieldsAsScreenCa
     void Interstitial_LoadFailed(StartUpRule rule);
     // Found not ready when it was to show: a plain request arms the format again.
     void Interstitial_NotReady();
+    // An interstitial has loaded (IsInterstitialAdLoad is set): whether the adapter shows it
+    // now, because the loader is up or the start-up interstitial is wanted. Otherwise it is
+    // kept, and the next interstitial request shows it instead of asking for a new one.
+    bool Interstitial_Loaded();
+    // The network whose loaded interstitial is kept for the next request, or 0.
+    char KeptInterstitial() const { return keptInterstitial_; }
 
     // A rewarded ad is about to show (isAdShowing is set). A rewarded request that has not come
     // to this within the loader's 6 s (never filled, filled too late, or every network of the
@@ -133,6 +142,9 @@ class AdsManager : public engine::Component, public ads_detail::FieldsAsScreenCa
     void UseAdapterTemplates(const AdServices& services);
 
     static constexpr float kLoaderSeconds = 6.0f;
+    // Each call shows the loader and hides it 6 s of game time later; a later call neither
+    // cancels nor moves an earlier hide. A hide belongs to the wait it was set for: when a
+    // full-screen ad opens, the hides still due from before it are dropped with the loader.
     void StartLoader();
     void StopLoader();
     bool LoaderShown() const;
@@ -165,6 +177,11 @@ class AdsManager : public engine::Component, public ads_detail::FieldsAsScreenCa
     bool AdShowingNow() const override { return isAdShowing; }
 
     std::array<engine::Ref<engine::GameObject>, 3> adapters_;  // by network: G, U, I
+    // The interstitial load under way (the network asked), and a loaded one kept for the next
+    // request: together with the armed list they tell a quiet format from a dead one.
+    char interstitialLoading_ = 0;
+    char keptInterstitial_ = 0;
+    bool interstitialChainFailed_ = false;  // every network of the last chain failed to load
     bool duplicate_ = false;
     int loaderHides_ = 0;
 

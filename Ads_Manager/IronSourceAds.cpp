@@ -139,9 +139,7 @@ void IronSourceAds::BannerOnAdLoadFailedEvent(const services::IronSourceError&) 
 
 void IronSourceAds::InterstitialOnAdReadyEvent() {
     AdsManager* m = AdsManager::Instance;
-    if (!m) return;
-    m->IsInterstitialAdLoad = true;
-    if (m->LoaderShown() || m->OpenInt()) ShowInterstitial();
+    if (m && m->Interstitial_Loaded()) ShowInterstitial();
 }
 
 void IronSourceAds::InterstitialOnAdLoadFailed(const services::IronSourceError&) {

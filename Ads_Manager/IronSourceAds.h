@@ -42,6 +42,7 @@ class IronSourceAds : public engine::Component, public Ad_Network_Adapter {
     bool BannerOnShow() const override { return bannerOnShow_; }
     nlohmann::json State() const override;
     void LoadReward() override { LoadRewarded(); }
+    void ShowLoadedInterstitial() override { ShowInterstitial(); }
 
     void BannerOnAdLoadedEvent();
     void BannerOnAdLoadFailedEvent(const services::IronSourceError& error);

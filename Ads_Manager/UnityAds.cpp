@@ -100,8 +100,7 @@ void UnityAds::OnUnityAdsAdLoaded(const std::string& adUnit) {
     }
     if (m && adUnit == _adUnitIdInterstitial) {
         m->isAdShowing = true;
-        m->IsInterstitialAdLoad = true;
-        if (m->LoaderShown() || m->OpenInt()) ShowInterstitial();
+        if (m->Interstitial_Loaded()) ShowInterstitial();
     }
     if (adUnit == _adUnitIdBanner) bannerOnShow_ = true;
     world().log().Info("Load Success: " + adUnit);

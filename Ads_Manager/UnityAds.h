@@ -42,6 +42,7 @@ class UnityAds : public engine::Component,
     void LoadInterstitial() override;
     nlohmann::json State() const override;
     void LoadReward() override;
+    void ShowLoadedInterstitial() override { ShowInterstitial(); }
     void ShowInterstitial();
     void ShowReward();
     void LoadBanner() override;

@@ -49,6 +49,9 @@ bool AdmobAdapter::BannerOnShow() const {
 void AdmobAdapter::LoadInterstitial() {
     if (InterstitialAdController::Instance) InterstitialAdController::Instance->LoadInterstitial();
 }
+void AdmobAdapter::ShowLoadedInterstitial() {
+    if (InterstitialAdController::Instance) InterstitialAdController::Instance->ShowInterstitial();
+}
 void AdmobAdapter::LoadReward() {
     if (RewardedAdController::Instance) RewardedAdController::Instance->LoadReward();
 }

@@ -18,4 +18,5 @@ class AdmobAdapter : public engine::Component, public Ad_Network_Adapter {
     void LoadInterstitial() override;
     nlohmann::json State() const override;
     void LoadReward() override;
+    void ShowLoadedInterstitial() override;
 };

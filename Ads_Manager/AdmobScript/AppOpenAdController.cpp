@@ -41,13 +41,18 @@ void AppOpenAdController::LoadAppOpen() {
 }
 
 void AppOpenAdController::OnApplicationPause(bool paused) {
+    const engine::Application& app = world().application();
     if (paused) {
+        pausedInBackground_ = app.inBackground;
+        sentAwayAtPause_ = app.timesSentAway;
         world().log().Info("Game paused");
         return;
     }
+    const bool backFromBackground = pausedInBackground_ || app.timesSentAway != sentAwayAtPause_;
     const AdsManager* m = AdsManager::Instance;
-    if (m && !m->isAdShowing && DDOL_Manager::Instance && DDOL_Manager::Instance->isGameStart &&
-        m->isAdmob())
+    // Under the loader the game's own full-screen ad is on its way: this one would hide it.
+    if (backFromBackground && m && !m->isAdShowing && !m->LoaderShown() && DDOL_Manager::Instance &&
+        DDOL_Manager::Instance->isGameStart && m->isAdmob())
         ShowAd();
     world().log().Info("Game resumed");
 }

@@ -31,6 +31,10 @@ class AppOpenAdController : public engine::Component {
     void Subscribe(services::AdmobFullScreenAd& ad);
     int loadsStarted_ = 0;
     bool loading_ = false;
+    // Whether the platform sent the app away when it was last paused, or has since: only then
+    // is the resume a return to the foreground (an ad's own end is none).
+    bool pausedInBackground_ = false;
+    std::uint64_t sentAwayAtPause_ = 0;
     RetryPause retry_;
     engine::InstanceClaim<AppOpenAdController> instance_{Instance};
 };

@@ -25,8 +25,7 @@ void InterstitialAdController::LoadInterstitial() {
         if (!self || !m) return;
         if (ad && !error) {
             self->_interstitialAd = ad;
-            m->IsInterstitialAdLoad = true;
-            if (m->LoaderShown() || m->OpenInt()) self->ShowInterstitial();
+            if (m->Interstitial_Loaded()) self->ShowInterstitial();
             self->Subscribe(*ad);
             return;
         }

@@ -59,8 +59,7 @@ class ScriptedAdapter : public engine::Component, public Ad_Network_Adapter {
         Later([o](ScriptedAdapter& self) {
             AdsManager& m = *AdsManager::Instance;
             if (o == Outcome::Fill) {
-                m.IsInterstitialAdLoad = true;
-                if (m.LoaderShown() || m.OpenInt()) self.ShowInterstitial();
+                if (m.Interstitial_Loaded()) self.ShowInterstitial();
                 return;
             }
             m.Interstitial_LoadFailed(AdsManager::StartUpRule::BeforeGameStart);
@@ -81,6 +80,8 @@ class ScriptedAdapter : public engine::Component, public Ad_Network_Adapter {
             m.Rewarded_LoadFailed();
         });
     }
+
+    void ShowLoadedInterstitial() override { ShowInterstitial(); }
 
   private:
     void ShowInterstitial() {

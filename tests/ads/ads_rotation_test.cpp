@@ -102,12 +102,16 @@ TEST(AdsRotation, OneEntryRotationThatFailsLeavesNothingArmed) {
     EXPECT_EQ(w.ads->RetryCount[2], 0);
     EXPECT_FALSE(static_cast<Ads_Interface*>(w.ads)->RewardAdsLoaded());
 
-    // Nothing re-arms a fully failed chain: later requests reach no network.
-    w.ads->InterstitialAdsShow(false);
-    w.ads->InterstitialAdsShow(true);
+    // The format is not dead for the run: the next interstitial request starts a new chain,
+    // and the rewarded offers are armed again once the loader's time is over.
     w.ads->RewardAdsShow();
     w.world->RunFrames(3);
     EXPECT_THAT(w.TakeJournal(), IsEmpty());
+    w.ads->InterstitialAdsShow(false);
+    w.world->RunFrames(3);
+    EXPECT_THAT(w.TakeJournal(), ElementsAre("G interstitial", "G interstitial shown"));
+    w.world->RunFor(AdsManager::kLoaderSeconds + 0.1);
+    EXPECT_THAT(w.ads->RewardAdsLoaded, ElementsAre('U'));
 }
 
 TEST(AdsRotation, BannerChainWhereEveryNetworkFailsThenANewChain) {
@@ -183,13 +187,16 @@ TEST(AdsRotation, SkippableRequestWithNothingArmedCountsNothing) {
     EXPECT_EQ(w.ads->Int_Counter, 1);
     w.A('G').interstitials = {Outcome::NoFill};
     w.ads->InterstitialAdsShow(true);
-    w.ads->InterstitialAdsShow(true);  // loads, fails: the one-entry chain is over
-    w.world->RunFrames(2);
+    w.ads->InterstitialAdsShow(true);  // loads; its answer comes on a later frame
     ASSERT_THAT(w.ads->InterstitialAdsLoaded, IsEmpty());
     const std::int32_t before = w.ads->Int_Counter;
-    w.ads->InterstitialAdsShow(true);
-    w.ads->InterstitialAdsShow(true);
+    w.ads->InterstitialAdsShow(true);  // while the load is under way
     EXPECT_EQ(w.ads->Int_Counter, before);
+    w.world->RunFrames(2);  // it failed: the one-entry chain is over
+    ASSERT_THAT(w.ads->InterstitialAdsLoaded, IsEmpty());
+    w.ads->InterstitialAdsShow(true);  // a new request starts a new chain, under the cap
+    EXPECT_EQ(w.ads->Int_Counter, before + 1);
+    EXPECT_THAT(w.ads->InterstitialAdsLoaded, ElementsAre('G'));
 }
 
 TEST(AdsRotation, BannerCallsWhileOfflineLeaveTheBannerAlone) {
