@@ -133,6 +133,7 @@ void SandboxHost::Show(char network, AdFormat format, const std::string& adUnit,
 
 void SandboxHost::Count(char network, AdFormat format, const char* what) {
     ++tally_[std::string(1, network)][ToString(format)][what];
+    if (countObserver_) countObserver_(network, format, what);
 }
 
 int SandboxHost::Counted(char network, AdFormat format, const char* what) const {

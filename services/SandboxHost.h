@@ -77,6 +77,10 @@ class SandboxHost {
     void Count(char network, AdFormat format, const char* what);
     int Counted(char network, AdFormat format, const char* what) const;
     nlohmann::json Tally() const;
+    // Hears each event as it is counted, before the SDK answers the app (a fill before the
+    // adapter hears of it): for a watcher that accounts for every ad. One at a time.
+    using CountObserver = std::function<void(char network, AdFormat format, const char* what)>;
+    void ObserveCounts(CountObserver observer) { countObserver_ = std::move(observer); }
 
   private:
     void Cover(bool covered);
@@ -89,6 +93,7 @@ class SandboxHost {
     std::shared_ptr<AdPresenter> presenter_;
     std::uint64_t lastAdId_ = 0;
     std::map<std::string, std::map<std::string, std::map<std::string, int>>> tally_;
+    CountObserver countObserver_;
 };
 
 }  // namespace services
