@@ -20,15 +20,28 @@
 //              within the loader's 6 s of game time (one frame of slack) of the last rewarded
 //              load asked for, a rewarded network is armed again, or a full-screen ad is on the
 //              screen;
+//   shown      every full-screen ad that filled within its loader's 6 s of game time (or as the
+//              start-up interstitial) is shown at once; the others are counted by the rule that
+//              kept them (a show that failed, filled after the loader's time, replaced by a
+//              newer load, an app-open ad waiting for a return from the background, still kept
+//              when the run ended), per network and format, and every fill is accounted for;
+//   background the app is sent away at random moments (the hint offer's loader, a level's end)
+//              for 1 to 8 s: meanwhile no network answers, no full-screen ad starts or ends and
+//              nothing is paid;
+//   app-open   an app-open ad is asked for only on a return from the background, not at the end
+//              of a full-screen ad;
 // and, per run: the loading screen ends (the start-up phase or the loading fallback) and the
-// player reaches a level; every `bot play` reaches a game screen. Every other level starts with
-// the hint offer taken (no hint left, the hint button, then Watch), so the hint payout is played
-// as well as the bot's shuffle offers.
+// player reaches a level; every `bot play` reaches a game screen; no format ends the run dead
+// while its networks fill (asked once more at the end, an interstitial is loaded or shown and
+// a rewarded network is armed). Every other level starts with the hint offer taken (no hint
+// left, the hint button, then Watch), so the hint payout is played as well as the bot's
+// shuffle offers.
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -37,6 +50,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -88,13 +102,166 @@ struct Figures {
     double loadingEndedAt = -1;  // unscaled seconds from the start
     double firstLevelAt = -1;    // unscaled seconds from the start
     std::uint64_t frames = 0;
+    int interstitialsShown = 0;
+    int timesSentAway = 0;
+    json deadAtEnd = json::array();  // formats found dead at the run's end
+};
+
+// What became of every full-screen ad that filled, by network and format: shown, or the rule
+// that kept it from the screen. An SDK keeps at most one ad of a format, so a fill is the one
+// pending for its network and format until it is shown or a newer fill replaces it.
+class FillBook {
+  public:
+    static constexpr const char* kShown = "shown";
+    static constexpr const char* kShowFailed = "show failed";
+    static constexpr const char* kLate = "filled after its loader's time";
+    static constexpr const char* kReplaced = "replaced by a newer load";
+    static constexpr const char* kAppOpenWaits = "app-open ad waiting for a return";
+    static constexpr const char* kKeptAtEnd = "kept when the run ended";
+    static constexpr const char* kNotShown = "filled in time, not shown";
+
+    // Called as the sandbox counts each event, before the adapter hears of it. A fill is in
+    // time while the loader as it should be is up: each full-screen request (an interstitial's
+    // only outside the start-up phase) shows it and hides it 6 s of game time later, and an ad
+    // opening takes it down with every hide still due from before it; so does an ad's end or
+    // failure to show. A later request under it has only what is left of the earlier one's 6 s.
+    void Heard(char network, services::AdFormat format, std::string_view what, double gameTime,
+               bool startUpInterstitial, std::uint64_t frame) {
+        if (!FullScreen(format)) return;
+        const Key key{network, format};
+        HidesDue(gameTime);
+        if (what == "loads") {
+            if (format != services::AdFormat::AppOpen && !startUpInterstitial) {
+                if (!loaderUp_) ++stay_;
+                loaderUp_ = true;
+                hidesDue_.push_back(gameTime + kLoaderSeconds);
+            }
+            // A request in the frames about an earlier hide may find the loader either way:
+            // its fill is not counted in time.
+            const bool nearAHide =
+                std::any_of(hidesDue_.begin(), hidesDue_.end(),
+                            [&](double at) { return std::abs(at - gameTime) < kSlack; }) ||
+                std::abs(lastHide_ - gameTime) < kSlack;
+            askedInStay_[key] = nearAHide ? -1 : stay_;
+        } else if (what == "closes") {
+            loaderUp_ = false;
+        } else if (what == "fills") {
+            Add(key, "fills", 1);
+            if (pending_.contains(key)) Close(key, Kept(key, kReplaced));
+            // Under the loader of its own request: one of an earlier wait is late, whatever
+            // loader a newer request shows.
+            const bool inTime = format != services::AdFormat::AppOpen &&
+                                (startUpInterstitial || (loaderUp_ && askedInStay_[key] == stay_));
+            pending_[key] = {inTime, frame, false};
+        } else if (what == "shows") {
+            lastShowBooked_[key] = pending_.contains(key);
+            if (lastShowBooked_[key]) Close(key, kShown);
+        } else if (what == "showFailures") {
+            loaderUp_ = false;
+            if (lastShowBooked_[key]) {
+                Add(key, kShown, -1);
+                Add(key, kShowFailed, 1);
+            }
+            lastShowBooked_[key] = false;
+        }
+    }
+
+    // A full-screen ad opened over the app (not the platform's pause).
+    void AdOpened() {
+        loaderUp_ = false;
+        hidesDue_.clear();
+    }
+
+    // Fills from an earlier frame that should have shown at once and did not.
+    template <class Report>
+    void CheckShown(std::uint64_t frame, Report report) {
+        for (auto& [key, p] : pending_)
+            if (p.inTime && !p.reported && p.frame < frame) {
+                p.reported = true;
+                report(std::string(1, key.first) + " " + services::ToString(key.second));
+            }
+    }
+
+    // The run has ended: what is still pending, and whether every fill is accounted for.
+    json Finish(std::string& unaccounted) {
+        for (auto it = pending_.begin(); it != pending_.end();) {
+            const Key key = it->first;
+            ++it;
+            Close(key, Kept(key, kKeptAtEnd));
+        }
+        for (auto& [network, formats] : book_.items())
+            for (auto& [format, counts] : formats.items()) {
+                int kept = 0;
+                for (auto& [what, n] : counts.items())
+                    if (what != "fills") kept += n.get<int>();
+                if (kept != counts.value("fills", 0))
+                    unaccounted += network + " " + format + " " + counts.dump() + "; ";
+            }
+        return book_;
+    }
+
+  private:
+    using Key = std::pair<char, services::AdFormat>;
+    struct Pending {
+        bool inTime;
+        std::uint64_t frame;
+        bool reported;
+    };
+    static bool FullScreen(services::AdFormat f) {
+        return f == services::AdFormat::Interstitial || f == services::AdFormat::Rewarded ||
+               f == services::AdFormat::AppOpen;
+    }
+    json& Of(const Key& key) {
+        return book_[std::string(1, key.first)][services::ToString(key.second)];
+    }
+    // Why the pending fill of `key` did not show, `otherwise` when it was in time.
+    const char* Kept(const Key& key, const char* otherwise) const {
+        const Pending& p = pending_.at(key);
+        if (key.second == services::AdFormat::AppOpen) return kAppOpenWaits;
+        if (p.reported) return kNotShown;
+        return p.inTime ? otherwise : kLate;
+    }
+    void Add(const Key& key, const char* what, int n) {
+        json& counts = Of(key);
+        counts[what] = (counts.contains(what) ? counts[what].get<int>() : 0) + n;
+    }
+    void Close(const Key& key, const char* why) {
+        Add(key, why, 1);
+        pending_.erase(key);
+    }
+
+    // A fill in the frames about a hide could go either way: not counted in time.
+    static constexpr double kSlack = 0.1;
+    void HidesDue(double gameTime) {
+        const auto due = std::partition(hidesDue_.begin(), hidesDue_.end(),
+                                        [&](double at) { return at > gameTime + kSlack; });
+        for (auto it = due; it != hidesDue_.end(); ++it) lastHide_ = std::max(lastHide_, *it);
+        if (due != hidesDue_.end()) loaderUp_ = false;
+        hidesDue_.erase(due, hidesDue_.end());
+    }
+    double lastHide_ = -1;
+
+    bool loaderUp_ = false;
+    int stay_ = 0;  // the loader's stays, counted as it comes up
+    std::map<Key, int> askedInStay_;
+    std::vector<double> hidesDue_;
+    std::map<Key, Pending> pending_;
+    std::map<Key, bool> lastShowBooked_;
+    json book_ = json::object();
 };
 
 // Looks at the ad layer once per frame; survives scene loads.
 class Watcher : public engine::Component {
   public:
-    Watcher(app::GameApp& app, Breaches& breaches, Figures& figures)
-        : app_(app), breaches_(breaches), figures_(figures) {}
+    Watcher(app::GameApp& app, Breaches& breaches, Figures& figures, FillBook& fills)
+        : app_(app), breaches_(breaches), figures_(figures), fills_(fills) {}
+
+    // The soak sends the app away (the pause it hears meanwhile is the platform's, not an ad's)
+    // and brings it back.
+    void SendingAway(bool now) {
+        sendingAway_ = now;
+        if (now) sentAwaySincePause_ = true;
+    }
 
     void Update() override {
         ++figures_.frames;
@@ -109,7 +276,18 @@ class Watcher : public engine::Component {
     // No frame of the game runs while a full-screen ad pauses the app, and its end (a payout)
     // comes in such a frame: the resume is the first moment to look, before any press of the
     // next frame (the bot's shuffle) spends what was paid.
-    void OnApplicationPause(bool) override { Look(); }
+    void OnApplicationPause(bool paused) override {
+        Look();
+        if (paused) {
+            if (!sendingAway_) fills_.AdOpened();
+            sentAwaySincePause_ = sendingAway_;
+        } else if (!sentAwaySincePause_) {
+            // Only a return from the background may ask for an app-open ad; the app-open
+            // controller hears this resume after the watcher, so the next look tells.
+            resumedFromAd_ = true;
+            appOpenShowsAtResume_ = AppOpenShows();
+        }
+    }
 
   private:
     void Look() {
@@ -123,6 +301,11 @@ class Watcher : public engine::Component {
         }
         CheckPayouts(now);
         CountRewarded();
+        fills_.CheckShown(w.time().frameCount, [&](const std::string& what) {
+            breaches_.Add("shown",
+                          what + " filled within its loader's time and was not shown, " + At(now));
+        });
+        CheckAppOpen(now);
         if (figures_.loadingEndedAt < 0 && w.activeScene() == "home" && LoadingManager::instance &&
             !LoadingManager::Loading_Panel_Shown() && LoadingManager::instance->Home_Panel &&
             LoadingManager::instance->Home_Panel->activeInHierarchy())
@@ -206,6 +389,23 @@ class Watcher : public engine::Component {
         }
     }
 
+    int AppOpenShows() const {
+        return app_.sandbox().Counted('G', services::AdFormat::AppOpen, "shows");
+    }
+
+    void CheckAppOpen(double now) {
+        bool notReady = false;
+        for (const engine::LogLine& line : world().log().Take())
+            notReady = notReady || line.text == "App open ad is not ready yet.";
+        if (!resumedFromAd_) return;
+        if (notReady || AppOpenShows() > appOpenShowsAtResume_)
+            breaches_.Add("app-open",
+                          "an app-open ad was asked for at the end of a full-screen "
+                          "ad, " +
+                              At(now));
+        resumedFromAd_ = false;
+    }
+
     int RewardedCount(const char* what) const {
         int n = 0;
         for (const char network : services::SandboxProfile::kNetworks)
@@ -269,6 +469,11 @@ class Watcher : public engine::Component {
     app::GameApp& app_;
     Breaches& breaches_;
     Figures& figures_;
+    FillBook& fills_;
+    bool sendingAway_ = false;
+    bool sentAwaySincePause_ = false;
+    bool resumedFromAd_ = false;
+    int appOpenShowsAtResume_ = 0;
     std::optional<double> loaderSince_;
     bool loaderReported_ = false;
     int loaderHides_ = 0;
@@ -285,7 +490,45 @@ class Watcher : public engine::Component {
 
 // On a game screen with a rewarded ad armed: no hint left, the hint button opens the hint
 // offer, and Watch takes it; then the ad plays out. Whether the offer was taken.
-bool TakeHintOffer(driver::Driver& d) {
+// What must stand still while the app is in the background: every network's answers, what the
+// presenter showed and ended, and the stored aids.
+json StillInTheBackground(driver::Driver& d) {
+    auto& prefs = d.world().prefs();
+    const json presenter = d.app().sandbox().presenter().State();
+    return {{"tally", d.app().sandbox().Tally()},
+            {"shown", presenter["history"]},
+            {"Hint", prefs.GetInt(Prefs_Keys::Hint)},
+            {"Reset", prefs.GetInt(Prefs_Keys::Reset)}};
+}
+
+// Sends the app away for 1 to 8 s of frames, then brings it back. Meanwhile nothing of the ads
+// may move.
+void TripAway(driver::Driver& d, Watcher& watcher, std::mt19937_64& draw, Breaches& breaches,
+              Figures& figures) {
+    auto& w = d.world();
+    const int before = std::uniform_int_distribution<int>(0, 90)(draw);
+    for (int i = 0; i < before; ++i) w.Step();
+    watcher.SendingAway(true);
+    d.Execute("app pause");  // the pause arrives with that frame's events
+    watcher.SendingAway(false);
+    ++figures.timesSentAway;
+    const json still = StillInTheBackground(d);
+    const int frames = std::uniform_int_distribution<int>(60, 480)(draw);
+    for (int i = 0; i < frames; ++i) {
+        w.Step();
+        if (StillInTheBackground(d) != still) {
+            std::ostringstream where;
+            where << "after " << i + 1 << " frames in the background at t=" << w.time().time
+                  << "s: " << StillInTheBackground(d).dump().substr(0, 300);
+            breaches.Add("background", where.str());
+            break;
+        }
+    }
+    d.Execute("app resume");
+}
+
+bool TakeHintOffer(driver::Driver& d, Watcher& watcher, std::mt19937_64& draw, Breaches& breaches,
+                   Figures& figures) {
     auto& w = d.world();
     const AdsManager* m = AdsManager::Instance;
     w.RunFrames(3);  // a new game screen lays out its tiles in its first frames
@@ -299,6 +542,8 @@ bool TakeHintOffer(driver::Driver& d) {
         w.Step();
     }
     if (!pressed) return false;
+    // Sent away at times while the loader waits for the ad, or while it plays.
+    if (std::bernoulli_distribution(0.4)(draw)) TripAway(d, watcher, draw, breaches, figures);
     w.RunFor(0.3);
     // The loader, then the ad; the headless viewer ends it as the profile says.
     const double giveUpAt = w.time().unscaledTime + 40;
@@ -307,6 +552,60 @@ bool TakeHintOffer(driver::Driver& d) {
             d.app().sandbox().presenter().FullScreenShowing()))
         w.Step();
     return true;
+}
+
+// Whether a format the run's networks filled is dead at its end: asked once more, an
+// interstitial must be loaded or shown, and a rewarded network must be armed within the
+// loader's time.
+void ProbeFormats(driver::Driver& d, Figures& figures, Breaches& breaches) {
+    auto& w = d.world();
+    AdsManager* m = AdsManager::Instance;
+    if (!m) return;
+    auto& host = d.app().sandbox();
+    auto filled = [&](const std::vector<char>& rotation, services::AdFormat format) {
+        return std::any_of(rotation.begin(), rotation.end(),
+                           [&](char n) { return host.Counted(n, format, "fills") > 0; });
+    };
+    auto count = [&](services::AdFormat format, const char* what) {
+        int n = 0;
+        for (const char network : services::SandboxProfile::kNetworks)
+            n += host.Counted(network, format, what);
+        return n;
+    };
+    // Whatever is under way ends first: the loader's wait, an ad, a load not answered yet.
+    auto inFlight = [&](services::AdFormat format) {
+        return count(format, "loads") > count(format, "fills") + count(format, "loadFailures");
+    };
+    for (int i = 0; i < 60 * 30 && (m->LoaderShown() || host.presenter().FullScreenShowing() ||
+                                    inFlight(services::AdFormat::Interstitial));
+         ++i)
+        w.Step();
+    if (filled(m->Intersitial_Sequence, services::AdFormat::Interstitial)) {
+        const int asked = count(services::AdFormat::Interstitial, "loads") +
+                          count(services::AdFormat::Interstitial, "shows");
+        m->InterstitialAdsShow(false);
+        w.RunFor(0.5);
+        if (count(services::AdFormat::Interstitial, "loads") +
+                count(services::AdFormat::Interstitial, "shows") ==
+            asked) {
+            figures.deadAtEnd.push_back("interstitial");
+            breaches.Add(
+                "dead at the end",
+                "interstitials: asked once more, nothing loaded or "
+                "showed (armed \"" +
+                    std::string(m->InterstitialAdsLoaded.begin(), m->InterstitialAdsLoaded.end()) +
+                    "\")");
+        }
+        for (int i = 0; i < 2400 && (m->LoaderShown() || host.presenter().FullScreenShowing()); ++i)
+            w.Step();
+    }
+    if (filled(m->Reward_Sequence, services::AdFormat::Rewarded)) {
+        for (int i = 0; i < 60 * 8 && m->RewardAdsLoaded.empty(); ++i) w.Step();
+        if (m->RewardAdsLoaded.empty()) {
+            figures.deadAtEnd.push_back("rewarded");
+            breaches.Add("dead at the end", "rewarded: no network armed");
+        }
+    }
 }
 
 struct Args {
@@ -383,6 +682,8 @@ int main(int argc, char** argv) {
     } removeAtEnd{closedPort};
     Breaches breaches;
     Figures figures;
+    FillBook fills;
+    json fillsBook;
     std::map<std::string, int> results;
     int levels = 0;
     std::string stopped;
@@ -390,10 +691,19 @@ int main(int argc, char** argv) {
         driver::Driver d(run.options);
         auto& watch = d.world().CreateObject("Soak_Watcher");
         d.world().DontDestroyOnLoad(watch);
-        watch.AddComponent<Watcher>(d.app(), breaches, figures);
+        Watcher& watcher = watch.AddComponent<Watcher>(d.app(), breaches, figures, fills);
+        std::mt19937_64 draw(run.options.seed ^ 0x50a4b7c3ULL);
+        d.app().sandbox().ObserveCounts([&](char network, services::AdFormat format,
+                                            const char* what) {
+            const AdsManager* m = AdsManager::Instance;
+            const bool startUp = format == services::AdFormat::Interstitial && m && m->OpenInt();
+            fills.Heard(network, format, what, d.world().time().time, startUp,
+                        d.world().time().frameCount);
+        });
 
         while (levels < run.levels) {
-            if (levels % 2 == 1 && TakeHintOffer(d)) ++figures.hintOffersTaken;
+            if (levels % 2 == 1 && TakeHintOffer(d, watcher, draw, breaches, figures))
+                ++figures.hintOffersTaken;
             const std::string answer = d.Execute(run.botCommand);
             if (answer.starts_with("error")) {
                 stopped = answer;
@@ -423,7 +733,21 @@ int main(int argc, char** argv) {
                 breaches.Add("bot", stopped + ": " + answer.substr(0, 200));
             }
             if (!stopped.empty()) break;
+            // Sent away at times as a level ends, when its interstitial is asked for.
+            if (std::bernoulli_distribution(0.25)(draw))
+                TripAway(d, watcher, draw, breaches, figures);
         }
+        if (stopped.empty()) ProbeFormats(d, figures, breaches);
+        figures.interstitialsShown = 0;
+        for (const char network : services::SandboxProfile::kNetworks)
+            figures.interstitialsShown +=
+                d.app().sandbox().Counted(network, services::AdFormat::Interstitial, "shows") -
+                d.app().sandbox().Counted(network, services::AdFormat::Interstitial,
+                                          "showFailures");
+        std::string unaccounted;
+        fillsBook = fills.Finish(unaccounted);
+        if (!unaccounted.empty()) breaches.Add("shown", "fills not accounted for: " + unaccounted);
+        d.app().sandbox().ObserveCounts(nullptr);
         if (figures.firstLevelAt < 0) breaches.Add("no level reached", "no game screen appeared");
         if (figures.loadingEndedAt < 0) breaches.Add("loading never ended", "");
     } catch (const std::exception& e) {
@@ -448,6 +772,10 @@ int main(int argc, char** argv) {
                 {"rewardedSkipped", figures.rewardedSkipped},
                 {"rewardedAfterSkip", figures.rewardedAfterSkip},
                 {"offersDeadLongest", figures.offersDeadLongest},
+                {"interstitialsShown", figures.interstitialsShown},
+                {"timesSentAway", figures.timesSentAway},
+                {"deadAtEnd", figures.deadAtEnd},
+                {"fills", fillsBook},
                 {"breaches", breaches.count},
                 {"examples", breaches.examples}};
     std::cout << report.dump(-1, ' ', false, json::error_handler_t::replace) << std::endl;
