@@ -51,7 +51,7 @@ export async function firstVisit(site, engine) {
     const keys = await caches.keys();
     if (keys.length !== 1) return false;
     const stored = await (await caches.open(keys[0])).keys();
-    return stored.some((r) => r.url.endsWith('flitter.wasm')) && stored.length >= 10;
+    return stored.some((r) => r.url.endsWith('flitter.wasm')) && stored.length >= 9;
   })()`;
 
   async function withPuppeteer(options) {

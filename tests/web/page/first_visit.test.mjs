@@ -18,6 +18,9 @@ for (const [engine, missing] of [
     const whole = sentWhole(await firstVisit(siteFolder(), engine));
     assert.equal(whole['/flitter.wasm'], 1, JSON.stringify(whole));
     assert.ok(whole['/flitter.js'] >= 1 && whole['/sw.js'] === 1, JSON.stringify(whole));
+    // The large install icons wait for an install.
+    assert.equal(whole['/icons/icon-512.png'] ?? 0, 0, JSON.stringify(whole));
+    assert.equal(whole['/icons/icon-maskable-512.png'] ?? 0, 0, JSON.stringify(whole));
     // WebKit's worker does not find the page's files in the browser's cache here: its install
     // asks again for the small ones (not for the module, which the page hands it).
     if (engine !== 'webkit')
