@@ -149,7 +149,7 @@ Parsed ParseOptions(const std::vector<std::string>& args) {
         } else if (a == "--settings") {
             o.app.settingsFile = v;
         } else if (a == "--sandbox") {
-            o.app.sandboxProfile = v;
+            o.sandbox.profile = v;
         } else if (a == "--seed") {
             if (auto n = Number<std::uint64_t>(v))
                 o.app.seed = *n;
@@ -189,10 +189,13 @@ Session::Session(const Options& options) {
         appOptions.artwork = art::Artwork::Draw(std::clamp(density, 0.25f, 4.0f));
     }
     // The sandbox networks' ads show in the window, and the player closes them.
-    if (!appOptions.adPresenter)
-        appOptions.adPresenter = [artwork = appOptions.artwork](engine::World& world) {
+    app::SandboxOptions sandbox = options.sandbox;
+    if (!sandbox.adPresenter)
+        sandbox.adPresenter = [artwork = appOptions.artwork](engine::World& world) {
             return std::make_shared<SandboxAdOverlay>(world, artwork);
         };
+    sandbox_ = std::make_shared<app::SandboxServices>(std::move(sandbox));
+    appOptions.services = sandbox_;
     app_ = std::make_unique<app::GameApp>(*backend_, appOptions);
     app_->Start();
     auto t2 = Clock::now();

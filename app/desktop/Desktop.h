@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/core/GameApp.h"
+#include "app/core/SandboxServices.h"
 #include "engine/backend/sdl/SdlBackend.h"
 
 namespace desktop {
@@ -17,6 +18,8 @@ namespace desktop {
 struct Options {
     engine::SdlOptions window;
     app::GameAppOptions app;
+    // The window runs the sandbox services; their ads show in it unless a presenter is given.
+    app::SandboxOptions sandbox;
     std::optional<int> level;  // stored as the level to play before the first frame
     std::optional<std::filesystem::path> screenshot;
     double screenshotAfter = 0;  // real seconds after the first painted frame
@@ -46,12 +49,14 @@ class Session {
     engine::World& world() { return app_->world(); }
     engine::SdlBackend& backend() { return *backend_; }
     app::GameApp& app() { return *app_; }
+    app::SandboxServices& sandbox() { return *sandbox_; }
     // How long the window and the app took to make, in milliseconds.
     double windowMs() const { return windowMs_; }
     double appMs() const { return appMs_; }
 
   private:
     std::unique_ptr<engine::SdlBackend> backend_;
+    std::shared_ptr<app::SandboxServices> sandbox_;
     std::unique_ptr<app::GameApp> app_;
     double windowMs_ = 0, appMs_ = 0;
 };

@@ -127,7 +127,7 @@ void Driver::WaitForAd() {
     auto& w = world();
     auto adUnderWay = [&] {
         return (AdsManager::Instance && AdsManager::Instance->LoaderShown()) ||
-               app_->sandbox().presenter().FullScreenShowing();
+               sandbox_->host().presenter().FullScreenShowing();
     };
     // The app is paused while the ad is on screen: the limit is in the platform's time.
     const double giveUpAt = w.time().unscaledTime + 30;

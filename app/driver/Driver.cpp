@@ -360,7 +360,10 @@ Driver::Driver(DriverOptions options)
     appOptions.settingsFile = options_.settings;
     appOptions.dataFolder = dataFolder_.path();
     appOptions.seed = options_.seed;
-    appOptions.sandboxProfile = options_.sandbox;
+    app::SandboxOptions sandbox;
+    sandbox.profile = options_.sandbox;
+    sandbox_ = std::make_shared<app::SandboxServices>(std::move(sandbox));
+    appOptions.services = sandbox_;
     appOptions.firstScene = options_.scene;
     appOptions.echoLog = options_.echoLog;
     appOptions.audioSamples = false;  // the headless back end records which clip plays, no sound
@@ -599,9 +602,9 @@ std::string Driver::State(const std::vector<std::string>& args) {
     if (!args.empty()) return Error("usage: state");
     json s = StateJson(world(), backend_);
     // What the sandbox networks were asked and showed, and the reminders.
-    s["sandbox"] = {{"tally", app_->sandbox().Tally()},
-                    {"presenter", app_->sandbox().presenter().State()}};
-    s["reminders"] = app_->notifications().StateJson();
+    s["sandbox"] = {{"tally", sandbox_->host().Tally()},
+                    {"presenter", sandbox_->host().presenter().State()}};
+    s["reminders"] = sandbox_->notifications().StateJson();
     return Dump(s);
 }
 
@@ -615,7 +618,7 @@ std::string Driver::Log(const std::vector<std::string>& args) {
 
 std::string Driver::Events(const std::vector<std::string>& args) {
     if (!args.empty()) return Error("usage: events");
-    return Dump(json{{"events", app_->TakeAnalyticsEvents()}});
+    return Dump(json{{"events", sandbox_->TakeAnalyticsEvents()}});
 }
 
 std::string Driver::Scene(const std::vector<std::string>& args) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/core/GameApp.h"
+#include "app/core/SandboxServices.h"
 #include "engine/backend/headless/HeadlessBackend.h"
 
 namespace driver {
@@ -77,6 +78,7 @@ class Driver {
     engine::World& world() { return app_->world(); }
     engine::HeadlessBackend& backend() { return backend_; }
     app::GameApp& app() { return *app_; }
+    app::SandboxServices& sandbox() { return *sandbox_; }
     const std::filesystem::path& dataFolder() const { return dataFolder_.path(); }
 
   private:
@@ -122,6 +124,7 @@ class Driver {
     DriverOptions options_;
     RunFolder dataFolder_;  // outlives the app, which writes into it
     engine::HeadlessBackend backend_;
+    std::shared_ptr<app::SandboxServices> sandbox_;
     std::unique_ptr<app::GameApp> app_;
     bool finished_ = false;
 };

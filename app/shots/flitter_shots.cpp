@@ -17,6 +17,7 @@
 #include "Scripts/LoadingManager.h"
 #include "Scripts/Prefs_Keys.h"
 #include "app/core/GameApp.h"
+#include "app/core/SandboxServices.h"
 #include "engine/Draw.h"
 #include "engine/Prefs.h"
 #include "engine/backend/headless/HeadlessBackend.h"
@@ -48,6 +49,7 @@ struct Shots {
         options.firstScene = scene;
         options.echoLog = false;
         options.artwork = artwork;
+        options.services = std::make_shared<app::SandboxServices>();
         run->app = std::make_unique<app::GameApp>(run->backend, options);
         run->app->Start();
         if (level > 0) {

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "app/core/GameApp.h"
+#include "app/core/SandboxServices.h"
 #include "app/driver/GameView.h"
 #include "engine/Draw.h"
 #include "engine/backend/web/WebBackend.h"
@@ -78,9 +79,12 @@ class WebProgram {
             std::sqrt(float(screen.width) / 1920.0f * float(screen.height) / 1080.0f);
         options.artwork = art::Artwork::Draw(std::clamp(density, 0.25f, 4.0f));
         // The sandbox networks' ads show on the page, and the player closes them.
-        options.adPresenter = [artwork = options.artwork](engine::World& world) {
+        app::SandboxOptions sandbox;
+        sandbox.adPresenter = [artwork = options.artwork](engine::World& world) {
             return std::make_shared<SandboxAdOverlay>(world, artwork);
         };
+        sandbox_ = std::make_shared<app::SandboxServices>(std::move(sandbox));
+        options.services = sandbox_;
         app_ = std::make_unique<app::GameApp>(backend_, options);
     }
 
@@ -107,8 +111,8 @@ class WebProgram {
         if (what == "buttons" && words.size() == 1) return driver::PressableButtons(world).dump();
         if (what == "state" && words.size() == 1) {
             json s = driver::StateJson(world, {});
-            s["sandbox"] = {{"tally", app_->sandbox().Tally()},
-                            {"presenter", app_->sandbox().presenter().State()}};
+            s["sandbox"] = {{"tally", sandbox_->host().Tally()},
+                            {"presenter", sandbox_->host().presenter().State()}};
             return s.dump();
         }
         if (what == "frames" && words.size() == 1) return std::to_string(backend_.framesPainted());
@@ -172,7 +176,7 @@ class WebProgram {
     // corner), and not while a full-screen ad covers the game.
     void FollowGame() {
         if (!app_) return;
-        const bool ad = app_->sandbox().presenter().FullScreenShowing();
+        const bool ad = sandbox_->host().presenter().FullScreenShowing();
         const bool home = app_->world().activeScene() == "home";
         if (ad == adShown_ && home == onHome_) return;
         adShown_ = ad;
@@ -181,6 +185,7 @@ class WebProgram {
     }
 
     engine::WebBackend backend_{PageOptions([this] { FollowGame(); })};
+    std::shared_ptr<app::SandboxServices> sandbox_;
     std::unique_ptr<app::GameApp> app_;
     bool adShown_ = false;
     bool onHome_ = true;

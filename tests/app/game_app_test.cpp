@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/core/GameApp.h"
+#include "app/core/SandboxServices.h"
 #include "engine/backend/headless/HeadlessBackend.h"
 #include "support/TempFolder.h"
 
@@ -49,6 +50,7 @@ TEST(GameApp, DataFolderIsTheOptionsThenTheSettingsThenThePlatforms) {
         options.dataFolder = c.option;
         options.echoLog = false;
         options.audioSamples = false;
+        options.services = std::make_shared<app::SandboxServices>();
         app::GameApp app(backend, options);
         EXPECT_EQ(app.dataFolder(), c.expected);
         EXPECT_TRUE(fs::exists(c.expected / "prefs.sqlite"));
@@ -67,6 +69,7 @@ TEST(GameApp, SettingsReadBeforeAreTakenAsTheyAreWithTheirWarnings) {
     options.dataFolder = root;
     options.echoLog = false;
     options.audioSamples = false;
+    options.services = std::make_shared<app::SandboxServices>();
     app::GameApp app(backend, options);
     EXPECT_EQ(app.settings(), *options.settings);
     EXPECT_TRUE(app.world().log().Contains("a warning from the first read"));

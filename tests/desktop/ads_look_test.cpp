@@ -104,7 +104,7 @@ class AdsInTheWindow : public DesktopTest,
                        public ::testing::WithParamInterface<engine::ScreenSize> {
   public:
     SandboxAdOverlay& Overlay() {
-        auto* o = dynamic_cast<SandboxAdOverlay*>(&session->app().sandbox().presenter());
+        auto* o = dynamic_cast<SandboxAdOverlay*>(&session->sandbox().host().presenter());
         EXPECT_NE(o, nullptr);
         return *o;
     }
@@ -167,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(Shapes, AdsInTheWindow,
 // The privacy screen's Agree looks different, fainter, until the box is ticked.
 TEST_F(DesktopTest, AgreeLooksUnusableUntilTheBoxIsTicked) {
     Start("home");
-    auto* overlay = dynamic_cast<SandboxAdOverlay*>(&session->app().sandbox().presenter());
+    auto* overlay = dynamic_cast<SandboxAdOverlay*>(&session->sandbox().host().presenter());
     ASSERT_NE(overlay, nullptr);
     for (int i = 0; i < 300; ++i) {
         Run(0.1);
@@ -223,7 +223,7 @@ TEST_F(DesktopTest, TheNativeAdShowsItsIcon) {
 // level's countdown stands still while the ad's own countdown runs; closing it resumes play.
 TEST_F(DesktopTest, AFullScreenAdPausesTheGameBehindItAsAMinimisedWindowDoes) {
     Start("main", 5);
-    auto* overlay = dynamic_cast<SandboxAdOverlay*>(&session->app().sandbox().presenter());
+    auto* overlay = dynamic_cast<SandboxAdOverlay*>(&session->sandbox().host().presenter());
     ASSERT_NE(overlay, nullptr);
     for (int i = 0; i < 30; ++i) {
         Run(0.1);
@@ -243,7 +243,7 @@ TEST_F(DesktopTest, AFullScreenAdPausesTheGameBehindItAsAMinimisedWindowDoes) {
     // An interstitial as a network shows one (its 3 s countdown is the sandbox's default).
     const auto owner = std::make_shared<int>(0);
     std::optional<services::AdEnd> end;
-    session->app().sandbox().Show(
+    session->sandbox().host().Show(
         'G', services::AdFormat::Interstitial, "unit", 1, owner, [](bool) {},
         [&](services::AdEnd e) { end = e; });
     realFrames(1.0, [&] { return overlay->FullScreenShowing(); });

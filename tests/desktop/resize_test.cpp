@@ -23,7 +23,7 @@ float WidestBanner(const engine::DrawList& frame) {
 TEST_F(DesktopTest, AWindowGrownFromAFewPixelsShowsItsBannerAtItsSize) {
     Start("main", 5);
     Run(1.0);
-    session->app().sandbox().presenter().ShowBanner('U', "banner-unit");
+    session->sandbox().host().presenter().ShowBanner('U', "banner-unit");
     Run(0.5);
     ASSERT_GT(WidestBanner(backend().lastFrame()), 0) << "no banner shown";
     // SDL keeps the window's minimum size; an X server without a window manager (Xvfb) does not.

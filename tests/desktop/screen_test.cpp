@@ -271,7 +271,7 @@ TEST_F(DesktopTest, OnTheFixedStepEachFrameStepsItWhateverTheScreenDoes) {
         EXPECT_NEAR(world().time().unscaledTime - before, frames * kStep, 1e-6) << frames;
     }
     // The loading screen may show its ad by now: closed, as a player would.
-    auto* overlay = dynamic_cast<SandboxAdOverlay*>(&session->app().sandbox().presenter());
+    auto* overlay = dynamic_cast<SandboxAdOverlay*>(&session->sandbox().host().presenter());
     ASSERT_NE(overlay, nullptr);
     while (overlay->FullScreenShowing()) overlay->Close();
 }
@@ -293,9 +293,9 @@ TEST_F(DesktopTest, ASandboxAdCoversTheWindowUntilThePlayerClosesIt) {
     ad.adUnit = "ca-app-pub-3940256099942544/5224354917";
     ad.closeAfter = 3;
     std::vector<services::AdEnd> ends;
-    session->app().sandbox().presenter().ShowFullScreen(
+    session->sandbox().host().presenter().ShowFullScreen(
         ad, [&](services::AdEnd e) { ends.push_back(e); });
-    session->app().sandbox().presenter().ShowBanner('U', "banner-unit");
+    session->sandbox().host().presenter().ShowBanner('U', "banner-unit");
     Run(0.5);
     Pixels shown = Screenshot(Keep("ad-rewarded.png"));
     // The board is hidden under the ad.

@@ -7,6 +7,7 @@
 
 #include "Scripts/Prefs_Keys.h"
 #include "app/core/GameApp.h"
+#include "app/core/SandboxServices.h"
 #include "engine/Ui.h"
 #include "engine/backend/headless/HeadlessBackend.h"
 #include "scenes/art/Artwork.h"
@@ -46,6 +47,7 @@ TEST(FirstSceneLevel, TheAskedLevelIsStoredBeforeTheFirstSceneIsBuilt) {
         options.dataFolder = data;
         options.echoLog = false;
         options.audioSamples = false;
+        options.services = std::make_shared<app::SandboxServices>();
         options.artwork = artwork;
         if (c.storedBefore) {
             app::GameApp earlier(backend, options);

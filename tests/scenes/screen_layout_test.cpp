@@ -19,6 +19,7 @@
 #include "Scripts/LoadingManager.h"
 #include "Scripts/Prefs_Keys.h"
 #include "app/core/GameApp.h"
+#include "app/core/SandboxServices.h"
 #include "engine/Draw.h"
 #include "engine/Prefs.h"
 #include "engine/backend/headless/HeadlessBackend.h"
@@ -96,6 +97,7 @@ class ScreenLayout : public ::testing::TestWithParam<bool> {
         options.settingsFile = folder_ / "settings.json";
         options.firstScene = scene;
         options.echoLog = false;
+        options.services = std::make_shared<app::SandboxServices>();
         if (GetParam()) options.artwork = artwork_;
         run->app = std::make_unique<app::GameApp>(run->backend, options);
         run->app->Start();

@@ -253,8 +253,8 @@ class FillBook {
 // Looks at the ad layer once per frame; survives scene loads.
 class Watcher : public engine::Component {
   public:
-    Watcher(app::GameApp& app, Breaches& breaches, Figures& figures, FillBook& fills)
-        : app_(app), breaches_(breaches), figures_(figures), fills_(fills) {}
+    Watcher(services::SandboxHost& sandbox, Breaches& breaches, Figures& figures, FillBook& fills)
+        : sandbox_(sandbox), breaches_(breaches), figures_(figures), fills_(fills) {}
 
     // The soak sends the app away (the pause it hears meanwhile is the platform's, not an ad's)
     // and brings it back.
@@ -267,7 +267,7 @@ class Watcher : public engine::Component {
         ++figures_.frames;
         // The app is paused from an ad's showing to its end: a game frame may see an ad only
         // in the frame it was put on the screen.
-        if (adSeen_ && app_.sandbox().presenter().FullScreenShowing())
+        if (adSeen_ && sandbox_.presenter().FullScreenShowing())
             breaches_.Add(
                 "game behind an ad",
                 "a frame of the game ran behind a full-screen ad at " + At(world().time().time));
@@ -293,7 +293,7 @@ class Watcher : public engine::Component {
     void Look() {
         auto& w = world();
         const double now = w.time().time;
-        adSeen_ = app_.sandbox().presenter().FullScreenShowing();
+        adSeen_ = sandbox_.presenter().FullScreenShowing();
         if (const AdsManager* m = AdsManager::Instance) {
             CheckArmed(*m, now);
             CheckLoader(*m, now, w.time().deltaTime);
@@ -371,7 +371,7 @@ class Watcher : public engine::Component {
         const bool asked = loads != loads_;
         loads_ = loads;
         const bool dead = !m.Reward_Sequence.empty() && m.RewardAdsLoaded.empty() &&
-                          !app_.sandbox().presenter().FullScreenShowing() && !asked;
+                          !sandbox_.presenter().FullScreenShowing() && !asked;
         if (!dead) {
             deadSince_.reset();
             return;
@@ -389,9 +389,7 @@ class Watcher : public engine::Component {
         }
     }
 
-    int AppOpenShows() const {
-        return app_.sandbox().Counted('G', services::AdFormat::AppOpen, "shows");
-    }
+    int AppOpenShows() const { return sandbox_.Counted('G', services::AdFormat::AppOpen, "shows"); }
 
     void CheckAppOpen(double now) {
         bool notReady = false;
@@ -409,7 +407,7 @@ class Watcher : public engine::Component {
     int RewardedCount(const char* what) const {
         int n = 0;
         for (const char network : services::SandboxProfile::kNetworks)
-            n += app_.sandbox().Counted(network, services::AdFormat::Rewarded, what);
+            n += sandbox_.Counted(network, services::AdFormat::Rewarded, what);
         return n;
     }
 
@@ -426,7 +424,7 @@ class Watcher : public engine::Component {
     int RewardsSoFar() const {
         int n = 0;
         for (const char network : services::SandboxProfile::kNetworks)
-            n += app_.sandbox().Counted(network, services::AdFormat::Rewarded, "rewards");
+            n += sandbox_.Counted(network, services::AdFormat::Rewarded, "rewards");
         return n;
     }
 
@@ -466,7 +464,7 @@ class Watcher : public engine::Component {
             breaches_.Add("reward not paid", where);
     }
 
-    app::GameApp& app_;
+    services::SandboxHost& sandbox_;
     Breaches& breaches_;
     Figures& figures_;
     FillBook& fills_;
@@ -494,8 +492,8 @@ class Watcher : public engine::Component {
 // presenter showed and ended, and the stored aids.
 json StillInTheBackground(driver::Driver& d) {
     auto& prefs = d.world().prefs();
-    const json presenter = d.app().sandbox().presenter().State();
-    return {{"tally", d.app().sandbox().Tally()},
+    const json presenter = d.sandbox().host().presenter().State();
+    return {{"tally", d.sandbox().host().Tally()},
             {"shown", presenter["history"]},
             {"Hint", prefs.GetInt(Prefs_Keys::Hint)},
             {"Reset", prefs.GetInt(Prefs_Keys::Reset)}};
@@ -549,7 +547,7 @@ bool TakeHintOffer(driver::Driver& d, Watcher& watcher, std::mt19937_64& draw, B
     const double giveUpAt = w.time().unscaledTime + 40;
     while (w.time().unscaledTime < giveUpAt &&
            ((AdsManager::Instance && AdsManager::Instance->LoaderShown()) ||
-            d.app().sandbox().presenter().FullScreenShowing()))
+            d.sandbox().host().presenter().FullScreenShowing()))
         w.Step();
     return true;
 }
@@ -561,7 +559,7 @@ void ProbeFormats(driver::Driver& d, Figures& figures, Breaches& breaches) {
     auto& w = d.world();
     AdsManager* m = AdsManager::Instance;
     if (!m) return;
-    auto& host = d.app().sandbox();
+    auto& host = d.sandbox().host();
     auto filled = [&](const std::vector<char>& rotation, services::AdFormat format) {
         return std::any_of(rotation.begin(), rotation.end(),
                            [&](char n) { return host.Counted(n, format, "fills") > 0; });
@@ -691,10 +689,11 @@ int main(int argc, char** argv) {
         driver::Driver d(run.options);
         auto& watch = d.world().CreateObject("Soak_Watcher");
         d.world().DontDestroyOnLoad(watch);
-        Watcher& watcher = watch.AddComponent<Watcher>(d.app(), breaches, figures, fills);
+        Watcher& watcher =
+            watch.AddComponent<Watcher>(d.sandbox().host(), breaches, figures, fills);
         std::mt19937_64 draw(run.options.seed ^ 0x50a4b7c3ULL);
-        d.app().sandbox().ObserveCounts([&](char network, services::AdFormat format,
-                                            const char* what) {
+        d.sandbox().host().ObserveCounts([&](char network, services::AdFormat format,
+                                             const char* what) {
             const AdsManager* m = AdsManager::Instance;
             const bool startUp = format == services::AdFormat::Interstitial && m && m->OpenInt();
             fills.Heard(network, format, what, d.world().time().time, startUp,
@@ -741,13 +740,13 @@ int main(int argc, char** argv) {
         figures.interstitialsShown = 0;
         for (const char network : services::SandboxProfile::kNetworks)
             figures.interstitialsShown +=
-                d.app().sandbox().Counted(network, services::AdFormat::Interstitial, "shows") -
-                d.app().sandbox().Counted(network, services::AdFormat::Interstitial,
-                                          "showFailures");
+                d.sandbox().host().Counted(network, services::AdFormat::Interstitial, "shows") -
+                d.sandbox().host().Counted(network, services::AdFormat::Interstitial,
+                                           "showFailures");
         std::string unaccounted;
         fillsBook = fills.Finish(unaccounted);
         if (!unaccounted.empty()) breaches.Add("shown", "fills not accounted for: " + unaccounted);
-        d.app().sandbox().ObserveCounts(nullptr);
+        d.sandbox().host().ObserveCounts(nullptr);
         if (figures.firstLevelAt < 0) breaches.Add("no level reached", "no game screen appeared");
         if (figures.loadingEndedAt < 0) breaches.Add("loading never ended", "");
     } catch (const std::exception& e) {
