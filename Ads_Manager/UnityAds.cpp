@@ -21,6 +21,9 @@ engine::Prefab UnityAds::Template(const AdServices& s) {
         auto& unity = object.AddComponent<UnityAds>();
         unity.sdk = s.unity;
         unity.analytics = s.analytics;
+        // The dashboard's placement; the adapter's own default has two leading blanks that no
+        // placement matches.
+        unity._androidAdUnitIdInterstitial = "Interstitial_Android";
     };
 }
 

@@ -10,7 +10,6 @@
 
 #include "Ads_Manager/AdsManager.h"
 #include "Ads_Manager/StartingAds.h"
-#include "Ads_Manager/UnityAds.h"
 #include "Scripts/DDOL_Manager.h"
 #include "Scripts/LoadingManager.h"
 #include "Scripts/MusicBase.h"
@@ -281,14 +280,6 @@ engine::GameObject& BuildPersistent(engine::World& world, const SceneConfig& con
             overlay.SetActive(false);
             manager.Loader = overlay.ref();
             manager.UseAdapterTemplates(services.ads);
-            if (engine::Prefab unity = manager.UnityAdsPrefab)
-                manager.UnityAdsPrefab = [unity](engine::GameObject& object) {
-                    unity(object);
-                    // The dashboard's placement; the adapter's own default has two leading blanks
-                    // that no placement matches.
-                    if (auto* adapter = object.GetComponent<UnityAds>())
-                        adapter->_androidAdUnitIdInterstitial = "Interstitial_Android";
-                };
             manager.loadingPanelShown = [] { return LoadingManager::Loading_Panel_Shown(); };
         },
         "AdsManager", {}, nullptr);

@@ -21,7 +21,8 @@ TEST(UnityAdsAdapter, InitialisesWithTheConfiguredGameIdInTestMode) {
     EXPECT_EQ(s.unity->gameId(), "1234");
     EXPECT_TRUE(s.unity->testMode());
     EXPECT_TRUE(UnityAds::Instance->isInitialized);
-    EXPECT_EQ(UnityAds::Instance->_adUnitIdInterstitial, "  Interstitial_Android");
+    // The template gives the dashboard's placement over the adapter's own default.
+    EXPECT_EQ(UnityAds::Instance->_adUnitIdInterstitial, "Interstitial_Android");
     EXPECT_THAT(s.Log(), Contains("Android supported by Advertisement"));
 }
 
@@ -55,7 +56,7 @@ TEST(UnityAdsAdapter, StartUpRuleAppliesWhenOpenIntHoldsEvenAfterTheGameStarted)
     s.world->RunFor(1.05);
     EXPECT_EQ(s.ads->Int_Counter, 0);  // not counted against the skip cap
     EXPECT_FALSE(s.ads->OpenInt());
-    EXPECT_THAT(s.Log(), Contains("Load Failed INT: [NO_FILL:  Interstitial_Android] No fill."));
+    EXPECT_THAT(s.Log(), Contains("Load Failed INT: [NO_FILL:Interstitial_Android] No fill."));
     s.world->RunFor(1.1);
     ASSERT_EQ(s.Shown(AdFormat::Interstitial), 1);
     EXPECT_EQ(s.presenter->shown()[0].ad.network, 'G');
