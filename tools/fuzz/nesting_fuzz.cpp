@@ -27,6 +27,7 @@
 #include "services/SandboxProfile.h"
 #include "services/WallClock.h"
 #include "tools/fuzz/FuzzCheck.h"
+#include "tools/fuzz/ScratchFolder.h"
 
 namespace {
 
@@ -36,23 +37,8 @@ namespace fs = std::filesystem;
 constexpr std::size_t kLongestLine = 8192;
 constexpr std::size_t kLargestDocument = 3 << 20;
 
-struct ScratchFolder {
-    fs::path path;
-    ScratchFolder() {
-        std::error_code ec;
-        const fs::path base =
-            fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
-        path = base / ("flitter-nesting-fuzz-" + std::to_string(getpid()));
-        fs::create_directories(path);
-    }
-    ~ScratchFolder() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
-
 const fs::path& WorkFolder() {
-    static const ScratchFolder folder;
+    static const fuzz::ScratchFolder folder("flitter-nesting-fuzz");
     return folder.path;
 }
 

@@ -20,30 +20,15 @@
 #include "engine/Time.h"
 #include "services/LocalNotifications.h"
 #include "tools/fuzz/FuzzCheck.h"
+#include "tools/fuzz/ScratchFolder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using services::NotificationBook;
 
-// On a memory file system when there is one: every change syncs the file.
-struct ScratchFolder {
-    fs::path path;
-    ScratchFolder() {
-        std::error_code ec;
-        const fs::path base =
-            fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
-        path = base / ("flitter-notifications-fuzz-" + std::to_string(getpid()));
-        fs::create_directories(path);
-    }
-    ~ScratchFolder() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
-
 const fs::path& WorkFolder() {
-    static const ScratchFolder folder;
+    static const fuzz::ScratchFolder folder("flitter-notifications-fuzz");
     return folder.path;
 }
 
