@@ -27,6 +27,13 @@ async function shoot(browser, origin, url, name, viewport) {
   });
   await page.reload();
   await waitForGame(page);
+  // A phone held upright is asked to turn and the game waits: that page is what it shows.
+  if (viewport.isMobile && !viewport.isLandscape) {
+    await settle(page);
+    await page.screenshot({ path: path.join(out, `${name}-turn.png`) });
+    await close();
+    return;
+  }
   await reach(page, 'PlayBtn', { timeout: 60000 });
   await settle(page);
   await page.screenshot({ path: path.join(out, `${name}-home.png`) });
