@@ -1,11 +1,11 @@
 #pragma once
-// HTTP GET on libcurl's multi interface (in the browser: its Fetch, web/HttpFetch.cpp), driven
-// by the frame loop: Get queues a transfer,
-// Poll moves every transfer on without blocking and runs the callbacks of finished ones on the
-// calling thread. No threads of our own. TLS peer and host verification stay on; only http
-// and https are allowed, redirects included. libcurl itself is loaded by the first poll with a
-// request to make, so a start that has none yet does not pay for it, and let go (with the TLS
-// stack it brought) once no request is left, until the next one.
+// HTTP GET on libcurl's multi interface (in the browser: its Fetch, backend/web/HttpFetch.cpp),
+// driven by the frame loop: Get queues a transfer, Poll moves every transfer on without blocking
+// and runs the callbacks of finished ones on the calling thread. No threads of our own. TLS peer
+// and host verification stay on; only http and https are allowed, redirects included. libcurl
+// itself is loaded by the first poll with a request to make, so a start that has none yet does not
+// pay for it, and let go (with the TLS stack it brought) once no request is left, until the next
+// one.
 #include <cstddef>
 #include <cstdint>
 #include <deque>

@@ -1,14 +1,14 @@
 #pragma once
 // Key-value preference store: 32-bit integers under case-sensitive keys, kept in one SQLite file
-// (in the browser: its local storage, PrefsWebStorage.cpp). The values are read once at open and
-// then served from memory, so a frame never touches the disk. Every write is its own committed
-// transaction (WAL journal, full sync), so a crash loses nothing that SetInt already returned true
-// from. Opening checks and creates the store in one write transaction, waiting for another instance
-// that holds it. A file that is not a usable store is moved aside and a fresh store started; a
-// store that cannot be written, or that a newer version wrote, is read and left as it is, and every
-// write then reports that it was not saved. The store itself never throws and never crashes the
-// game. Writes made together (the start-up defaults) can share one transaction and its one sync:
-// PreferenceStore::Batch.
+// (in the browser: its local storage, backend/web/PrefsWebStorage.cpp). The values are read once at
+// open and then served from memory, so a frame never touches the disk. Every write is its own
+// committed transaction (WAL journal, full sync), so a crash loses nothing that SetInt already
+// returned true from. Opening checks and creates the store in one write transaction, waiting for
+// another instance that holds it. A file that is not a usable store is moved aside and a fresh
+// store started; a store that cannot be written, or that a newer version wrote, is read and left as
+// it is, and every write then reports that it was not saved. The store itself never throws and
+// never crashes the game. Writes made together (the start-up defaults) can share one transaction
+// and its one sync: PreferenceStore::Batch.
 //
 // The memory copy belongs to this handle: another handle's (or process's) later writes to the
 // same file show here only after a reopen. One store per file per run. In the browser, where

@@ -8,7 +8,7 @@
 
 #include "desktop_fixture.h"
 #include "engine/Http.h"
-#include "engine/LoadedLibrary.h"
+#include "engine/backend/native/LoadedLibrary.h"
 
 namespace {
 

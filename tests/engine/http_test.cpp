@@ -17,8 +17,8 @@
 #include <string>
 #include <thread>
 
-#include "engine/LoadedLibrary.h"
 #include "engine/Log.h"
+#include "engine/backend/native/LoadedLibrary.h"
 #include "support/LocalHttpServer.h"
 #include "support/TempFolder.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/Audio.h"
-#include "engine/LoadedLibrary.h"
+#include "engine/backend/native/LoadedLibrary.h"
 
 namespace engine {
 

@@ -10,9 +10,9 @@
 
 #include "engine/Damage.h"
 #include "engine/Files.h"
-#include "engine/LoadedLibrary.h"
 #include "engine/World.h"
 #include "engine/backend/XdgDataFolder.h"
+#include "engine/backend/native/LoadedLibrary.h"
 #include "engine/backend/sdl/SdlAudio.h"
 #include "engine/backend/sdl/SdlPainter.h"
 

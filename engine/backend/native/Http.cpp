@@ -4,8 +4,8 @@
 
 #include <mutex>
 
-#include "engine/LoadedLibrary.h"
 #include "engine/Log.h"
+#include "engine/backend/native/LoadedLibrary.h"
 
 namespace engine {
 namespace {

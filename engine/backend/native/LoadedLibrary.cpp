@@ -1,4 +1,4 @@
-#include "engine/LoadedLibrary.h"
+#include "engine/backend/native/LoadedLibrary.h"
 
 #include <dlfcn.h>
 
