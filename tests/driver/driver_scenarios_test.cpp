@@ -16,6 +16,8 @@ using nlohmann::json;
 
 namespace {
 
+using drivertest::Contains;
+using drivertest::Json;
 using drivertest::OfflineSettings;
 using drivertest::TempFolder;
 
@@ -25,19 +27,6 @@ driver::DriverOptions Options(std::string scene = "main") {
     o.scene = std::move(scene);
     o.settings = OfflineSettings();
     return o;
-}
-
-json Json(driver::Driver& d, std::string_view command) {
-    std::string out = d.Execute(command);
-    json j = json::parse(out, nullptr, false);
-    EXPECT_FALSE(j.is_discarded()) << command << " -> " << out;
-    return j;
-}
-
-bool Contains(const json& array, const std::string& value) {
-    for (const auto& v : array)
-        if (v == value) return true;
-    return false;
 }
 
 // Rows x columns of empty cells with some pictures placed.

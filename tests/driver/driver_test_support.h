@@ -2,9 +2,15 @@
 // network, and a folder of a test's own.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
 
+#include "app/driver/Driver.h"
 #include "support/TempFolder.h"
 
 namespace drivertest {
@@ -22,5 +28,19 @@ inline const std::filesystem::path& OfflineSettings() {
 }
 
 using testsupport::TempFolder;
+
+// A command's answer as JSON; an answer that is not JSON fails the test where it was asked.
+inline nlohmann::json Json(driver::Driver& d, std::string_view command) {
+    const std::string out = d.Execute(command);
+    nlohmann::json j = nlohmann::json::parse(out, nullptr, false);
+    EXPECT_FALSE(j.is_discarded()) << command << " -> " << out;
+    return j;
+}
+
+inline bool Contains(const nlohmann::json& array, const std::string& value) {
+    for (const auto& v : array)
+        if (v == value) return true;
+    return false;
+}
 
 }  // namespace drivertest

@@ -22,6 +22,8 @@ constexpr double kFrame = 1.0 / 60.0;
 constexpr double kBounce =
     0.12;  // a bouncing button acts this long after the press (or a frame more)
 
+using drivertest::Contains;
+using drivertest::Json;
 using drivertest::TempFolder;
 
 driver::DriverOptions Options(const std::filesystem::path& data, bool adsFail = true) {
@@ -34,19 +36,6 @@ driver::DriverOptions Options(const std::filesystem::path& data, bool adsFail = 
         o.sandbox = std::filesystem::path(FLITTER_CONFIG_DIR) / "sandbox" / "all-fail.json";
     o.dataFolder = data;
     return o;  // starts on "home" by default
-}
-
-json Json(driver::Driver& d, std::string_view command) {
-    const std::string out = d.Execute(command);
-    json j = json::parse(out, nullptr, false);
-    EXPECT_FALSE(j.is_discarded()) << command << " -> " << out;
-    return j;
-}
-
-bool Contains(const json& array, const std::string& value) {
-    for (const auto& v : array)
-        if (v == value) return true;
-    return false;
 }
 
 json Shown(driver::Driver& d) {

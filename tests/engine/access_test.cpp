@@ -15,6 +15,7 @@
 #include "engine/Ui.h"
 #include "engine/World.h"
 #include "engine/backend/headless/HeadlessBackend.h"
+#include "support/CanvasWorld.h"
 
 using namespace engine;
 
@@ -28,10 +29,7 @@ SpriteRef Named(std::string name, std::string spoken) {
 }
 
 // A 2 x 2 board, a hint button with a counter, a check box, a title and a popup with a button.
-struct AccessFixture : ::testing::Test {
-    HeadlessBackend backend{1.0 / 60.0, {1280, 720}};
-    World world{backend, WorldConfig::Quiet()};
-    GameObject* canvas = nullptr;
+struct AccessFixture : ::testing::Test, testsupport::CanvasWorld {
     Text* counter = nullptr;
     CanvasGroup* popup = nullptr;
     GameObject* panel = nullptr;
@@ -39,11 +37,6 @@ struct AccessFixture : ::testing::Test {
     std::vector<std::string> pressed;
 
     void SetUp() override {
-        canvas = &world.CreateObject("Canvas");
-        auto& scaler = canvas->AddComponent<ScreenFitCanvas>();
-        scaler.referenceResolution = {1280, 720};
-        scaler.Apply();
-
         GameObject& board = Child(*canvas, "Board", {200, 0, 0}, {400, 400});
         auto& grid = board.AddComponent<Accessible>();
         grid.role = AccessRole::Grid;

@@ -11,23 +11,17 @@
 #include "engine/Ui.h"
 #include "engine/World.h"
 #include "engine/backend/headless/HeadlessBackend.h"
+#include "support/CanvasWorld.h"
 
 using namespace engine;
 
 namespace {
 
 // A 3 x 3 board of tiles "r,c" with a column of two buttons to its left.
-struct FocusFixture : ::testing::Test {
-    HeadlessBackend backend{1.0 / 60.0, {1280, 720}};
-    World world{backend, WorldConfig::Quiet()};
-    GameObject* canvas = nullptr;
+struct FocusFixture : ::testing::Test, testsupport::CanvasWorld {
     std::vector<std::string> pressed;
 
     void SetUp() override {
-        canvas = &world.CreateObject("Canvas");
-        auto& scaler = canvas->AddComponent<ScreenFitCanvas>();
-        scaler.referenceResolution = {1280, 720};
-        scaler.Apply();
         GameObject& column = world.CreateObject("Column", &canvas->transform());
         Control(column, "Hint", {-500, 0, 0});
         Control(column, "Pause", {-500, -150, 0});
