@@ -85,6 +85,8 @@
       fontsReady().then(() => Module.removeRunDependency('fonts'));
     }],
     onRuntimeInitialized() {
+      // The module is in and its runtime up: the benchmark's start of the game's own work.
+      if (window.performance && performance.mark) performance.mark('flitter-runtime-ready');
       status.hidden = true;
     },
     print: (text) => console.log(text),

@@ -116,7 +116,26 @@ int CanvasPainter::PictureOf(const SpriteRef& sprite) {
     return it->second.id;
 }
 
+bool CanvasPainter::DrawAhead(const std::vector<SpriteRef>& sprites) {
+    for (const SpriteRef& sprite : sprites) {
+        if (!sprite || sprite->width <= 0 || sprite->height <= 0 || !sprite->HasPicture()) continue;
+        auto it = pictures_.find(sprite.get());
+        if (it != pictures_.end() && it->second.sprite.lock() == sprite) {
+            it->second.lastUsed = frame_;
+            continue;
+        }
+        if (unpaintable_.contains(sprite.get()) &&
+            !unpaintable_[sprite.get()].owner_before(sprite) &&
+            !sprite.owner_before(unpaintable_[sprite.get()]))
+            continue;
+        if (!PictureOf(sprite)) unpaintable_[sprite.get()] = sprite;  // not tried again
+        return true;
+    }
+    return false;
+}
+
 void CanvasPainter::Sweep() {
+    std::erase_if(unpaintable_, [](const auto& entry) { return entry.second.expired(); });
     const std::uint64_t keepAfter = frame_ > kKeepFrames ? frame_ - kKeepFrames : 0;
     std::erase_if(pictures_, [&](const auto& entry) {
         const Kept& kept = entry.second;

@@ -61,6 +61,11 @@ class CanvasPainter {
     // Pictures kept on the canvas side now.
     std::size_t pictures() const { return pictures_.size(); }
 
+    // Between frames: draws the first of `sprites` not kept yet, as the frame that first shows
+    // it would, and keeps those already kept from being let go as unused (they are still in
+    // the scene, for a panel to show). False when every one was kept already.
+    bool DrawAhead(const std::vector<SpriteRef>& sprites);
+
     // The transform that maps the unit square onto a quad given in screen pixels: (0, 0) to its
     // upper left corner, (1, 0) to its upper right and (0, 1) to its lower left.
     static CanvasMatrix UnitSquareOnto(const Quad& quad, float screenHeight);
@@ -82,6 +87,8 @@ class CanvasPainter {
     std::vector<PixelRect> areas_;  // this frame's
     std::vector<Vec2> points_;
     std::unordered_map<const Sprite*, Kept> pictures_;
+    // Drawn ahead and found to have no pixels.
+    std::unordered_map<const Sprite*, std::weak_ptr<const Sprite>> unpaintable_;
 };
 
 }  // namespace engine

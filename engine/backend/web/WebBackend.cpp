@@ -11,6 +11,7 @@
 
 #include "engine/World.h"
 #include "engine/backend/web/CanvasSize.h"
+#include "engine/backend/web/ScenePictures.h"
 
 extern "C" {
 int flitter_page_online();
@@ -31,6 +32,11 @@ EMSCRIPTEN_KEEPALIVE void flitter_web_wake(void* backend) {
 // The page's own screen over the game, put up or taken down.
 EMSCRIPTEN_KEEPALIVE void flitter_web_cover(void* backend, int covered) {
     static_cast<engine::WebBackend*>(backend)->SetCovered(covered != 0);
+}
+
+// The page is idle: 1 when a picture was drawn ahead and more may follow.
+EMSCRIPTEN_KEEPALIVE int flitter_web_draw_ahead(void* backend) {
+    return static_cast<engine::WebBackend*>(backend)->DrawAhead() ? 1 : 0;
 }
 }
 
@@ -295,6 +301,11 @@ EM_BOOL WebBackend::OnAnimationFrame(double, void* self) {
     if (backend->Frame()) return EM_TRUE;
     backend->looping_ = false;
     return EM_FALSE;
+}
+
+bool WebBackend::DrawAhead() {
+    if (!world_ || ended_ || hidden_ || inFrame_) return false;
+    return painter_.DrawAhead(ScenePictures(*world_));
 }
 
 void WebBackend::Run(World& world) {

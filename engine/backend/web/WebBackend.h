@@ -84,6 +84,10 @@ class WebBackend : public Backend {
     // as while the page is hidden.
     void SetCovered(bool covered);
 
+    // While the page is idle: one picture the scene may show but has not (a hidden panel's)
+    // drawn now, so the frame that shows it does not wait for it. False when none is left.
+    bool DrawAhead();
+
   private:
     static EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void* self);
     static EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void* self);

@@ -72,8 +72,12 @@ void WebCanvas::Line(std::span<const Vec2> points, float startWidth, float endWi
 
 int WebCanvas::AddPicture(const Sprite& sprite) {
     // A recipe is drawn here; the page keeps its own copy, so these pixels go at once.
-    const std::vector<std::uint32_t> pixels = sprite.OwnPixels();
+    std::vector<std::uint32_t> pixels = sprite.OwnPixels();
     if (pixels.size() < std::size_t(sprite.width) * std::size_t(sprite.height)) return 0;
+    // 0xAARRGGBB words to image data's R, G, B, A bytes (the little-endian word 0xAABBGGRR),
+    // here rather than in the page's script, which takes several times as long for it.
+    for (std::uint32_t& v : pixels)
+        v = (v & 0xff00ff00u) | ((v >> 16) & 0xffu) | ((v & 0xffu) << 16);
     return flitter_canvas_add_picture(pixels.data(), sprite.width, sprite.height);
 }
 

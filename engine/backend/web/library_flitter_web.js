@@ -22,6 +22,11 @@ var LibraryFlitterWeb = {
     watching: false, // for the first touch
     unlocked: false, // the player has touched the page
     audioPaused: false,
+    audioOwner: 0,   // the WebAudio that makes its clips once called ready
+    soundReady: false,
+    backend: 0,      // the WebBackend, which draws pictures ahead in idle time
+    aheadPending: false,
+    aheadLast: 0,
 
     context: function () {
       if (!Flitter.ctx) {
@@ -29,6 +34,30 @@ var LibraryFlitterWeb = {
         Flitter.ctx.imageSmoothingQuality = 'medium';
       }
       return Flitter.ctx;
+    },
+    // Some idle time of the page's, or a moment later where the browser does not tell.
+    whenIdle: function (f) {
+      if (window.requestIdleCallback) window.requestIdleCallback(f, { timeout: 2000 });
+      else setTimeout(function () { f(null); }, 50);
+    },
+    // After painted frames, at most once a second: the pictures the scene holds but has not
+    // shown (a hidden panel's) are drawn in idle time, one at a time, not in the frame that
+    // first shows them.
+    drawAheadLater: function () {
+      if (!Flitter.backend || Flitter.aheadPending) return;
+      Flitter.aheadPending = true;
+      var wait = Math.max(0, 1000 - (performance.now() - Flitter.aheadLast));
+      setTimeout(function () { Flitter.whenIdle(Flitter.drawAhead); }, wait);
+    },
+    drawAhead: function (deadline) {
+      // A picture may take tens of milliseconds on a slow phone: only in real idle time.
+      if (deadline && !deadline.didTimeout && deadline.timeRemaining() < 8) {
+        Flitter.whenIdle(Flitter.drawAhead);
+        return;
+      }
+      Flitter.aheadLast = performance.now();
+      if (Flitter.backend && Module['_flitter_web_draw_ahead'](Flitter.backend)) Flitter.whenIdle(Flitter.drawAhead);
+      else Flitter.aheadPending = false;
     },
     rgba: function (r, g, b, a) {
       var k = function (v) { return Math.max(0, Math.min(255, Math.round(v * 255))); };
@@ -79,6 +108,7 @@ var LibraryFlitterWeb = {
         var AudioContext = window.AudioContext || window.webkitAudioContext;
         if (!AudioContext) return;
         Flitter.unlocked = true;
+        Flitter.readySound();  // the loops waiting are handed over first
         try {
           Flitter.audio = new AudioContext();
         } catch (e) {
@@ -91,6 +121,18 @@ var LibraryFlitterWeb = {
       ['pointerup', 'touchend', 'mousedown', 'keydown'].forEach(function (type) {
         window.addEventListener(type, unlock, true);
       });
+    },
+    // The game's clips are made once the page is idle after its first frame, or at the first
+    // touch: not while the first frame waits.
+    readySound: function () {
+      if (Flitter.soundReady || !Flitter.audioOwner) return;
+      Flitter.soundReady = true;
+      Module['_flitter_audio_ready'](Flitter.audioOwner);
+    },
+    afterFirstFrame: function () {
+      var later = function () { Flitter.readySound(); };
+      if (window.requestIdleCallback) window.requestIdleCallback(later, { timeout: 1000 });
+      else setTimeout(later, 200);
     },
     bufferOf: function (clip) {
       if (!clip.buffer) {
@@ -155,6 +197,7 @@ var LibraryFlitterWeb = {
     var ctx = Flitter.context();
     ctx.restore();
     ctx.restore();
+    Flitter.drawAheadLater();
   },
 
   flitter_canvas_clip__deps: ['$Flitter'],
@@ -265,15 +308,9 @@ var LibraryFlitterWeb = {
     canvas.width = width;
     canvas.height = height;
     var c = canvas.getContext('2d');
-    var image = c.createImageData(width, height);
-    var out = new Uint32Array(image.data.buffer);
-    var src = HEAPU32.subarray(pixels >> 2, (pixels >> 2) + width * height);
-    // 0xAARRGGBB words to the R, G, B, A bytes of image data (a little-endian word 0xAABBGGRR).
-    for (var i = 0; i < out.length; ++i) {
-      var v = src[i];
-      out[i] = (v & 0xff00ff00) | ((v >>> 16) & 0xff) | ((v & 0xff) << 16);
-    }
-    c.putImageData(image, 0, 0);
+    // The pixels come as image data's bytes already: one copy out of the heap.
+    var bytes = new Uint8ClampedArray(HEAPU8.slice(pixels, pixels + width * height * 4).buffer);
+    c.putImageData(new ImageData(bytes, width, height), 0, 0);
     var number = Flitter.nextPicture++;
     Flitter.pictures.set(number, { canvas: canvas, width: width, height: height });
     return number;
@@ -303,6 +340,12 @@ var LibraryFlitterWeb = {
     var number = Flitter.nextClip++;
     Flitter.clips.set(number, { samples: copy, rate: rate, buffer: null });
     return number;
+  },
+
+  flitter_audio_watch__deps: ['$Flitter'],
+  flitter_audio_watch: function (audio) {
+    Flitter.audioOwner = audio;
+    if (audio) Flitter.watchForTouch();
   },
 
   flitter_audio_play__deps: ['$Flitter'],
@@ -372,7 +415,9 @@ var LibraryFlitterWeb = {
 
   // Online, offline and shown again wake a resting loop at once; the page's own screens over
   // the game (the request to turn the phone) hold it as a hidden page does.
+  flitter_page_watch__deps: ['$Flitter'],
   flitter_page_watch: function (backend) {
+    Flitter.backend = backend;
     var wake = function () { Module['_flitter_web_wake'](backend); };
     window.addEventListener('online', wake);
     window.addEventListener('offline', wake);
@@ -399,8 +444,10 @@ var LibraryFlitterWeb = {
   },
 
   // The navigation's first drawn frame, for the page's benchmark.
+  flitter_page_first_frame__deps: ['$Flitter'],
   flitter_page_first_frame: function () {
     if (window.performance && performance.mark) performance.mark('flitter-first-frame');
+    Flitter.afterFirstFrame();
   },
 
   flitter_page_failed: function (message) {
