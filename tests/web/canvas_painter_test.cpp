@@ -59,6 +59,12 @@ struct RecordingCanvas : Canvas2D {
         return nextPicture++;
     }
     void DropPicture(int picture) override { dropped.push_back(picture); }
+    bool KeepBackdrop() override {
+        calls.push_back("keep backdrop");
+        return true;
+    }
+    void PaintBackdrop() override { calls.push_back("backdrop"); }
+    void DropBackdrop() override { calls.push_back("drop backdrop"); }
 
     std::vector<std::string> Take() { return std::exchange(calls, {}); }
 };
@@ -224,6 +230,61 @@ TEST(CanvasPainter, PicturesAreDroppedWhenTheirSpriteGoesOrLongUnused) {
         painter.Paint(empty, Damage::Whole(empty.screen), {0, 0, 0, 1});
     EXPECT_EQ(canvas.dropped, (std::vector<int>{2, 1}));
     EXPECT_EQ(painter.pictures(), 0u);
+}
+
+// A panel fading over a still board: the second whole frame with the board unchanged keeps the
+// board as a backdrop (cut where no clip is open), the next frames paint the backdrop and the
+// panel only, and a change under the panel lets the backdrop go and paints everything again.
+TEST(CanvasPainter, AStillBottomUnderAChangingTopIsKeptAsABackdrop) {
+    RecordingCanvas canvas;
+    CanvasPainter painter(canvas);
+    const SpriteRef tile = Picture("tile");
+    auto frame = [&](float panelAlpha, float firstTileX) {
+        std::vector<DrawCommand> commands;
+        for (int i = 0; i < 20; ++i)
+            commands.push_back(RectOf(Box(i == 0 ? firstTileX : float(i) * 12, 10, 10, 10), tile));
+        DrawCommand clip;
+        clip.kind = DrawKind::Clip;
+        clip.clipOn = true;
+        clip.quad = Box(0, 0, 400, 300);
+        commands.push_back(clip);
+        commands.push_back(RectOf(Box(0, 0, 400, 300), nullptr, {1, 1, 1, 1}));  // still, clipped
+        commands.push_back(RectOf(Box(0, 0, 400, 300), nullptr, {0, 0, 0, panelAlpha}));
+        clip.clipOn = false;
+        commands.push_back(clip);
+        return ListOf(std::move(commands));
+    };
+    auto count = [](const std::vector<std::string>& calls, const std::string& what) {
+        return std::count(calls.begin(), calls.end(), what);
+    };
+    DrawList first = frame(0.2f, 0);
+    painter.Paint(first, Damage::Whole(first.screen), {0, 0, 0, 1});
+    std::vector<std::string> calls = canvas.Take();
+    EXPECT_EQ(count(calls, "keep backdrop"), 0) << "nothing to compare with yet";
+
+    DrawList second = frame(0.4f, 0);
+    painter.Paint(second, Damage::Whole(second.screen), {0, 0, 0, 1});
+    calls = canvas.Take();
+    ASSERT_EQ(count(calls, "keep backdrop"), 1);
+    const auto kept = std::find(calls.begin(), calls.end(), "keep backdrop");
+    EXPECT_EQ(std::count(calls.begin(), kept, "picture 1"), 20) << "the board, then the copy";
+    EXPECT_EQ(*std::next(kept), "clip 0,0,400,300") << "cut before the clip opens";
+
+    for (float alpha : {0.6f, 0.8f}) {
+        DrawList next = frame(alpha, 0);
+        painter.Paint(next, Damage::Whole(next.screen), {0, 0, 0, 1});
+        EXPECT_EQ(canvas.Take(),
+                  (std::vector<std::string>{"begin 1", "backdrop", "clip 0,0,400,300", "fill",
+                                            "fill", "unclip", "end"}));
+    }
+    EXPECT_EQ(painter.pictures(), 1u) << "the board's picture is kept while the backdrop shows it";
+
+    DrawList moved = frame(0.8f, 4);
+    painter.Paint(moved, Damage{{{0, 280, 20, 20}}}, {0, 0, 0, 1});
+    calls = canvas.Take();
+    EXPECT_EQ(calls.front(), "drop backdrop");
+    EXPECT_EQ(count(calls, "backdrop"), 0);
+    EXPECT_EQ(calls[2], "fill") << "the background, painted again";
 }
 
 }  // namespace

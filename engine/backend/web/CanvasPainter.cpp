@@ -8,8 +8,30 @@ namespace {
 
 // Pictures not drawn for this many frames are let go on the canvas side too.
 constexpr std::uint64_t kKeepFrames = 600;
+// A still bottom shorter than this is painted again rather than kept.
+constexpr std::size_t kBackdropCommands = 16;
 
 }  // namespace
+
+CanvasPainter::Painted::Painted(const DrawCommand& c)
+    : command(c), sprite(c.sprite.get()), alive(c.sprite) {
+    command.sprite = nullptr;
+}
+
+bool CanvasPainter::Painted::operator==(const DrawCommand& c) const {
+    if (c.sprite.get() != sprite || (sprite && alive.expired())) return false;
+    return command.kind == c.kind && command.source == c.source && command.quad == c.quad &&
+           command.color == c.color && command.text == c.text && command.fontSize == c.fontSize &&
+           command.align == c.align && command.bold == c.bold && command.points == c.points &&
+           command.startWidth == c.startWidth && command.endWidth == c.endWidth &&
+           command.clipOn == c.clipOn;
+}
+
+void CanvasPainter::Remember(std::vector<Painted>& into, std::span<const DrawCommand> commands) {
+    into.clear();
+    into.reserve(commands.size());
+    for (const DrawCommand& c : commands) into.emplace_back(c);
+}
 
 CanvasMatrix CanvasPainter::UnitSquareOnto(const Quad& q, float screenHeight) {
     // Corners: lower left, lower right, upper right, upper left; the canvas's y runs down.
@@ -42,60 +64,116 @@ void CanvasPainter::Paint(const DrawList& list, const Damage& damage, Color back
         width_ = list.screen.width;
         height_ = list.screen.height;
         canvas_.Resize(width_, height_);
+        DropBackdrop();
+        last_.clear();
         areas_.push_back(whole);
     } else {
         for (const PixelRect& d : damage.rects)
             if (PixelRect r = Intersection(d, whole); !r.empty()) areas_.push_back(r);
     }
     if (areas_.empty()) return;
+    const std::span<const DrawCommand> commands(list.commands);
+    const bool wholeFrame = areas_.size() == 1 && areas_[0] == whole;
+
+    // What lies under a changing top (a panel fading over a still board) comes from the
+    // backdrop kept of it, rather than being painted again command by command.
+    std::size_t from = 0;
+    if (!backdrop_.empty()) {
+        if (backdrop_.size() < commands.size() &&
+            std::equal(backdrop_.begin(), backdrop_.end(), commands.begin(),
+                       [](const Painted& p, const DrawCommand& c) { return p == c; }))
+            from = backdrop_.size();
+        else
+            DropBackdrop();
+    }
+    // A whole frame whose bottom is as the last whole frame's keeps that bottom as a backdrop.
+    std::size_t keepAt = 0;
+    if (from == 0 && wholeFrame) {
+        keepAt = StillBottom(commands);
+        Remember(last_, commands);
+    }
+
     canvas_.BeginFrame(areas_);
     const float h = float(height_);
-    const Quad screen{{{0, 0}, {float(width_), 0}, {float(width_), h}, {0, h}}};
-    canvas_.Fill(UnitSquareOnto(screen, h), {background.r, background.g, background.b, 1});
-    for (const DrawCommand& c : list.commands) {
-        if (c.kind == DrawKind::Clip) {
-            if (c.clipOn)
-                canvas_.ClipTo(ToCanvas(c.quad.Bounds()));
-            else
-                canvas_.ClipOff();
-            continue;
-        }
-        const PixelRect footprint = Footprint(c, height_);
-        if (!Reaches(footprint)) {
-            // Still on the screen: kept for when its area is painted again.
-            if (c.sprite)
-                if (auto it = pictures_.find(c.sprite.get()); it != pictures_.end())
-                    it->second.lastUsed = frame_;
-            continue;
-        }
-        switch (c.kind) {
-            case DrawKind::Rect: {
-                if (c.color.a <= 0) break;
-                const CanvasMatrix unit = UnitSquareOnto(c.quad, h);
-                if (c.sprite && c.sprite->HasPicture()) {
-                    if (const int id = PictureOf(c.sprite)) canvas_.Picture(id, unit, c.color);
-                } else {
-                    canvas_.Fill(unit, c.color);
-                }
-                break;
-            }
-            case DrawKind::Text:
-                if (c.color.a > 0 && c.fontSize >= 0.5f)
-                    canvas_.Text(c.text, ToCanvas(c.quad.Bounds()), c.fontSize, c.bold, c.align,
-                                 c.color, footprint);
-                break;
-            case DrawKind::Line:
-                if (c.color.a <= 0) break;
-                points_.clear();
-                for (const Vec2& p : c.points) points_.push_back({p.x, h - p.y});
-                canvas_.Line(points_, c.startWidth, c.endWidth, c.color);
-                break;
-            case DrawKind::Clip:
-                break;
-        }
+    if (from > 0) {
+        canvas_.PaintBackdrop();
+        for (const DrawCommand& c : commands.first(from)) KeepPicture(c);
+    } else {
+        const Quad screen{{{0, 0}, {float(width_), 0}, {float(width_), h}, {0, h}}};
+        canvas_.Fill(UnitSquareOnto(screen, h), {background.r, background.g, background.b, 1});
+    }
+    for (std::size_t i = from; i < commands.size(); ++i) {
+        if (i == keepAt && keepAt > 0 && canvas_.KeepBackdrop())
+            Remember(backdrop_, commands.first(keepAt));
+        PaintCommand(commands[i], h);
     }
     canvas_.EndFrame();
     if (frame_ % 60 == 0) Sweep();
+}
+
+std::size_t CanvasPainter::StillBottom(std::span<const DrawCommand> commands) const {
+    // The longest run of leading commands the last whole frame had too, cut where no clip is on
+    // (the backdrop is painted unclipped) and with something left above it.
+    std::size_t same = 0, cut = 0;
+    bool clipped = false;
+    while (same < commands.size() && same < last_.size() && last_[same] == commands[same]) {
+        if (commands[same].kind == DrawKind::Clip) clipped = commands[same].clipOn;
+        ++same;
+        if (!clipped) cut = same;
+    }
+    return cut >= kBackdropCommands && cut < commands.size() ? cut : 0;
+}
+
+void CanvasPainter::DropBackdrop() {
+    if (backdrop_.empty()) return;
+    backdrop_.clear();
+    canvas_.DropBackdrop();
+}
+
+void CanvasPainter::KeepPicture(const DrawCommand& c) {
+    if (c.sprite)
+        if (auto it = pictures_.find(c.sprite.get()); it != pictures_.end())
+            it->second.lastUsed = frame_;
+}
+
+void CanvasPainter::PaintCommand(const DrawCommand& c, float h) {
+    if (c.kind == DrawKind::Clip) {
+        if (c.clipOn)
+            canvas_.ClipTo(ToCanvas(c.quad.Bounds()));
+        else
+            canvas_.ClipOff();
+        return;
+    }
+    const PixelRect footprint = Footprint(c, height_);
+    if (!Reaches(footprint)) {
+        KeepPicture(c);  // still on the screen: kept for when its area is painted again
+        return;
+    }
+    switch (c.kind) {
+        case DrawKind::Rect: {
+            if (c.color.a <= 0) break;
+            const CanvasMatrix unit = UnitSquareOnto(c.quad, h);
+            if (c.sprite && c.sprite->HasPicture()) {
+                if (const int id = PictureOf(c.sprite)) canvas_.Picture(id, unit, c.color);
+            } else {
+                canvas_.Fill(unit, c.color);
+            }
+            break;
+        }
+        case DrawKind::Text:
+            if (c.color.a > 0 && c.fontSize >= 0.5f)
+                canvas_.Text(c.text, ToCanvas(c.quad.Bounds()), c.fontSize, c.bold, c.align,
+                             c.color, footprint);
+            break;
+        case DrawKind::Line:
+            if (c.color.a <= 0) break;
+            points_.clear();
+            for (const Vec2& p : c.points) points_.push_back({p.x, h - p.y});
+            canvas_.Line(points_, c.startWidth, c.endWidth, c.color);
+            break;
+        case DrawKind::Clip:
+            break;
+    }
 }
 
 int CanvasPainter::PictureOf(const SpriteRef& sprite) {

@@ -47,6 +47,11 @@ class Canvas2D {
     // Keeps a picture's pixels on the canvas side; returns its number.
     virtual int AddPicture(const Sprite& sprite) = 0;
     virtual void DropPicture(int picture) = 0;
+    // A copy of the whole canvas as painted so far, kept (false when it cannot be); painted
+    // back over the frame's areas; let go.
+    virtual bool KeepBackdrop() { return false; }
+    virtual void PaintBackdrop() {}
+    virtual void DropBackdrop() {}
 };
 
 class CanvasPainter {
@@ -55,7 +60,9 @@ class CanvasPainter {
 
     // Paints a snapped list (SnapToPixels) inside the damage: the background, then every
     // command that reaches it. No damage paints nothing; a new screen size resizes the canvas
-    // and paints it whole.
+    // and paints it whole. When a whole frame's leading commands are the last whole frame's
+    // (a board under a panel that fades), the canvas keeps them painted as a backdrop, and
+    // the frames that begin with them paint the backdrop and what follows.
     void Paint(const DrawList& list, const Damage& damage, Color background);
 
     // Pictures kept on the canvas side now.
@@ -71,12 +78,26 @@ class CanvasPainter {
     static CanvasMatrix UnitSquareOnto(const Quad& quad, float screenHeight);
 
   private:
+    // A command as painted, holding its picture's sprite weakly: what is remembered of past
+    // frames must not keep a gone scene's pictures.
+    struct Painted {
+        DrawCommand command;  // with no sprite
+        const Sprite* sprite = nullptr;
+        std::weak_ptr<const Sprite> alive;
+        explicit Painted(const DrawCommand& c);
+        bool operator==(const DrawCommand& c) const;
+    };
     struct Kept {
         std::weak_ptr<const Sprite> sprite;
         int id = 0;
         std::uint64_t lastUsed = 0;
     };
     int PictureOf(const SpriteRef& sprite);
+    void KeepPicture(const DrawCommand& c);
+    void PaintCommand(const DrawCommand& c, float height);
+    std::size_t StillBottom(std::span<const DrawCommand> commands) const;
+    void DropBackdrop();
+    static void Remember(std::vector<Painted>& into, std::span<const DrawCommand> commands);
     void Sweep();
     Rect ToCanvas(const Rect& screen) const;
     bool Reaches(const PixelRect& footprint) const;
@@ -84,7 +105,9 @@ class CanvasPainter {
     Canvas2D& canvas_;
     int width_ = 0, height_ = 0;
     std::uint64_t frame_ = 0;
-    std::vector<PixelRect> areas_;  // this frame's
+    std::vector<PixelRect> areas_;   // this frame's
+    std::vector<Painted> last_;      // the last whole frame's commands
+    std::vector<Painted> backdrop_;  // what the canvas's kept backdrop shows; none: no backdrop
     std::vector<Vec2> points_;
     std::unordered_map<const Sprite*, Kept> pictures_;
     // Drawn ahead and found to have no pixels.

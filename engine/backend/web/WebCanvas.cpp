@@ -19,6 +19,9 @@ void flitter_canvas_line(const float* points, int count, float startWidth, float
                          float g, float b, float a);
 int flitter_canvas_add_picture(const std::uint32_t* pixels, int width, int height);
 void flitter_canvas_drop_picture(int picture);
+int flitter_canvas_keep_backdrop();
+void flitter_canvas_paint_backdrop();
+void flitter_canvas_drop_backdrop();
 }
 
 namespace engine {
@@ -83,6 +86,18 @@ int WebCanvas::AddPicture(const Sprite& sprite) {
 
 void WebCanvas::DropPicture(int picture) {
     flitter_canvas_drop_picture(picture);
+}
+
+bool WebCanvas::KeepBackdrop() {
+    return flitter_canvas_keep_backdrop() != 0;
+}
+
+void WebCanvas::PaintBackdrop() {
+    flitter_canvas_paint_backdrop();
+}
+
+void WebCanvas::DropBackdrop() {
+    flitter_canvas_drop_backdrop();
 }
 
 }  // namespace engine

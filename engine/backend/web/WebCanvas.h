@@ -18,6 +18,9 @@ class WebCanvas : public Canvas2D {
     void Line(std::span<const Vec2> points, float startWidth, float endWidth, Color color) override;
     int AddPicture(const Sprite& sprite) override;
     void DropPicture(int picture) override;
+    bool KeepBackdrop() override;
+    void PaintBackdrop() override;
+    void DropBackdrop() override;
 
   private:
     std::vector<float> floats_;

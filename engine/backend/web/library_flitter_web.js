@@ -25,6 +25,7 @@ var LibraryFlitterWeb = {
     audioOwner: 0,   // the WebAudio that makes its clips once called ready
     soundReady: false,
     backend: 0,      // the WebBackend, which draws pictures ahead in idle time
+    backdrop: null,  // a canvas: what lies under a changing top, kept
     aheadPending: false,
     aheadLast: 0,
 
@@ -326,6 +327,37 @@ var LibraryFlitterWeb = {
     Array.from(Flitter.tinted.keys()).forEach(function (key) {
       if (key.startsWith(prefix)) Flitter.tinted.delete(key);
     });
+  },
+
+  // The canvas as painted so far, copied aside, and painted back under the frame's clip.
+  flitter_canvas_keep_backdrop__deps: ['$Flitter'],
+  flitter_canvas_keep_backdrop: function () {
+    var source = Module.canvas, kept = Flitter.backdrop;
+    if (!kept) kept = Flitter.backdrop = document.createElement('canvas');
+    if (kept.width !== source.width || kept.height !== source.height) {
+      kept.width = source.width;
+      kept.height = source.height;
+    }
+    var c = kept.getContext('2d', { alpha: false });
+    if (!c) return 0;
+    c.drawImage(source, 0, 0);
+    return 1;
+  },
+
+  flitter_canvas_paint_backdrop__deps: ['$Flitter'],
+  flitter_canvas_paint_backdrop: function () {
+    if (!Flitter.backdrop) return;
+    var ctx = Flitter.context();
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    ctx.globalAlpha = 1;
+    ctx.drawImage(Flitter.backdrop, 0, 0);
+  },
+
+  flitter_canvas_drop_backdrop__deps: ['$Flitter'],
+  flitter_canvas_drop_backdrop: function () {
+    if (!Flitter.backdrop) return;
+    Flitter.backdrop.width = Flitter.backdrop.height = 0;  // its pixels go now
+    Flitter.backdrop = null;
   },
 
   // ---- sound ----
