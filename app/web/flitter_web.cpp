@@ -21,6 +21,8 @@
 #include <string_view>
 #include <vector>
 
+#include "Scripts/DDOL_Manager.h"
+#include "Scripts/LoadingManager.h"
 #include "app/core/GameApp.h"
 #include "app/core/SandboxServices.h"
 #include "app/driver/GameView.h"
@@ -29,7 +31,7 @@
 #include "scenes/SandboxAdOverlay.h"
 #include "scenes/art/Artwork.h"
 
-extern "C" void flitter_page_game_state(int adShown, int onHome);
+extern "C" void flitter_page_game_state(int adShown, int onHome, int safePoint);
 
 namespace {
 
@@ -173,15 +175,38 @@ class WebProgram {
 
     // The page's own full-screen button shows on the home screen alone, where the corner it
     // sits in holds no control on any phone (the game screen's side panel and tiles reach every
-    // corner), and not while a full-screen ad covers the game.
+    // corner), and not while a full-screen ad covers the game. A new build is offered at a safe
+    // point alone.
     void FollowGame() {
         if (!app_) return;
         const bool ad = sandbox_->host().presenter().FullScreenShowing();
         const bool home = app_->world().activeScene() == "home";
-        if (ad == adShown_ && home == onHome_) return;
+        const bool safe = home && !ad && SafePoint();
+        if (ad == adShown_ && home == onHome_ && safe == safePoint_) return;
         adShown_ = ad;
         onHome_ = home;
-        flitter_page_game_state(ad ? 1 : 0, home ? 1 : 0);
+        safePoint_ = safe;
+        flitter_page_game_state(ad ? 1 : 0, home ? 1 : 0, safe ? 1 : 0);
+    }
+
+    // Where the page may load again at once and the player loses nothing: the home screen's
+    // panel with nothing over it or on its way (no transition, consent, hint screen or dialog),
+    // and every value stored.
+    bool SafePoint() const {
+        const auto shown = [](const engine::Ref<engine::GameObject>& panel) {
+            return panel && panel->activeInHierarchy();
+        };
+        const LoadingManager* loading = LoadingManager::instance;
+        if (!loading || !shown(loading->Home_Panel) || shown(loading->Privacy_Screen) ||
+            shown(loading->Hint_Panel) || shown(loading->Loading_Panel))
+            return false;
+        if (const engine::CanvasGroup* cover = loading->Back_Screen.get();
+            cover && cover->gameObject().activeInHierarchy())
+            return false;
+        if (const DDOL_Manager* ddol = DDOL_Manager::Instance;
+            ddol && (shown(ddol->Exit_Panel) || shown(ddol->Internet_Panel)))
+            return false;
+        return !app_->world().prefs().Unsaved();
     }
 
     engine::WebBackend backend_{PageOptions([this] { FollowGame(); })};
@@ -189,6 +214,7 @@ class WebProgram {
     std::unique_ptr<app::GameApp> app_;
     bool adShown_ = false;
     bool onHome_ = true;
+    bool safePoint_ = false;
     std::string answer_;
 };
 

@@ -1,5 +1,6 @@
 // The page around the game: the module's set-up before flitter.js runs, the web font, the
-// service worker that keeps the game for offline play, and the full-screen button.
+// service worker that keeps the game for offline play and offers a new build, and the
+// full-screen button.
 // A script or module that does not load says so, with a button that tries again.
 'use strict';
 
@@ -110,8 +111,38 @@
 
   // After one visit the service worker has the whole game: it loads and runs without a network.
   // A new build is looked for whenever the page is shown again (at most once a minute): its
-  // worker stores it meanwhile and takes over, so the next load is the new build.
+  // worker stores it meanwhile and takes over, so the next load is the new build. The player is
+  // offered it at once, but only where loading again loses nothing (the game says when: its
+  // home screen, every value stored); Later leaves it for the next load.
+  const offer = document.getElementById('update');
+  let newBuild = false, declined = false, safePoint = false;
+  function followOffer() {
+    const show = newBuild && !declined && safePoint &&
+      !root.classList.contains('flitter-turn') && !root.classList.contains('flitter-ended');
+    if (show === !offer.hidden) return;
+    offer.hidden = !show;
+    if (show) document.getElementById('update-now').focus();
+    else if (document.activeElement && offer.contains(document.activeElement)) canvas.focus();
+  }
+  document.addEventListener('flitter-state', (e) => {
+    safePoint = e.detail.safePoint;
+    followOffer();
+  });
+  document.addEventListener('flitter-cover', followOffer);
+  document.getElementById('update-now').addEventListener('click', () => location.reload());
+  document.getElementById('update-later').addEventListener('click', () => {
+    declined = true;
+    followOffer();
+  });
   if ('serviceWorker' in navigator && window.isSecureContext) {
+    // A page that no worker served is the build the first worker stores: only a later change
+    // of worker is a new build.
+    let served = !!navigator.serviceWorker.controller;
+    navigator.serviceWorker.addEventListener('controllerchange', () => {
+      if (served) newBuild = true;
+      served = true;
+      followOffer();
+    });
     const loaded = new Promise((resolve) => window.addEventListener('load', resolve));
     Promise.all([loaded, handedOver]).then(() => {
       navigator.serviceWorker.register('sw.js', { scope: './' }).then((registration) => {

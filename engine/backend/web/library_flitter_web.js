@@ -492,11 +492,12 @@ var LibraryFlitterWeb = {
     }
   },
 
-  // A full-screen ad over the game, and whether the home screen shows: the page's own
-  // controls follow them.
-  flitter_page_game_state: function (adShown, onHome) {
+  // A full-screen ad over the game, whether the home screen shows, and whether the page may
+  // load again at once without the player losing anything: the page's own controls follow them.
+  flitter_page_game_state: function (adShown, onHome, safePoint) {
     document.documentElement.classList.toggle('flitter-ad', !!adShown);
     document.documentElement.classList.toggle('flitter-playing', !onHome);
+    document.dispatchEvent(new CustomEvent('flitter-state', { detail: { safePoint: !!safePoint } }));
   },
 
   // The game has quit: a screen of the page's own over the last frame, with a way back in.
