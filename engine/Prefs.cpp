@@ -11,6 +11,7 @@ namespace engine {
 PreferenceStore::PreferenceStore(const std::filesystem::path& file, Log& log)
     : file_(file), log_(log), wantsFile_(!file.empty() && file != ":memory:") {
     if (wantsFile_) storage_ = OpenStorage(file_, log_, values_);
+    if (storage_) storage_->FollowOthers([this] { OthersWrote(); });
 }
 
 PreferenceStore::~PreferenceStore() = default;
@@ -45,6 +46,8 @@ bool PreferenceStore::Stored(std::string_view key, bool stored) {
         return false;
     }
     if (const auto found = unsaved_.find(key); found != unsaved_.end()) unsaved_.erase(found);
+    // Stored for now: the batch's commit decides.
+    if (batches_ > 0) batched_.emplace(key);
     // The storage works: what it refused before is tried again with it.
     if (!unsaved_.empty() && !retrying_) RetryUnsaved();
     return true;
@@ -59,13 +62,20 @@ bool PreferenceStore::RetryUnsaved() {
         // A key deleted meanwhile is not stored, nor wanted.
         const bool stored =
             value == values_.end() ? storage_->Delete(key) : storage_->Set(key, value->second);
-        if (stored)
+        if (stored) {
             unsaved_.erase(key);
-        else
+            if (batches_ > 0) batched_.insert(key);
+        } else {
             break;  // the storage still refuses: the rest waits for the next try
+        }
     }
     retrying_ = false;
     return unsaved_.empty();
+}
+
+void PreferenceStore::OthersWrote() {
+    ++changesFromOthers_;
+    if (!unsaved_.empty() && !retrying_ && batches_ == 0) RetryUnsaved();
 }
 
 void PreferenceStore::MergeAs(std::string_view key, Merge how) {
@@ -91,7 +101,10 @@ PreferenceStore::Batch::Batch(PreferenceStore& store) : store_(store) {
 
 PreferenceStore::Batch::~Batch() {
     if (--store_.batches_ > 0) return;
-    if (store_.storage_) store_.storage_->Commit();
+    const auto batched = std::exchange(store_.batched_, {});
+    // What the failed commit took with it waits, as any refused write, for the next try.
+    if (store_.storage_ && !store_.storage_->Commit())
+        store_.unsaved_.insert(batched.begin(), batched.end());
     if (std::exchange(store_.saveWanted_, false)) store_.Save();
 }
 

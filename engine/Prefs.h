@@ -15,8 +15,10 @@
 // several tabs share one storage, the copy follows the other tabs' writes as they are told of,
 // and each key's Merge says how another tab's change meets this one's.
 //
-// A write that does not reach the storage is kept in memory and tried again (RetryUnsaved, and
-// with every later write); Unsaved() tells the game, which says so on screen.
+// A write that does not reach the storage is kept in memory and tried again (RetryUnsaved, with
+// every later write, and whenever another copy wrote to the shared storage, which may have made
+// room); Unsaved() tells the game, which says so on screen. A batch whose commit fails leaves
+// its writes unsaved the same way.
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -60,6 +62,9 @@ class PreferenceStore {
     bool Unsaved() const { return !unsaved_.empty(); }
     // Tries the writes that did not reach the storage again; true when none is left.
     bool RetryUnsaved();
+    // Counts the times another copy's writes to the shared storage (another tab's) were taken
+    // into this one: what follows a value's effect (a volume) looks again when it moves.
+    unsigned ChangesFromOthers() const { return changesFromOthers_; }
     const std::filesystem::path& File() const { return file_; }
     // False when writes do not reach the file: it could not be used at all (values in memory
     // only), or it can only be read (read-only file or folder, a store of a newer version).
@@ -69,7 +74,7 @@ class PreferenceStore {
     // sync) when the outermost Batch ends, and a Save asked for meanwhile runs then; until that
     // end a crash loses them all. It holds the file's write lock, so keep it short. A write that
     // fails inside it reports so as any other; a commit that fails is logged, and its writes
-    // are then kept for this run only.
+    // are then unsaved, tried again as any refused write.
     class Batch {
       public:
         explicit Batch(PreferenceStore& store);
@@ -92,11 +97,15 @@ class PreferenceStore {
         virtual bool Delete(std::string_view key) = 0;
         virtual void Save() {}
         // The writes between them in one transaction; a storage whose every write is cheap
-        // needs neither.
+        // needs neither. Commit is false when the writes since Begin did not all stay (the
+        // commit failed, or a failure ended the transaction before it).
         virtual void Begin() {}
-        virtual void Commit() {}
+        virtual bool Commit() { return true; }
         // Only a storage that other copies write to meanwhile needs to know.
         virtual void MergeAs(std::string_view /*key*/, Merge /*how*/) {}
+        // Such a storage calls `told` after another copy wrote to it (its changes are in the
+        // values by then).
+        virtual void FollowOthers(std::function<void()> /*told*/) {}
     };
 
   private:
@@ -114,7 +123,12 @@ class PreferenceStore {
     // the ones it refused; returns `stored`.
     bool Stored(std::string_view key, bool stored);
 
+    // Another copy wrote to the storage: there may be room for what it refused.
+    void OthersWrote();
+
     std::set<std::string, std::less<>> unsaved_;  // keys whose value is not in the storage
+    std::set<std::string, std::less<>> batched_;  // keys stored inside the open batch
+    unsigned changesFromOthers_ = 0;
     bool retrying_ = false;
     int batches_ = 0;          // Batches alive
     bool saveWanted_ = false;  // a Save asked for inside one

@@ -530,8 +530,9 @@ class DiskThatFills {
 };
 
 // A commit that fails says why it failed, not what the clean-up after it complained of; the
-// values written before and after it stay saved, and a single write that failed waits and is
-// made with the next write once the disk has room.
+// values written before and after it stay saved, and what failed (a single write, or a batch's
+// writes with its commit) is unsaved until it is made with the next write once the disk has
+// room.
 TEST_F(PrefsTest, AFailedCommitLogsItsOwnReason) {
     DiskThatFills disk;
     for (const bool batch : {false, true}) {
@@ -544,13 +545,16 @@ TEST_F(PrefsTest, AFailedCommitLogsItsOwnReason) {
             ASSERT_TRUE(store.SetInt("Before", 1));
             DiskThatFills::full = true;
             if (batch) {
-                PreferenceStore::Batch together(store);
-                store.SetInt("Hint", 2);
-                store.SetInt("Reset", 2);
+                {
+                    PreferenceStore::Batch together(store);
+                    store.SetInt("Hint", 2);
+                    store.SetInt("Reset", 2);
+                    EXPECT_FALSE(store.Unsaved()) << "nothing has failed before the commit";
+                }
             } else {
                 EXPECT_FALSE(store.SetInt("Hint", 2));
-                EXPECT_TRUE(store.Unsaved());
             }
+            EXPECT_TRUE(store.Unsaved());
             DiskThatFills::full = false;
             EXPECT_TRUE(store.SetInt("After", 3));
             EXPECT_FALSE(store.Unsaved());
@@ -565,8 +569,9 @@ TEST_F(PrefsTest, AFailedCommitLogsItsOwnReason) {
                                      "disk is full");
         PreferenceStore reopened(file_, log_);
         using Values = std::vector<std::pair<std::string, int>>;
-        const Values expected = batch ? Values{{"After", 3}, {"Before", 1}}
-                                      : Values{{"After", 3}, {"Before", 1}, {"Hint", 2}};
+        const Values expected = batch
+                                    ? Values{{"After", 3}, {"Before", 1}, {"Hint", 2}, {"Reset", 2}}
+                                    : Values{{"After", 3}, {"Before", 1}, {"Hint", 2}};
         EXPECT_EQ(reopened.All(), expected);
     }
 }

@@ -73,7 +73,7 @@ class SqliteStorage final : public PreferenceStore::Storage {
     bool Delete(std::string_view key) override;
     void Save() override;
     void Begin() override;
-    void Commit() override;
+    bool Commit() override;
 
   private:
     struct DbClose {
@@ -101,8 +101,9 @@ class SqliteStorage final : public PreferenceStore::Storage {
     // Declared before the statements: they are finalized before the connection closes.
     Db db_;
     Stmt set_, delete_, begin_, commit_, rollback_;
-    bool inBatch_ = false;  // a batch's transaction is open
-    std::string failure_;   // why the last failed step failed
+    bool inBatch_ = false;    // a batch's transaction is open
+    bool batchLost_ = false;  // a failure ended it before its commit
+    std::string failure_;     // why the last failed step failed
 };
 
 }  // namespace
@@ -467,6 +468,7 @@ bool SqliteStorage::Write(sqlite3_stmt* stmt, std::string_view what, std::string
         // Some failures end the transaction: the batch's earlier writes went with it.
         if (sqlite3_get_autocommit(db_.get())) {
             inBatch_ = false;
+            batchLost_ = true;
             log_.Error("preference store: the writes before it in the same batch were not saved");
         }
         return false;
@@ -504,6 +506,7 @@ bool SqliteStorage::Delete(std::string_view key) {
 
 void SqliteStorage::Begin() {
     if (inBatch_ || !begin_) return;
+    batchLost_ = false;
     // Without the transaction each write still goes on its own.
     if (Step(begin_.get()) == SQLITE_DONE)
         inBatch_ = true;
@@ -511,11 +514,12 @@ void SqliteStorage::Begin() {
         Fail("begin", "a batch of writes", failure_);
 }
 
-void SqliteStorage::Commit() {
-    if (!std::exchange(inBatch_, false)) return;
-    if (Step(commit_.get()) == SQLITE_DONE) return;
+bool SqliteStorage::Commit() {
+    if (!std::exchange(inBatch_, false)) return !std::exchange(batchLost_, false);
+    if (Step(commit_.get()) == SQLITE_DONE) return true;
     Fail("commit", "a batch of writes", failure_);
     RollBack();
+    return false;
 }
 
 void SqliteStorage::Save() {

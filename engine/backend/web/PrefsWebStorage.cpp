@@ -18,6 +18,7 @@
 #include <charconv>
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <utility>
@@ -63,8 +64,9 @@ EM_JS(void, flitter_storage_take, (char* buffer, int size), {
     stringToUTF8(Module.flitterStorageText, buffer, size + 1);
     Module.flitterStorageText = "";
 });
-// Another tab's change to an item of `prefix` calls flitter_storage_changed(storage); the
-// changes wait in a list that flitter_storage_changes takes.
+// Another tab's change to the local storage calls flitter_storage_changed(storage): any change,
+// as one may have made room; the keys of `prefix` it changed wait in a list that
+// flitter_storage_changes takes.
 EM_JS(void, flitter_storage_follow, (const char* prefix, void* storage), {
     var p = UTF8ToString(prefix);
     Module.flitterStorageFollowers = Module.flitterStorageFollowers || {};
@@ -72,8 +74,7 @@ EM_JS(void, flitter_storage_follow, (const char* prefix, void* storage), {
     follower.listener = function(e) {
         if (e.storageArea !== globalThis.localStorage) return;
         // A cleared storage (key null) takes nothing away from this copy: it writes again.
-        if (e.key === null || !e.key.startsWith(p)) return;
-        follower.pending.push(e.key.substring(p.length));
+        if (e.key !== null && e.key.startsWith(p)) follower.pending.push(e.key.substring(p.length));
         _flitter_storage_changed(storage);
     };
     Module.flitterStorageFollowers[storage] = follower;
@@ -183,12 +184,18 @@ class LocalStorage final : public PreferenceStore::Storage {
     void MergeAs(std::string_view key, Merge how) override {
         merges_.insert_or_assign(std::string(key), how);
     }
+    void FollowOthers(std::function<void()> told) override { told_ = std::move(told); }
 
-    // The changes other tabs made, taken into the memory copy. Each item is read as it is now:
-    // an event may come after this copy has already merged the change it tells of.
+    // The changes other tabs made, taken into the memory copy; then the store is told. Each
+    // item is read as it is now: an event may come after this copy has already merged the
+    // change it tells of.
     void TakeChanges() {
-        const auto keys =
-            nlohmann::json::parse(TakeText(flitter_storage_changes(this)), nullptr, false);
+        Take(nlohmann::json::parse(TakeText(flitter_storage_changes(this)), nullptr, false));
+        if (told_) told_();
+    }
+
+  private:
+    void Take(const nlohmann::json& keys) {
         if (!keys.is_array()) return;
         for (const auto& name : keys) {
             if (!name.is_string()) continue;
@@ -217,7 +224,6 @@ class LocalStorage final : public PreferenceStore::Storage {
         }
     }
 
-  private:
     Merge RuleOf(std::string_view key) const {
         const auto found = merges_.find(key);
         return found == merges_.end() ? Merge::Latest : found->second;
@@ -278,6 +284,7 @@ class LocalStorage final : public PreferenceStore::Storage {
     // What this copy last saw stored, by key: its own writes and the other tabs' it was told of.
     std::map<std::string, int, std::less<>> seen_;
     std::map<std::string, Merge, std::less<>> merges_;
+    std::function<void()> told_;
     bool failing_ = false;
 };
 
