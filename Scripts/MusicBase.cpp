@@ -25,6 +25,7 @@ void MusicBase::BackGround_Music_On_Off(bool IsOn) {
 
 void MusicBase::Update() {
     FollowPlayer();
+    setting_.Follow(world().prefs(), Prefs_Keys::Music, Player());
 }
 
 void MusicBase::FollowPlayer() {

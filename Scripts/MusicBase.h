@@ -1,6 +1,7 @@
 #pragma once
 // The background music. Its player's volume carries the "Music" setting; enabling and
 // disabling the player is the screens' pause switch for the music, independent of the volume.
+#include "Scripts/Prefs_Keys.h"
 #include "engine/Audio.h"
 #include "engine/Object.h"
 #include "engine/SingleInstance.h"
@@ -27,6 +28,7 @@ class MusicBase : public engine::Component {
     // it may have been enabled directly, so the change is also looked for every frame.
     void FollowPlayer();
     bool playerWasEnabled_ = false;
+    Prefs_Keys::SwitchFollower setting_;  // "Music" switched in another tab
 
     engine::InstanceClaim<MusicBase> instance_{Instance};
 };

@@ -9,4 +9,12 @@ bool ToggleSwitch(engine::PreferenceStore& store, std::string_view key,
     return ToggleSwitch<engine::PreferenceStore>(store, key, player);
 }
 
+void SwitchFollower::Follow(const engine::PreferenceStore& store, std::string_view key,
+                            engine::AudioSource* player) {
+    const unsigned changes = store.ChangesFromOthers();
+    if (changes == seen_) return;
+    seen_ = changes;
+    if (player && store.HasKey(key)) player->SetVolume(SwitchVolume(store.GetInt(key)));
+}
+
 }  // namespace Prefs_Keys

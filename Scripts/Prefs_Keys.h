@@ -111,6 +111,18 @@ void PayOut(S& store, bool& isResetreward, bool& isHint_reward) {
     }
 }
 
+// A switch's player follows the stored value when another copy of the game that shares the
+// store (another tab) has changed it: each frame, it looks only after the store took such a
+// change.
+class SwitchFollower {
+  public:
+    void Follow(const engine::PreferenceStore& store, std::string_view key,
+                engine::AudioSource* player);
+
+  private:
+    unsigned seen_ = 0;  // the store's count of others' changes when last looked
+};
+
 // The game's forms. The loading screen runs the start-up defaults with the live music and
 // sound players (LoadingManager::Startup_Defaults).
 bool ToggleSwitch(engine::PreferenceStore& store, std::string_view key,

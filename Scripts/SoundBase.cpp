@@ -9,6 +9,10 @@ void SoundBase::Awake() {
     }
 }
 
+void SoundBase::Update() {
+    setting_.Follow(world().prefs(), Prefs_Keys::Sound, Player());
+}
+
 engine::AudioSource* SoundBase::Player() const {
     return gameObject().GetComponent<engine::AudioSource>();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The sound effects: six clips played as one-shots on the sound object's own player, whose
 // volume carries the "Sound" setting.
+#include "Scripts/Prefs_Keys.h"
 #include "engine/Audio.h"
 #include "engine/Object.h"
 #include "engine/SingleInstance.h"
@@ -25,7 +26,9 @@ class SoundBase : public engine::Component {
     static void PlayOnce(engine::ClipRef SoundBase::*clip);
 
     void Awake() override;
+    void Update() override;
 
   private:
+    Prefs_Keys::SwitchFollower setting_;  // "Sound" switched in another tab
     engine::InstanceClaim<SoundBase> instance_{Instance};
 };
