@@ -10,11 +10,14 @@
   const fullscreenButton = document.getElementById('fullscreen');
   const root = document.documentElement;
 
-  // Held upright a phone is asked to turn (the page's style shows the request): the game is
-  // held meanwhile, as when the page is hidden.
-  const upright = window.matchMedia('(orientation: portrait) and (max-width: 699px) and (pointer: coarse)');
+  // Held upright a phone or a tablet is asked to turn (the page's style shows the request): the
+  // game is held meanwhile, as when the page is hidden.
+  const upright = window.matchMedia('(orientation: portrait) and (max-width: 1099px) and (pointer: coarse)');
   function followTurn() {
     root.classList.toggle('flitter-turn', upright.matches);
+    if (upright.matches)
+      document.getElementById('turn-text').textContent =
+        `Turn your ${Math.min(innerWidth, innerHeight) < 600 ? 'phone' : 'tablet'} sideways to play`;
     document.dispatchEvent(new CustomEvent('flitter-cover', { detail: upright.matches }));
   }
   if (upright.addEventListener) upright.addEventListener('change', followTurn);

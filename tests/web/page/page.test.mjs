@@ -137,7 +137,8 @@ describe('the page on a phone', () => {
       await close();
     });
 
-  // A tablet: a phone held upright is asked to turn instead (phone.test.mjs).
+  // A touch screen wide enough for the portrait layout's tiles: a phone or a tablet held upright
+  // is asked to turn instead (phone.test.mjs, tablet.test.mjs).
   test('held upright the page takes the portrait layout, and touches still reach their tiles',
     async () => {
       const { page, foreign: asked, close } = await phonePage();
@@ -145,7 +146,7 @@ describe('the page on a phone', () => {
       await waitForGame(page);
       await reachGame(page);
       const wide = await json(page, 'where Hint_Btn');
-      await page.setViewport({ ...phone, width: 768, height: 1024, deviceScaleFactor: 2, isLandscape: false });
+      await page.setViewport({ ...phone, width: 1200, height: 1600, deviceScaleFactor: 1, isLandscape: false });
       await until('a portrait screen', async () => {
         const [width, height] = (await json(page, 'app')).screen;
         return height > width;

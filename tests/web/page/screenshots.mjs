@@ -1,6 +1,6 @@
 // Screenshots of the page to look at, by hand: the home screen and a 10 x 14 board, on the phone
-// (844 x 390 at three device pixels to one, touch), the phone held upright, and on a 1280 x 720
-// desktop page.
+// (844 x 390 at three device pixels to one, touch), the phone and a 768 x 1024 tablet held
+// upright, and on a 1280 x 720 desktop page.
 //   node tests/web/page/screenshots.mjs [OUT_DIR]   (default build/web/screenshots)
 import fs from 'node:fs';
 import path from 'node:path';
@@ -54,6 +54,8 @@ try {
   await shoot(browser, origin, site.url, 'phone', phone);
   await shoot(browser, origin, site.url, 'portrait',
     { ...phone, width: phone.height, height: phone.width, isLandscape: false });
+  await shoot(browser, origin, site.url, 'tablet-upright',
+    { width: 768, height: 1024, deviceScaleFactor: 2, isMobile: true, hasTouch: true, isLandscape: false });
   await shoot(browser, origin, site.url, 'desktop', desktop);
 } finally {
   await browser.close();
