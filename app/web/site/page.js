@@ -44,28 +44,41 @@
     return;
   }
 
-  // Texts are drawn on the canvas in the web font: the game starts once both faces are in,
-  // or after a few seconds without them (texts then fall back to the browser's sans-serif).
-  function fontsReady() {
-    if (!document.fonts || !document.fonts.load) return Promise.resolve();
-    const faces = ['20px "DejaVu Sans"', 'bold 20px "DejaVu Sans"'].map((f) => document.fonts.load(f));
-    const late = new Promise((resolve) => setTimeout(resolve, 5000));
-    return Promise.race([Promise.all(faces), late]).catch(() => {});
+  // What the page's head asked for (a preload link is not taken up by a later fetch in every
+  // browser, which then downloads it twice). On a first visit each is handed, as it comes, to
+  // the service worker that keeps the offline copy, which would otherwise ask for it again (not
+  // every browser's worker finds the page's files in its cache, and a private window has none).
+  const firstVisit = !!window.caches && !!navigator.serviceWorker && !navigator.serviceWorker.controller;
+  const handovers = [];
+  function asked(name) {
+    const fetched = (window.flitterFiles && window.flitterFiles[name]) ||
+      (name === 'flitter.wasm' && window.flitterWasm) || fetch(name, { credentials: 'same-origin' });
+    return fetched.then((response) => {
+      if (!response.ok) throw new Error(name + ': ' + response.status);
+      if (firstVisit) {
+        const copy = response.clone();  // now, before the body is taken
+        handovers.push(caches.open('flitter-handover').then((c) => c.put(name, copy)).catch(() => {}));
+      }
+      return response;
+    });
   }
 
-  // The module, asked for by the page's head (a preload link is not taken up by a later fetch
-  // in every browser, which then downloads it twice).
-  const wasm = (window.flitterWasm || fetch('flitter.wasm', { credentials: 'same-origin' })).then((response) => {
-    if (!response.ok) throw new Error('flitter.wasm: ' + response.status);
-    return response;
-  });
-  // On a first visit the module is handed to the service worker that keeps the offline copy,
-  // which would otherwise ask for it again (not every browser's worker finds it in the cache).
-  const handedOver = wasm.then((response) => {
-    if (!window.caches || !navigator.serviceWorker || navigator.serviceWorker.controller) return;
-    const copy = response.clone();  // now, before the module's compile takes the body
-    return caches.open('flitter-handover').then((c) => c.put('flitter.wasm', copy));
-  }).catch(() => {});
+  // Texts are drawn on the canvas in the web font: the game starts once both faces are in,
+  // or after a few seconds without them (texts then fall back to the browser's sans-serif).
+  const faces = [['fonts/DejaVuSans.woff2', 'normal'], ['fonts/DejaVuSans-Bold.woff2', 'bold']].map(
+    ([name, weight]) => asked(name).then((response) => response.arrayBuffer()).then((bytes) => {
+      const face = new FontFace('DejaVu Sans', bytes, { weight, display: 'block' });
+      document.fonts.add(face);
+      return face.load();
+    }));
+  function fontsReady() {
+    const late = new Promise((resolve) => setTimeout(resolve, 5000));
+    return Promise.race([Promise.all(faces), late]).catch((e) => {
+      console.warn('Flitter: no web font (' + e.message + ')');
+    });
+  }
+
+  const wasm = asked('flitter.wasm');
   function instantiateWasm(imports, receive) {
     const fromBytes = (response) => response.arrayBuffer()
       .then((bytes) => WebAssembly.instantiate(bytes, imports));
@@ -112,6 +125,16 @@
     if (e.target && e.target.tagName === 'SCRIPT') notLoaded();
   }, true);
 
+  // The game's script runs once Module above is set.
+  const script = asked('flitter.js').then((response) => response.text()).then((text) => {
+    const script = document.createElement('script');
+    script.text = text;
+    document.body.append(script);
+  }, (e) => {
+    console.warn('Flitter: ' + e.message);
+    notLoaded();
+  });
+
   // After one visit the service worker has the whole game: it loads and runs without a network.
   // A new build is looked for whenever the page is shown again (at most once a minute): its
   // worker stores it meanwhile and takes over, so the next load is the new build. The player is
@@ -147,7 +170,10 @@
       followOffer();
     });
     const loaded = new Promise((resolve) => window.addEventListener('load', resolve));
-    Promise.all([loaded, handedOver]).then(() => {
+    // Registered once the page's own downloads are in and handed over.
+    const handedOver = Promise.all([wasm, ...faces, script, loaded].map((p) => p.catch(() => {})))
+      .then(() => Promise.all(handovers));
+    handedOver.then(() => {
       navigator.serviceWorker.register('sw.js', { scope: './' }).then((registration) => {
         let looked = 0;
         document.addEventListener('visibilitychange', () => {

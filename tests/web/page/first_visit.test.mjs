@@ -21,9 +21,11 @@ for (const [engine, missing] of [
     // The large install icons wait for an install.
     assert.equal(whole['/icons/icon-512.png'] ?? 0, 0, JSON.stringify(whole));
     assert.equal(whole['/icons/icon-maskable-512.png'] ?? 0, 0, JSON.stringify(whole));
-    // WebKit's worker does not find the page's files in the browser's cache here: its install
-    // asks again for the small ones (not for the module, which the page hands it).
-    if (engine !== 'webkit')
-      assert.deepEqual(Object.entries(whole).filter(([, n]) => n > 1), [], JSON.stringify(whole));
+    // WebKit's automation session, as a private window, keeps no HTTP cache: its worker asks
+    // again for what the browser loaded itself (the page, page.js, the icon), but not for what
+    // the page fetched and handed over (the module, the game's script, the fonts).
+    const again = engine === 'webkit' ? new Set(['/', '/page.js', '/icons/icon-192.png']) : new Set();
+    assert.deepEqual(Object.entries(whole).filter(([name, n]) => n > 1 && !again.has(name)), [],
+      JSON.stringify(whole));
   });
 }
