@@ -17,6 +17,9 @@ EMSCRIPTEN_KEEPALIVE void flitter_access_focus(void* access, int index) {
 EMSCRIPTEN_KEEPALIVE void flitter_access_press(void* access, int index) {
     static_cast<engine::WebAccess*>(access)->Press(index);
 }
+EMSCRIPTEN_KEEPALIVE void flitter_access_applied(void* access) {
+    static_cast<engine::WebAccess*>(access)->Applied();
+}
 }
 
 namespace engine {
@@ -79,10 +82,21 @@ void WebAccess::Update(World& world, const DrawList& shown, bool painted, bool i
         controls.push_back(node.control ? node.control->refAs<Component>() : Ref<Component>());
     }
     std::string snapshot = list.dump();
-    controls_ = std::move(controls);
-    if (snapshot == said_) return;
+    if (snapshot == said_) {
+        (applying_ ? pending_ : controls_) = std::move(controls);
+        return;
+    }
     said_ = std::move(snapshot);
+    pending_ = std::move(controls);
+    applying_ = true;
     flitter_access_update(this, said_.c_str());
+}
+
+void WebAccess::Applied() {
+    if (!applying_) return;
+    applying_ = false;
+    controls_ = std::move(pending_);
+    pending_.clear();
 }
 
 Component* WebAccess::ControlAt(int index) const {

@@ -32,16 +32,21 @@ class WebAccess {
     // (a screen reader's activation, a click).
     void FocusOn(int index);
     void Press(int index);
+    // The page has built the tree of the last update: its nodes' numbers now mean that
+    // update's controls. (The page builds it after the frame is shown, not inside it.)
+    void Applied();
 
   private:
     Component* ControlAt(int index) const;
 
     Send send_;
     World* world_ = nullptr;
-    std::string said_;    // the last update handed to the page
-    bool stale_ = true;   // painted since the page was last told
-    double toldAt_ = -1;  // when, in milliseconds
-    std::vector<Ref<Component>> controls_;
+    std::string said_;                      // the last update handed to the page
+    bool stale_ = true;                     // painted since the page was last told
+    double toldAt_ = -1;                    // when, in milliseconds
+    std::vector<Ref<Component>> controls_;  // of the tree the page shows
+    std::vector<Ref<Component>> pending_;   // of the update the page has yet to build
+    bool applying_ = false;
 };
 
 }  // namespace engine

@@ -342,29 +342,43 @@ var LibraryFlitterAccess = {
         A.live.textContent = A.flip ? text : text + '\u00a0';
       }, 150);
     },
+    pending: null,    // the newest update, not yet built
+    // Builds the tree of the newest update.
+    apply: function () {
+      var A = FlitterAccess;
+      var text = A.pending;
+      A.pending = null;
+      var nodes;
+      try {
+        nodes = JSON.parse(text);
+      } catch (e) {
+        nodes = null;
+      }
+      Module['_flitter_access_applied'](A.access);
+      if (!nodes) return;
+      var before = A.nodes;
+      A.nodes = nodes;
+      var focused = A.build(nodes);
+      A.say(A.news(before, nodes));
+      // The page's focus follows the game's frame, unless the player is elsewhere on the page.
+      var active = document.activeElement;
+      var ours = !active || active === document.body || active === Module.canvas || A.root.contains(active);
+      if (focused && ours && active !== focused) {
+        A.syncing = true;
+        try { focused.focus({ preventScroll: true }); } finally { A.syncing = false; }
+      }
+    },
   },
 
   flitter_access_update__deps: ['$FlitterAccess'],
   flitter_access_update: function (access, snapshot) {
     var A = FlitterAccess;
     A.start(access);
-    var nodes;
-    try {
-      nodes = JSON.parse(UTF8ToString(snapshot));
-    } catch (e) {
-      return;
-    }
-    var before = A.nodes;
-    A.nodes = nodes;
-    var focused = A.build(nodes);
-    A.say(A.news(before, nodes));
-    // The page's focus follows the game's frame, unless the player is elsewhere on the page.
-    var active = document.activeElement;
-    var ours = !active || active === document.body || active === Module.canvas || A.root.contains(active);
-    if (focused && ours && active !== focused) {
-      A.syncing = true;
-      try { focused.focus({ preventScroll: true }); } finally { A.syncing = false; }
-    }
+    // Built in a task of its own after this frame: the tree's work (its parse, its elements
+    // and their style) would otherwise hold the frame's pixels back, a touch's most of all.
+    var first = A.pending === null;
+    A.pending = UTF8ToString(snapshot);
+    if (first) setTimeout(function () { A.apply(); }, 0);
   },
 };
 
