@@ -6,9 +6,10 @@
 // returned true from. Opening checks and creates the store in one write transaction, waiting for
 // another instance that holds it. A file that is not a usable store is moved aside and a fresh
 // store started; a store that cannot be written, or that a newer version wrote, is read and left as
-// it is, and every write then reports that it was not saved. The store itself never throws and
-// never crashes the game. Writes made together (the start-up defaults) can share one transaction
-// and its one sync: PreferenceStore::Batch.
+// it is, and every write then reports that it was not saved; one without room for its writes (a
+// full disk) is read and left as it is too, and each write opens it again until one finds room.
+// The store itself never throws and never crashes the game. Writes made together (the start-up
+// defaults) can share one transaction and its one sync: PreferenceStore::Batch.
 //
 // The memory copy belongs to this handle: another handle's (or process's) later writes to the
 // same file show here only after a reopen. One store per file per run. In the browser, where
@@ -67,7 +68,8 @@ class PreferenceStore {
     unsigned ChangesFromOthers() const { return changesFromOthers_; }
     const std::filesystem::path& File() const { return file_; }
     // False when writes do not reach the file: it could not be used at all (values in memory
-    // only), or it can only be read (read-only file or folder, a store of a newer version).
+    // only), or it can only be read (read-only file or folder, a store of a newer version). A
+    // store waiting for room is persistent: its writes reach the file once there is room.
     bool Persistent() const;
 
     // While one lives, writes reach the file in one transaction, committed (durably, with one

@@ -1,7 +1,9 @@
 #include "engine/Prefs.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -328,27 +330,16 @@ TEST_F(PrefsTest, TwoProcessesWritingAtOnceNeverCorruptTheStore) {
     EXPECT_TRUE(shared == kWrites - 1 || shared == -(kWrites - 1)) << shared;
 }
 
-// Runs `body` in a child process, as an ordinary user when the tests run as root (who may
-// write anything, read-only or not). `body` returns what went wrong, "" when nothing did.
-std::string InChildAsOrdinaryUser(const fs::path& folder,
-                                  const std::function<std::string()>& body) {
+// Runs `body` in a child process, for what cannot be undone in this one. `body` returns what
+// went wrong, "" when nothing did.
+std::string InChild(const std::function<std::string()>& body) {
     int report[2];
     if (pipe(report) != 0) return "pipe failed";
     const pid_t child = fork();
     if (child == -1) return "fork failed";
     if (child == 0) {
         close(report[0]);
-        std::string problems;
-        if (geteuid() == 0) {
-            constexpr uid_t kNobody = 65534;
-            std::error_code ec;
-            for (const auto& entry : fs::recursive_directory_iterator(folder, ec))
-                if (chown(entry.path().c_str(), kNobody, kNobody) != 0) problems = "chown failed";
-            if (chown(folder.c_str(), kNobody, kNobody) != 0 || setgid(kNobody) != 0 ||
-                setuid(kNobody) != 0)
-                problems = "cannot become an ordinary user";
-        }
-        if (problems.empty()) problems = body();
+        const std::string problems = body();
         (void)!write(report[1], problems.data(), problems.size());
         _exit(0);
     }
@@ -361,6 +352,81 @@ std::string InChildAsOrdinaryUser(const fs::path& folder,
     waitpid(child, &status, 0);
     if (!WIFEXITED(status)) problems += "child crashed";
     return problems;
+}
+
+// As InChild, as an ordinary user when the tests run as root (who may write anything,
+// read-only or not).
+std::string InChildAsOrdinaryUser(const fs::path& folder,
+                                  const std::function<std::string()>& body) {
+    return InChild([&]() -> std::string {
+        if (geteuid() == 0) {
+            constexpr uid_t kNobody = 65534;
+            std::error_code ec;
+            for (const auto& entry : fs::recursive_directory_iterator(folder, ec))
+                if (chown(entry.path().c_str(), kNobody, kNobody) != 0) return "chown failed";
+            if (chown(folder.c_str(), kNobody, kNobody) != 0 || setgid(kNobody) != 0 ||
+                setuid(kNobody) != 0)
+                return "cannot become an ordinary user";
+        }
+        return body();
+    });
+}
+
+// A disk without room (here the file size limit, which fails SQLite's writes as a full disk
+// does) is no reason to move the store aside: what it holds is shown, every write says it was
+// not saved, and once there is room the next try saves them all, in the same file.
+TEST_F(PrefsTest, AStoreWithoutRoomIsKeptAndSavedOnceThereIsRoom) {
+    struct Case {
+        const char* name;
+        bool saved;    // a store with Current_Level 7 was there before
+        rlim_t limit;  // bytes any one file may reach
+    };
+    const Case cases[] = {
+        {"a first start, no room at all", false, 0},
+        {"a first start, room for the file but not its journal's index", false, 16384},
+        {"a saved store, no room for its journal's index", true, 16384},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(file_.parent_path());
+        if (c.saved) {
+            PreferenceStore store(file_, log_);
+            ASSERT_TRUE(store.SetInt("Current_Level", 7));
+        }
+        const std::string problems = InChild([&] {
+            std::ostringstream p;
+            signal(SIGXFSZ, SIG_IGN);
+            rlimit limit{};
+            getrlimit(RLIMIT_FSIZE, &limit);
+            const rlim_t room = limit.rlim_cur;
+            limit.rlim_cur = c.limit;
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string("setrlimit failed");
+            Log log;
+            log.SetEcho(false);
+            PreferenceStore store(file_, log);
+            if (store.GetInt("Current_Level") != (c.saved ? 7 : 0)) p << "progress not shown; ";
+            if (store.SetInt("Hint", 5)) p << "a write reported as saved; ";
+            if (!store.Unsaved()) p << "not told as unsaved; ";
+            if (!log.Contains("lack of room"))
+                p << "told: " << (log.Lines().empty() ? "nothing" : log.Lines()[0].text) << "; ";
+            if (store.RetryUnsaved()) p << "saved without room; ";
+            limit.rlim_cur = room;
+            setrlimit(RLIMIT_FSIZE, &limit);
+            if (!store.RetryUnsaved()) p << "not saved once there is room; ";
+            if (store.Unsaved()) p << "still told as unsaved; ";
+            if (!store.SetInt("Reset", 2)) p << "a later write not saved; ";
+            return p.str();
+        });
+        EXPECT_EQ(problems, "");
+        EXPECT_TRUE(MovedAside().empty());
+        log_.Take();
+        PreferenceStore reopened(file_, log_);
+        using Values = std::vector<std::pair<std::string, int>>;
+        const Values expected = c.saved ? Values{{"Current_Level", 7}, {"Hint", 5}, {"Reset", 2}}
+                                        : Values{{"Hint", 5}, {"Reset", 2}};
+        EXPECT_EQ(reopened.All(), expected);
+        EXPECT_EQ(Errors(), 0);
+    }
 }
 
 // A store that cannot be written (the file or its folder read-only) shows its progress, says

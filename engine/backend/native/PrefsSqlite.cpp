@@ -1,7 +1,9 @@
 #include <sqlite3.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <ctime>
 #include <system_error>
 #include <utility>
@@ -61,7 +63,9 @@ int BindKey(sqlite3_stmt* stmt, std::string_view key) {
 // The store's values in one SQLite file.
 class SqliteStorage final : public PreferenceStore::Storage {
   public:
-    enum class OpenResult { Ok, Corrupt, Unavailable, ReadOnly };
+    // NoRoom: the disk (or the process's file size limit) has no room for the store yet; its
+    // values, if any, are read, and each later write opens it again until one finds room.
+    enum class OpenResult { Ok, Corrupt, Unavailable, ReadOnly, NoRoom };
 
     SqliteStorage(std::filesystem::path file, Log& log, PreferenceStore::Values& values)
         : file_(std::move(file)), log_(log), values_(values) {}
@@ -86,6 +90,9 @@ class SqliteStorage final : public PreferenceStore::Storage {
     using Stmt = std::unique_ptr<sqlite3_stmt, StmtFinalize>;
 
     OpenResult OpenReadOnly(std::string& why);
+    OpenResult WithoutRoom(std::string& why);
+    // Opens a store that had no room at its start, without reading over this run's values.
+    bool ReadyToWrite();
     bool PrepareStatements(std::string& why);
     bool LoadValues(std::string& why);
     void ResetStatements();
@@ -103,6 +110,7 @@ class SqliteStorage final : public PreferenceStore::Storage {
     Stmt set_, delete_, begin_, commit_, rollback_;
     bool inBatch_ = false;    // a batch's transaction is open
     bool batchLost_ = false;  // a failure ended it before its commit
+    bool reopening_ = false;  // this run's values are the store's: the file's are not read
     std::string failure_;     // why the last failed step failed
 };
 
@@ -125,6 +133,12 @@ std::unique_ptr<PreferenceStore::Storage> PreferenceStore::OpenStorage(
         }
     }
     if (result == SqliteStorage::OpenResult::Ok) return storage;
+    if (result == SqliteStorage::OpenResult::NoRoom) {
+        // Not broken: the writes wait, as any write that found the disk full, for the room.
+        log.Error("preference store " + file.string() + " " + why +
+                  ": progress cannot be saved until there is room; each write tries again");
+        return storage;
+    }
     if (result == SqliteStorage::OpenResult::ReadOnly) {
         // Its values stay readable for this run; the connection is not needed any more.
         log.Error("preference store " + file.string() + " " + why +
@@ -186,6 +200,15 @@ bool CannotWrite(int code) {
            primary == SQLITE_IOERR;
 }
 
+// Full disks, quotas and the file size limit: the store is sound, the room is missing.
+bool LacksRoom(sqlite3* db, int code) {
+    const int primary = code & 0xff;
+    if (primary == SQLITE_FULL) return true;
+    if (primary != SQLITE_IOERR) return false;
+    const int error = sqlite3_system_errno(db);
+    return error == ENOSPC || error == EDQUOT || error == EFBIG;
+}
+
 // A path as an SQLite file: URI, so that read-only parameters can follow it.
 std::string FileUri(const std::filesystem::path& file, const char* parameters) {
     std::string uri = "file:";
@@ -236,6 +259,7 @@ SqliteStorage::OpenResult SqliteStorage::OpenFile(std::string& why) {
     // single write, rather than take a busy store for a broken one.
     sqlite3_busy_timeout(db_.get(), kOpenBusyTimeoutMs);
     auto failed = [&](int code) {
+        if (LacksRoom(db_.get(), code)) return WithoutRoom(why);
         why = sqlite3_errmsg(db_.get());
         if ((code & 0xff) == SQLITE_BUSY)
             why += " (held by another instance for more than " +
@@ -246,13 +270,14 @@ SqliteStorage::OpenResult SqliteStorage::OpenFile(std::string& why) {
     // Checking and creating are one write transaction: no other instance can see the store
     // half made, and no two make it.
     int code = Run(db_.get(), "BEGIN IMMEDIATE");
+    if (LacksRoom(db_.get(), code)) return WithoutRoom(why);
     if (CannotWrite(code)) {
         why = std::string("cannot be written (") + sqlite3_errmsg(db_.get()) + ")";
         return OpenReadOnly(why);
     }
     if (code != SQLITE_OK) return failed(code);
     auto abandon = [&](OpenResult result) {
-        Run(db_.get(), "ROLLBACK");
+        if (db_) Run(db_.get(), "ROLLBACK");
         return result;
     };
 
@@ -286,6 +311,8 @@ SqliteStorage::OpenResult SqliteStorage::OpenFile(std::string& why) {
         return abandon(OpenResult::Corrupt);
     }
     code = Run(db_.get(), "COMMIT");
+    // Closing the connection rolls the transaction back, after its reason is read.
+    if (LacksRoom(db_.get(), code)) return WithoutRoom(why);
     if (CannotWrite(code)) {
         abandon(OpenResult::ReadOnly);
         why = std::string("cannot be written (") + sqlite3_errmsg(db_.get()) + ")";
@@ -302,8 +329,43 @@ SqliteStorage::OpenResult SqliteStorage::OpenFile(std::string& why) {
     code = Run(db_.get(), "PRAGMA synchronous=FULL");
     if (code != SQLITE_OK) return failed(code);
     sqlite3_busy_timeout(db_.get(), kBusyTimeoutMs);
-    if (!PrepareStatements(why) || !LoadValues(why)) return OpenResult::Corrupt;
+    if (!PrepareStatements(why) || !LoadValues(why)) {
+        // The first read of a journal in WAL mode makes its index, which needs room too.
+        const int failure = sqlite3_extended_errcode(db_.get());
+        return LacksRoom(db_.get(), failure) ? WithoutRoom(why) : OpenResult::Corrupt;
+    }
     return OpenResult::Ok;
+}
+
+// What there is to read is shown meanwhile; nothing is moved or written.
+SqliteStorage::OpenResult SqliteStorage::WithoutRoom(std::string& why) {
+    why = std::string("cannot be written for lack of room (") + sqlite3_errmsg(db_.get());
+    if (const int error = sqlite3_system_errno(db_.get()); error != 0)
+        why += std::string(": ") + std::strerror(error);
+    why += ")";
+    ResetStatements();
+    db_.reset();
+    if (reopening_) return OpenResult::NoRoom;
+    const OpenResult read = OpenReadOnly(why);
+    ResetStatements();
+    db_.reset();
+    return read == OpenResult::ReadOnly ? OpenResult::NoRoom : read;
+}
+
+bool SqliteStorage::ReadyToWrite() {
+    if (set_) return true;
+    reopening_ = true;
+    std::string why;
+    const OpenResult result = OpenFile(why);
+    reopening_ = false;
+    if (result == OpenResult::Ok) {
+        log_.Info("preference store " + file_.string() + " has room again");
+        return true;
+    }
+    failure_ = why;
+    ResetStatements();
+    db_.reset();
+    return false;
 }
 
 // The store's values without writing anything: read-only where the file or its folder cannot
@@ -366,7 +428,10 @@ bool SqliteStorage::PrepareStatements(std::string& why) {
 }
 
 bool SqliteStorage::LoadValues(std::string& why) {
-    values_.clear();
+    // Read all the same when reopening: a file that cannot be read is not taken for a store.
+    PreferenceStore::Values scratch;
+    PreferenceStore::Values& values = reopening_ ? scratch : values_;
+    values.clear();
     sqlite3_stmt* raw = nullptr;
     int code = sqlite3_prepare_v2(db_.get(), "SELECT key, value FROM prefs", -1, &raw, nullptr);
     Stmt stmt(raw);
@@ -389,18 +454,18 @@ bool SqliteStorage::LoadValues(std::string& why) {
                 }
                 continue;
             }
-            values_.insert_or_assign(std::move(key), static_cast<int>(value));
+            values.insert_or_assign(std::move(key), static_cast<int>(value));
         }
     }
     if (code == SQLITE_DONE) {
-        if (refusedCount)
+        if (refusedCount && !reopening_)
             log_.Error("preference store " + file_.string() + ": " + std::to_string(refusedCount) +
                        " values are not 32-bit integers and were not read: " + refused +
                        (refusedCount > 10 ? ", ..." : ""));
         return true;
     }
     why = sqlite3_errmsg(db_.get());
-    values_.clear();
+    values.clear();
     return false;
 }
 
@@ -484,7 +549,10 @@ bool SqliteStorage::Write(sqlite3_stmt* stmt, std::string_view what, std::string
 }
 
 bool SqliteStorage::Set(std::string_view key, int value) {
-    if (!set_) return false;
+    if (!ReadyToWrite()) {
+        Fail("write", key, failure_);
+        return false;
+    }
     if (BindKey(set_.get(), key) != SQLITE_OK ||
         sqlite3_bind_int64(set_.get(), 2, value) != SQLITE_OK) {
         Fail("write", key, sqlite3_errstr(SQLITE_NOMEM));
@@ -495,7 +563,10 @@ bool SqliteStorage::Set(std::string_view key, int value) {
 }
 
 bool SqliteStorage::Delete(std::string_view key) {
-    if (!delete_) return false;
+    if (!ReadyToWrite()) {
+        Fail("delete", key, failure_);
+        return false;
+    }
     if (BindKey(delete_.get(), key) != SQLITE_OK) {
         Fail("delete", key, sqlite3_errstr(SQLITE_NOMEM));
         sqlite3_clear_bindings(delete_.get());
@@ -505,8 +576,9 @@ bool SqliteStorage::Delete(std::string_view key) {
 }
 
 void SqliteStorage::Begin() {
-    if (inBatch_ || !begin_) return;
+    if (inBatch_) return;
     batchLost_ = false;
+    if (!ReadyToWrite()) return;
     // Without the transaction each write still goes on its own.
     if (Step(begin_.get()) == SQLITE_DONE)
         inBatch_ = true;
