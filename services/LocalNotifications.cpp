@@ -219,8 +219,14 @@ void SandboxLocalNotifications::Load() {
         return;
     }
     NotificationBookRead taken = ReadNotificationBook(read.text);
-    for (const std::string& warning : taken.warnings)
-        LogOnce(engine::LogLevel::Warning, "Notifications file " + file_.string() + ": " + warning);
+    // One line however many there are: a file of thousands of bad entries would flood the log.
+    if (const std::size_t problems = taken.warnings.size(); problems == 1)
+        LogOnce(engine::LogLevel::Warning,
+                "Notifications file " + file_.string() + ": " + taken.warnings[0]);
+    else if (problems > 1)
+        LogOnce(engine::LogLevel::Warning, "Notifications file " + file_.string() + ": " +
+                                               std::to_string(problems) +
+                                               " problems, the first: " + taken.warnings[0]);
     if (!taken.ok()) {
         LogOnce(engine::LogLevel::Error, "Notifications file " + file_.string() +
                                              " could not be read (" + taken.error +

@@ -341,28 +341,33 @@ TEST(LocalNotifications, AWallClockJumpShowsWhatFellDueWithinAMinute) {
 }
 
 // Numbers from the file never reach a conversion that would overflow: a fire time past 2262,
-// negative or not whole, an id out of range or repeated drop their entry with a warning naming
-// it; after the largest id the next is the lowest free one.
+// negative or not whole, an id out of range or repeated drop their entry, each named by the
+// reader and counted in one line of the log that names the first; after the largest id the
+// next is the lowest free one.
 TEST(LocalNotifications, OutsideNumbersAreRefusedOrKeptInRangeNamedInTheLog) {
     Folder folder;
     const std::string later = std::to_string(SecondsOf(kNow) + 3600);
-    std::ofstream(folder.file()) << FileText(
-        {EntryText("1", "1000000000000000000"), EntryText("2", "18446744073709551615"),
-         EntryText("3", "-5"), EntryText("4", "1.5e9"), EntryText("0", later),
-         EntryText("2147483648", later), EntryText("2147483647", later), EntryText("5", later),
-         EntryText("5", later)},
-        "2147483647");
-    Reminders r(folder.file());
-    std::vector<int> ids;
-    for (const auto& e : r.notifications->pending()) ids.push_back(e.id);
-    EXPECT_EQ(ids, (std::vector<int>{2147483647, 5}));
+    const std::string text =
+        FileText({EntryText("1", "1000000000000000000"), EntryText("2", "18446744073709551615"),
+                  EntryText("3", "-5"), EntryText("4", "1.5e9"), EntryText("0", later),
+                  EntryText("2147483648", later), EntryText("2147483647", later),
+                  EntryText("5", later), EntryText("5", later)},
+                 "2147483647");
     EXPECT_THAT(
-        r.Lines(engine::LogLevel::Warning),
+        ReadNotificationBook(text).warnings,
         ::testing::ElementsAre(
             HasSubstr("pending[0] 'fireTime' should be a whole number from 0 to 9223372036"),
             HasSubstr("pending[1] 'fireTime'"), HasSubstr("pending[2] 'fireTime'"),
             HasSubstr("pending[3] 'fireTime'"), HasSubstr("pending[4] 'id'"),
             HasSubstr("pending[5] 'id'"), HasSubstr("pending[8] repeats the id")));
+    std::ofstream(folder.file()) << text;
+    Reminders r(folder.file());
+    std::vector<int> ids;
+    for (const auto& e : r.notifications->pending()) ids.push_back(e.id);
+    EXPECT_EQ(ids, (std::vector<int>{2147483647, 5}));
+    EXPECT_THAT(r.Lines(engine::LogLevel::Warning),
+                ::testing::ElementsAre(HasSubstr(
+                    ": 7 problems, the first: pending[0] 'fireTime' should be a whole number")));
     r.world.log().Take();
 
     EXPECT_EQ(r.notifications->SendNotification(Reminder(kNow), "channel_id"), 1);
@@ -373,6 +378,15 @@ TEST(LocalNotifications, OutsideNumbersAreRefusedOrKeptInRangeNamedInTheLog) {
     EXPECT_EQ(SecondsOf(r.notifications->pending().back().notification.fireTime), 0);
     EXPECT_THAT(r.world.log().Lines().back().text, HasSubstr("out of range"));
     EXPECT_EQ(BookIn(folder.file()).pending.size(), 5u);
+
+    // Thousands of bad entries, under the size cap, are still one line.
+    std::vector<std::string> bad;
+    for (int i = 0; i < 5000; ++i) bad.push_back(EntryText("0", later));
+    std::ofstream(folder.file()) << FileText(bad);
+    Reminders flooded(folder.file());
+    EXPECT_TRUE(flooded.notifications->pending().empty());
+    EXPECT_THAT(flooded.Lines(engine::LogLevel::Warning),
+                ::testing::ElementsAre(HasSubstr(": 5000 problems, the first: pending[0] 'id'")));
 }
 
 // The clock's arithmetic near the ends of its range: kept at the end, never wrapped round.
@@ -396,13 +410,18 @@ TEST(LocalNotifications, DeeplyNestedValuesAreDroppedWithAShortLine) {
     Reminders r(folder.file());
     ASSERT_EQ(r.notifications->pending().size(), 1u);
     EXPECT_EQ(r.notifications->pending()[0].id, 3);
-    const std::vector<std::string> warnings = r.Lines(engine::LogLevel::Warning);
+    const std::vector<std::string> warnings =
+        ReadNotificationBook(engine::ReadSmallRegularFile(folder.file(), 1 << 24).text).warnings;
     EXPECT_THAT(warnings,
                 ::testing::ElementsAre(HasSubstr("pending[0] 'id'"),
                                        HasSubstr("pending[1] 'fireTime'"), HasSubstr("'lastId'")));
     EXPECT_THAT(warnings[0], HasSubstr("got array [[[[[[[[[["));
     EXPECT_THAT(warnings[1], HasSubstr(R"(got object {"a":{"a":)"));
     for (const std::string& line : warnings) EXPECT_LT(line.size(), 300u) << line;
+    const std::vector<std::string> logged = r.Lines(engine::LogLevel::Warning);
+    EXPECT_THAT(logged,
+                ::testing::ElementsAre(HasSubstr("3 problems, the first: pending[0] 'id'")));
+    for (const std::string& line : logged) EXPECT_LT(line.size(), 400u) << line;
     EXPECT_THAT(r.Lines(engine::LogLevel::Error), ::testing::IsEmpty());
 }
 
