@@ -300,6 +300,18 @@ void World::ResumeApp(const void* source) {
     if (pausers_.empty()) TellPause(false);
 }
 
+void World::OnReturnFromBackground(std::weak_ptr<const void> owner, std::function<void()> heard) {
+    returnListeners_.push_back({std::move(owner), std::move(heard)});
+}
+
+void World::TellReturn() {
+    std::erase_if(returnListeners_, [](const ReturnListener& l) { return l.owner.expired(); });
+    // A listener may add another: it hears the next return.
+    const std::vector<ReturnListener> now = returnListeners_;
+    for (const ReturnListener& l : now)
+        if (!l.owner.expired()) l.heard();
+}
+
 void World::TellPause(bool paused) {
     app_.isPaused = paused;
     std::size_t n = components_.size();
@@ -315,12 +327,14 @@ void World::DeliverEvents(bool gameRuns) {
     input_.downThisFrame_ = {};
     // The platform is one source of pauses among others (World::PauseApp).
     for (bool paused : events.pauseChanges) {
+        const bool returned = !paused && app_.inBackground;
         if (paused && !app_.inBackground) ++app_.timesSentAway;
         app_.inBackground = paused;
         if (paused)
             PauseApp(&app_);
         else
             ResumeApp(&app_);
+        if (returned) TellReturn();
     }
     if (events.quitRequested) app_.quitRequested = true;
     for (const InputEvent& e : events.input) DeliverInput(e);

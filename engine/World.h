@@ -183,6 +183,10 @@ class World {
     // an app that stays paused. A source pausing twice counts once.
     void PauseApp(const void* source);
     void ResumeApp(const void* source);
+    // Heard each time the platform brings the app back from the background, before that
+    // frame's services' answers: for a service whose platform-time waits stood still while the
+    // app was away but whose own clock did not (a wall clock). Dropped once `owner` expires.
+    void OnReturnFromBackground(std::weak_ptr<const void> owner, std::function<void()> heard);
 
     // The draw order: every object depth first, later siblings over earlier ones.
     void VisitInDrawOrder(const std::function<void(GameObject&)>& visit) const;
@@ -241,6 +245,12 @@ class World {
     Scheduler scheduler_{clock_};
     std::vector<const void*> holders_;
     std::vector<const void*> pausers_;
+    struct ReturnListener {
+        std::weak_ptr<const void> owner;
+        std::function<void()> heard;
+    };
+    std::vector<ReturnListener> returnListeners_;
+    void TellReturn();
     Tweener tweens_;
     Focus focus_;
 

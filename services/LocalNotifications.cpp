@@ -337,23 +337,25 @@ void SandboxLocalNotifications::WakeAtEarliest() {
                          })
             ->notification.fireTime;
     if (wakeAt_ && *wakeAt_ <= earliest) return;
+    if (wake_) due_.Cancel(*wake_);  // a sooner one replaces it
     wakeAt_ = earliest;
-    const std::uint64_t generation = ++wakeGeneration_;
     // In seconds as doubles: far fire times and clocks cannot overflow the difference.
     const double wait =
         std::max(0.0, std::chrono::duration<double>(earliest.time_since_epoch()).count() -
                           std::chrono::duration<double>(clock_->Now().time_since_epoch()).count());
     // The wall clock can jump (set by hand, a machine waking from sleep) while the loop's own
     // time runs on: it is looked at again at least every minute, paused or not.
-    due_.Post(
-        std::min(wait, kWallClockLookSeconds), alive_,
-        [this, generation] {
-            if (generation != wakeGeneration_) return;  // a sooner wake-up replaced this one
-            wakeAt_.reset();
-            Poll();
-            WakeAtEarliest();
-        },
+    wake_ = due_.Post(
+        std::min(wait, kWallClockLookSeconds), alive_, [this] { LookAgain(); },
         engine::TimeBase::Platform);
+}
+
+void SandboxLocalNotifications::LookAgain() {
+    if (wake_) due_.Cancel(*wake_);
+    wake_.reset();
+    wakeAt_.reset();
+    Poll();
+    WakeAtEarliest();
 }
 
 void SandboxLocalNotifications::Poll() {

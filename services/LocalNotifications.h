@@ -19,10 +19,10 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/Scheduler.h"
 #include "services/WallClock.h"
 
 namespace engine {
-class Scheduler;
 class Log;
 enum class LogLevel;
 }  // namespace engine
@@ -119,6 +119,10 @@ class SandboxLocalNotifications : public LocalNotifications {
     // Displays whatever is due on the wall clock now; the due queue calls it at the earliest
     // fire time.
     void Poll();
+    // Displays what is due now and plans the next wake-up afresh: the app is back from the
+    // background, where the wake-up, on the platform's time, stood still while the wall clock
+    // ran on.
+    void LookAgain();
     nlohmann::json StateJson() const;
 
   private:
@@ -144,7 +148,7 @@ class SandboxLocalNotifications : public LocalNotifications {
     bool saving_ = true;
     std::set<std::string> logged_;
     std::optional<WallClock::time_point> wakeAt_;
-    std::uint64_t wakeGeneration_ = 0;
+    std::optional<engine::Scheduler::Ticket> wake_;
 };
 
 }  // namespace services

@@ -33,6 +33,8 @@ PersistentServices SandboxServices::Make(const ServiceSite& site) {
     ironSource_ = std::make_shared<services::SandboxIronSourceSdk>(host_);
     notifications_ = std::make_shared<services::SandboxLocalNotifications>(
         site.dataFolder / "notifications.json", wallClock_, world.log(), world.scheduler());
+    // A reminder that fell due while the app was away shows at the return.
+    world.OnReturnFromBackground(notifications_, [n = notifications_.get()] { n->LookAgain(); });
 
     PersistentServices out;
     out.push = push_;

@@ -3,6 +3,7 @@
 // app runs, those answers included, and they keep the time they had left for the return.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,40 @@ TEST(Background, PlatformTimeAnswersRunUnderAnAdAndWaitInTheBackground) {
         EXPECT_NEAR(answeredAt, c.answeredAt, 0.15);
         EXPECT_EQ(world.application().timesSentAway, c.sentAway ? 1u : 0u);
     }
+}
+
+// A service hears each return from the background, in the frame of the return, before the
+// answers due then; an ad's own end is no return, nor is a resume the platform never paused.
+TEST(Background, AReturnFromTheBackgroundIsHeardUntilItsListenerGoes) {
+    const int ad = 0;
+    HeadlessBackend backend{0.1};
+    World world{backend, WorldConfig::Quiet()};
+    auto listener = std::make_shared<int>(0);
+    std::vector<std::string> heard;
+    world.OnReturnFromBackground(listener, [&] { heard.push_back("return"); });
+    world.PauseApp(&ad);
+    world.RunFrames(3);
+    world.ResumeApp(&ad);
+    backend.Resume();
+    world.RunFrames(3);
+    EXPECT_TRUE(heard.empty());
+    backend.Pause();
+    world.Step();
+    world.scheduler().Post(
+        0, [&] { heard.push_back("answer"); }, TimeBase::Platform);
+    world.RunFrames(10);
+    EXPECT_TRUE(heard.empty());
+    backend.Resume();
+    world.Step();
+    EXPECT_EQ(heard, (std::vector<std::string>{"return", "answer"}));
+    world.RunFrames(5);
+    EXPECT_EQ(heard.size(), 2u);
+    listener.reset();
+    backend.Pause();
+    world.Step();
+    backend.Resume();
+    world.Step();
+    EXPECT_EQ(heard.size(), 2u);
 }
 
 }  // namespace
