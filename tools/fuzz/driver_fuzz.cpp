@@ -34,6 +34,7 @@
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "tools/fuzz/FuzzCheck.h"
+#include "tools/fuzz/ScratchFolder.h"
 
 namespace {
 
@@ -45,22 +46,19 @@ constexpr double kMaxWaitSeconds = 10;
 constexpr int kMaxBotRuns = 2;
 constexpr double kMaxGameSeconds = 400;
 
-struct ScratchFolder {
-    fs::path path = fs::temp_directory_path() / ("flitter-driver-fuzz-" + std::to_string(getpid()));
+// The fuzzing process's folder, with settings that keep the driver off the network.
+struct DriverScratch {
+    fuzz::ScratchFolder folder{"flitter-driver-fuzz"};
+    fs::path path = folder.path;
     fs::path settings = path / "settings.json";
-    ScratchFolder() {
-        fs::create_directories(path);
+    DriverScratch() {
         std::ofstream(settings) << R"({"adConfigUrl": "http://127.0.0.1:9/ads.json"})";
-    }
-    ~ScratchFolder() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
     }
 };
 
-const ScratchFolder& Scratch() {
-    static const ScratchFolder folder;
-    return folder;
+const DriverScratch& Scratch() {
+    static const DriverScratch scratch;
+    return scratch;
 }
 
 std::vector<std::string_view> Lines(std::string_view text) {

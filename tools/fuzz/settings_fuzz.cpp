@@ -12,24 +12,15 @@
 
 #include "app/core/Settings.h"
 #include "tools/fuzz/FuzzCheck.h"
+#include "tools/fuzz/ScratchFolder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// One folder per fuzzing process (the fuzzer runs inputs one at a time), gone at exit.
-struct ScratchFolder {
-    fs::path path =
-        fs::temp_directory_path() / ("flitter-settings-fuzz-" + std::to_string(getpid()));
-    ScratchFolder() { fs::create_directories(path); }
-    ~ScratchFolder() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
-
+// One folder per fuzzing process (the fuzzer runs inputs one at a time).
 const fs::path& WorkFolder() {
-    static const ScratchFolder folder;
+    static const fuzz::ScratchFolder folder("flitter-settings-fuzz");
     return folder.path;
 }
 
