@@ -94,9 +94,16 @@ class Monkey {
         for (int i = 0; i < n && !done(); ++i) session_->Frame();
     }
 
+    // What the window shows, as the world stands: the painted frame's list can name objects a
+    // scene load destroyed after it was painted.
+    const engine::DrawList& Frame() {
+        engine::BuildDrawList(world(), frame_, {.commands = false});
+        return frame_;
+    }
+
     // The drawn control of that name a click in its middle reaches, if any.
     const engine::DrawnControl* Shown(const std::string& name) {
-        const engine::DrawList& frame = backend().lastFrame();
+        const engine::DrawList& frame = Frame();
         for (const engine::DrawnControl& c : frame.controls)
             if (c.drawn && c.object->name() == name &&
                 engine::ControlAbove(frame.TopmostAt(c.quad.Center())) == c.control &&
@@ -253,7 +260,7 @@ class Monkey {
     }
 
     void ClickShownControl() {
-        const engine::DrawList& frame = backend().lastFrame();
+        const engine::DrawList& frame = Frame();
         std::vector<const engine::DrawnControl*> shown;
         for (const engine::DrawnControl& c : frame.controls)
             if (c.drawn && engine::ControlAbove(frame.TopmostAt(c.quad.Center())) == c.control &&
@@ -268,6 +275,7 @@ class Monkey {
 
     std::mt19937 rng_;
     std::unique_ptr<desktop::Session> session_;
+    engine::DrawList frame_;
     std::map<std::string, int> byKind_, byPlace_;
 };
 
