@@ -1,9 +1,10 @@
 #pragma once
 // One frame of the app, the same on every platform. Who calls it differs: the desktop's
 // blocking loop (SdlBackend::Run), a browser's animation-frame callback (one call per callback,
-// no loop of its own), the headless driver's `frames` and `wait`. Each frame the world steps
-// (World::Step: the clock, the platform's events, the components, the scheduler, tweens, the
-// render), and the caller learns whether to go on and how long it may rest.
+// no loop of its own), the headless driver's `frames` and `wait` (World::Step). Each frame the
+// world steps (World::Advance: the clock, the platform's events, the components, the scheduler,
+// tweens), the back end's Present paints what changed, a scene asked for is loaded, and the
+// caller learns whether to go on and how long it may rest (Present::RestAfter).
 #include <optional>
 
 namespace engine {

@@ -238,7 +238,7 @@ void World::PerformSceneLoad(const std::string& name) {
     FlushDestroyed();
 }
 
-void World::Step() {
+void World::Advance() {
     inFrame_ = true;
     scheduler_.BeginFrame();
     const bool gameRuns = !gameHeld();
@@ -258,13 +258,14 @@ void World::Step() {
         StepFollowers();
         FlushDestroyed();
     }
-    backend_.Render(*this);
     inFrame_ = false;
-    if (pendingScene_) {
-        std::string target = std::move(*pendingScene_);
-        pendingScene_.reset();
-        PerformSceneLoad(target);
-    }
+}
+
+void World::LoadAskedScene() {
+    if (!pendingScene_) return;
+    std::string target = std::move(*pendingScene_);
+    pendingScene_.reset();
+    PerformSceneLoad(target);
 }
 
 void World::RunFrames(int frames) {

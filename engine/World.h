@@ -114,8 +114,14 @@ class World {
     const std::string& activeScene() const { return activeScene_; }
     bool HasScene(std::string_view name) const;
 
-    // The frame loop.
+    // The frame loop. Step is one whole frame (engine::RunFrame: the world's step, the
+    // back end's present, the scene load), for callers that step the world by hand.
     void Step();
+    // The world's part of a frame: the clock, the platform's events, the components, the
+    // scheduler, tweens and followers.
+    void Advance();
+    // Loads a scene asked for during the frame, once the frame is presented.
+    void LoadAskedScene();
     void RunFrames(int frames);
     void RunFor(double gameSeconds);  // steps until this much game time has passed
     bool InFrame() const { return inFrame_; }

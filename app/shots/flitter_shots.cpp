@@ -21,6 +21,7 @@
 #include "engine/Draw.h"
 #include "engine/Prefs.h"
 #include "engine/backend/headless/HeadlessBackend.h"
+#include "engine/backend/headless/RecordingPainter.h"
 #include "scenes/art/Artwork.h"
 #include "scenes/art/Frame.h"
 #include "scenes/art/Paint.h"
@@ -42,7 +43,7 @@ struct Shots {
                                const std::string& tag) {
         auto run = std::make_unique<Run>();
         run->backend.SetScreen(shape);
-        run->backend.RecordFrames(true);
+        run->backend.SetPainter(std::make_unique<engine::RecordingPainter>());
         app::GameAppOptions options;
         options.dataFolder = dir / ("data-" + tag);
         std::filesystem::remove_all(options.dataFolder);

@@ -14,6 +14,7 @@
 
 namespace engine {
 
+class Present;
 class World;
 struct AudioClip;
 
@@ -69,7 +70,10 @@ class Backend {
     // What happened since the last frame (input, pause and resume, a request to quit).
     virtual void PollEvents(PlatformEvents& out) = 0;
     virtual ScreenSize Screen() const = 0;
-    // Paints the frame (the world's draw list); a back end without a screen may do nothing.
+    // What paints its frames (engine::RunFrame presents through it after the world's step);
+    // none for a back end without a screen.
+    virtual Present* present() { return nullptr; }
+    // Paints the frame itself, for a back end that has no Present yet.
     virtual void Render(World& /*world*/) {}
     virtual AudioOutput& Audio() = 0;
 

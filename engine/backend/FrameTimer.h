@@ -6,12 +6,6 @@
 
 namespace engine {
 
-// How a back end's loop rests once a frame changed nothing it must show at once: a draw list
-// that keeps changing without moving a pixel (a slow countdown bar) for this many frames in a
-// row is looked at only this often.
-constexpr int kDriftFrames = 4;
-constexpr double kDriftPollSeconds = 0.05;
-
 class FrameTimer {
   public:
     using TimePoint = std::chrono::steady_clock::time_point;

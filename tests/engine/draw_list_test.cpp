@@ -8,6 +8,7 @@
 #include "engine/Ui.h"
 #include "engine/World.h"
 #include "engine/backend/headless/HeadlessBackend.h"
+#include "engine/backend/headless/RecordingPainter.h"
 
 using namespace engine;
 
@@ -335,7 +336,7 @@ TEST_F(DrawFixture, TheHeadlessBackEndRecordsFramesWhenAsked) {
     GameObject& box = Box(canvas, "box", {}, {100, 100});
     world.Step();
     EXPECT_TRUE(backend.lastFrame().commands.empty());
-    backend.RecordFrames(true);
+    backend.SetPainter(std::make_unique<RecordingPainter>());
     world.Step();
     ASSERT_EQ(backend.lastFrame().commands.size(), 1u);
     DrawList before = backend.lastFrame();

@@ -23,6 +23,7 @@
 #include "engine/Draw.h"
 #include "engine/Prefs.h"
 #include "engine/backend/headless/HeadlessBackend.h"
+#include "engine/backend/headless/RecordingPainter.h"
 #include "scenes/art/Artwork.h"
 #include "support/TempFolder.h"
 
@@ -91,7 +92,7 @@ class ScreenLayout : public ::testing::TestWithParam<bool> {
     std::unique_ptr<Run> Start(Shape shape, const std::string& scene, int level) {
         auto run = std::make_unique<Run>();
         run->backend.SetScreen({shape.width, shape.height});
-        run->backend.RecordFrames(true);
+        run->backend.SetPainter(std::make_unique<engine::RecordingPainter>());
         app::GameAppOptions options;
         options.dataFolder = folder_ / (NameOf(shape) + scene + std::to_string(level));
         options.settingsFile = folder_ / "settings.json";

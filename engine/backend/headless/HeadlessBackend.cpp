@@ -41,8 +41,10 @@ std::vector<PlayedSound> RecordingAudio::Loops() const {
     return out;
 }
 
-void HeadlessBackend::Render(World& world) {
-    if (recording_) BuildDrawList(world, frame_);
+void HeadlessBackend::SetPainter(std::unique_ptr<Painter> painter) {
+    present_.reset();
+    painter_ = std::move(painter);
+    if (painter_) present_ = std::make_unique<Present>(*painter_, Color{0, 0, 0, 1}, true);
 }
 
 std::filesystem::path HeadlessBackend::DataFolder() const {

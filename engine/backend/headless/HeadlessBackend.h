@@ -4,10 +4,13 @@
 #include <deque>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/Draw.h"
+#include "engine/Painter.h"
+#include "engine/Present.h"
 #include "engine/backend/Backend.h"
 
 namespace engine {
@@ -48,7 +51,7 @@ class HeadlessBackend : public Backend {
     double NextFrameSeconds() override { return step_; }
     void PollEvents(PlatformEvents& out) override;
     ScreenSize Screen() const override { return screen_; }
-    void Render(World& world) override;
+    Present* present() override { return present_.get(); }
     AudioOutput& Audio() override { return audio_; }
     Reachability NetworkReachability() override { return reachability_; }
     // The desktop's (XDG) folder, as the desktop window's: a driver run names its own.
@@ -74,10 +77,12 @@ class HeadlessBackend : public Backend {
     void SetFrameStep(double seconds) { step_ = seconds; }
     double frameStep() const { return step_; }
 
-    // Keeps each frame's draw list, so a test can read what the frame shows. Off by default:
-    // the driver and most tests never look.
-    void RecordFrames(bool on) { recording_ = on; }
-    const DrawList& lastFrame() const { return frame_; }
+    // Presents each frame with this painter (a RecordingPainter for a test that reads what the
+    // frame shows); none by default, as the driver and most tests never look. Null stops it.
+    void SetPainter(std::unique_ptr<Painter> painter);
+    // The list the last frame showed, as built (not snapped to pixels); empty without a
+    // painter.
+    const DrawList& lastFrame() const { return present_ ? present_->asBuilt() : noFrame_; }
 
     RecordingAudio& audio() { return audio_; }
     bool quitRequested() const { return quit_; }
@@ -89,8 +94,9 @@ class HeadlessBackend : public Backend {
     PlatformEvents pending_;
     RecordingAudio audio_;
     bool quit_ = false;
-    bool recording_ = false;
-    DrawList frame_;
+    std::unique_ptr<Painter> painter_;
+    std::unique_ptr<Present> present_;  // over painter_
+    DrawList noFrame_;
 };
 
 }  // namespace engine

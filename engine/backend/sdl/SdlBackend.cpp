@@ -12,6 +12,7 @@
 #include "engine/Files.h"
 #include "engine/World.h"
 #include "engine/backend/XdgDataFolder.h"
+#include "engine/Present.h"
 #include "engine/backend/native/LoadedLibrary.h"
 #include "engine/backend/sdl/SdlAudio.h"
 #include "engine/backend/sdl/SdlPainter.h"
@@ -381,7 +382,7 @@ void SdlBackend::Rest(std::optional<double> idleSeconds) {
         }
         return;
     }
-    const double poll = drifting ? kDriftPollSeconds : kIdlePollSeconds;
+    const double poll = drifting ? kDriftLookSeconds : kIdlePollSeconds;
     double wait = std::clamp(idleSeconds.value_or(poll), 0.0, poll);
     int ms = static_cast<int>(std::ceil(wait * 1000));
     // Waiting with an event to fill blocks on the display's connection; waiting without one

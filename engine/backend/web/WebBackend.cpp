@@ -9,6 +9,7 @@
 #include <string_view>
 #include <utility>
 
+#include "engine/Present.h"
 #include "engine/World.h"
 #include "engine/backend/web/CanvasSize.h"
 #include "engine/backend/web/ScenePictures.h"
@@ -263,7 +264,7 @@ bool WebBackend::Frame() {
     if (moving_ && ++drift_ < kDriftFrames) return true;
     if (!moving_) drift_ = 0;
     Rest(moving_
-             ? std::optional<double>(std::min(due.value_or(kDriftPollSeconds), kDriftPollSeconds))
+             ? std::optional<double>(std::min(due.value_or(kDriftLookSeconds), kDriftLookSeconds))
              : due);
     return false;
 }
