@@ -343,7 +343,7 @@ TEST_F(DesktopTest, PaintingOnlyWhatChangedLeavesWhatAFullRepaintPaints) {
     int checks = 0;
     auto expectSameAsWhole = [&](const std::string& when) {
         // Pictures stretched for a size's first frame are repainted at once, world unchanged.
-        for (int i = 0; i < 3 && painter.wantsRepaint(); ++i) backend().Render(world());
+        for (int i = 0; i < 3 && painter.wantsRepaint(); ++i) backend().present()->Frame(world());
         const std::vector<std::uint32_t> pieces = backend().ReadPixels();
         painter.Paint(backend().lastFrame(), engine::SdlBackend::kBackground);
         const std::vector<std::uint32_t> whole = backend().ReadPixels();

@@ -10,9 +10,10 @@
 
 #include "engine/Damage.h"
 #include "engine/Files.h"
+#include "engine/Painter.h"
+#include "engine/Present.h"
 #include "engine/World.h"
 #include "engine/backend/XdgDataFolder.h"
-#include "engine/Present.h"
 #include "engine/backend/native/LoadedLibrary.h"
 #include "engine/backend/sdl/SdlAudio.h"
 #include "engine/backend/sdl/SdlPainter.h"
@@ -106,6 +107,8 @@ SdlBackend::SdlBackend(SdlOptions options) : options_(std::move(options)) {
         throw SdlError("cannot make a renderer: " + error);
     }
     painter_ = std::make_unique<SdlPainter>(renderer_, options_.fontPath);
+    screenPainter_ = std::make_unique<WindowPainter>(*this);
+    present_ = std::make_unique<Present>(*screenPainter_, kBackground);
     if (options_.audio) {
         auto audio = std::make_unique<SdlAudio>();
         sdlAudio_ = audio.get();
@@ -118,6 +121,8 @@ SdlBackend::SdlBackend(SdlOptions options) : options_(std::move(options)) {
 
 SdlBackend::~SdlBackend() {
     audio_.reset();
+    present_.reset();
+    screenPainter_.reset();
     painter_.reset();
     SDL_DestroyRenderer(renderer_);
     SDL_DestroyWindow(window_);
@@ -145,7 +150,7 @@ double SdlBackend::NextFrameSeconds() {
 void SdlBackend::UpdateScreenSize() {
     int w = 0, h = 0;
     if (SDL_GetRendererOutputSize(renderer_, &w, &h) == 0 && w > 0 && h > 0) {
-        if (w != screen_.width || h != screen_.height) dirty_ = true;
+        if (w != screen_.width || h != screen_.height) present_->Invalidate();
         screen_ = {w, h};
     }
 }
@@ -183,7 +188,7 @@ void SdlBackend::PollEvents(PlatformEvents& out) {
                 switch (e.window.event) {
                     case SDL_WINDOWEVENT_SIZE_CHANGED:
                     case SDL_WINDOWEVENT_EXPOSED:
-                        dirty_ = true;
+                        present_->Invalidate();
                         break;
                     case SDL_WINDOWEVENT_MINIMIZED:
                         minimized_ = true;
@@ -191,7 +196,7 @@ void SdlBackend::PollEvents(PlatformEvents& out) {
                     case SDL_WINDOWEVENT_RESTORED:
                     case SDL_WINDOWEVENT_MAXIMIZED:
                         minimized_ = false;
-                        dirty_ = true;
+                        present_->Invalidate();
                         break;
                     case SDL_WINDOWEVENT_FOCUS_LOST:
                         focusLost_ = true;
@@ -206,7 +211,7 @@ void SdlBackend::PollEvents(PlatformEvents& out) {
                 break;
             case SDL_RENDER_TARGETS_RESET:  // the kept frame is lost
             case SDL_RENDER_DEVICE_RESET:
-                dirty_ = true;
+                present_->Invalidate();
                 break;
             case SDL_APP_WILLENTERBACKGROUND:
                 minimized_ = true;
@@ -267,40 +272,35 @@ void SdlBackend::RequestScreenshot(std::filesystem::path file) {
     screenshotTo_ = std::move(file);
 }
 
-void SdlBackend::Render(World& world) {
-    BuildDrawList(world, next_);
-    // Something moves while the list changes as built, though no pixel may change yet.
-    moving_ = !next_.SameCommands(built_);
-    if (moving_) built_ = next_;
-    quietFrames_ = moving_ ? quietFrames_ + 1 : 0;
-    SnapToPixels(next_);
-    const bool sameScreen =
-        next_.screen.width == shown_.screen.width && next_.screen.height == shown_.screen.height;
-    const Damage damage =
-        dirty_ || !sameScreen ? Damage::Whole(next_.screen) : DamageBetween(shown_, next_);
-    // Equal pixels: the new list stands for the frame on screen as well as the old one.
-    std::swap(shown_, next_);
-    if (damage.empty() && !painter_->wantsRepaint() && !screenshotTo_) {
-        painted_ = false;
-        return;
+// The window as the frame driver paints it: the SDL painter, with a screenshot taken between a
+// paint and its present when one was asked for.
+class SdlBackend::WindowPainter final : public Painter {
+  public:
+    explicit WindowPainter(SdlBackend& backend) : backend_(backend) {}
+    void Paint(const DrawList& list, const Damage& damage, Color background) override {
+        backend_.painter_->Paint(list, damage, background);
     }
-    quietFrames_ = 0;
-    // A whole repaint (a new scene) lets go of the old list's pictures first, so that the
-    // pictures gone with a scene are not held beside the new scene's while it paints.
-    if (damage.whole) next_.commands.clear();
-    painter_->Paint(shown_, damage, kBackground);
-    if (screenshotTo_) {
-        const std::string error = SavePng(*screenshotTo_);
-        saved_ = error.empty() ? *screenshotTo_ : std::filesystem::path();
-        if (!error.empty())
-            std::fprintf(stderr, "flitter: cannot save the screenshot %s: %s\n",
-                         screenshotTo_->c_str(), error.c_str());
-        screenshotTo_.reset();
+    void Present() override {
+        backend_.SaveAskedScreenshot();
+        backend_.painter_->Present();
     }
-    painter_->Present();
-    painted_ = true;
-    dirty_ = false;
-    ++framesPainted_;
+    bool wantsRepaint() const override {
+        return backend_.painter_->wantsRepaint() || backend_.screenshotTo_.has_value();
+    }
+    std::vector<std::uint32_t> ReadPixels() const override { return backend_.ReadPixels(); }
+
+  private:
+    SdlBackend& backend_;
+};
+
+void SdlBackend::SaveAskedScreenshot() {
+    if (!screenshotTo_) return;
+    const std::string error = SavePng(*screenshotTo_);
+    saved_ = error.empty() ? *screenshotTo_ : std::filesystem::path();
+    if (!error.empty())
+        std::fprintf(stderr, "flitter: cannot save the screenshot %s: %s\n", screenshotTo_->c_str(),
+                     error.c_str());
+    screenshotTo_.reset();
 }
 
 std::vector<std::uint32_t> SdlBackend::ReadPixels() const {
@@ -366,12 +366,9 @@ void SdlBackend::Rest(std::optional<double> idleSeconds) {
     using namespace std::chrono;
     // On a fixed step a rest would only spend real time; events wait in SDL's queue.
     if (options_.fixedStep > 0) return;
-    const bool everyFrame = idleSeconds && *idleSeconds <= 0;
-    // A list that keeps changing by less than a pixel (a slow countdown bar) is looked at less
-    // often; the first visible change brings the frame cap back. Without a cap (tests, benches)
-    // every frame runs.
-    const bool drifting = options_.frameCap > 0 && moving_ && quietFrames_ >= kDriftFrames;
-    if (painted_ || (moving_ && !drifting) || dirty_ || everyFrame) {
+    const RestPlan plan = present_->RestAfter(idleSeconds);
+    // Without a cap (tests, benches) a drifting list runs every frame too.
+    if (plan.everyFrame || (options_.frameCap <= 0 && present_->moving())) {
         // Something moves, or steps every frame unseen: hold the frame cap (vsync may already
         // have waited in Present).
         if (options_.frameCap > 0) {
@@ -382,8 +379,7 @@ void SdlBackend::Rest(std::optional<double> idleSeconds) {
         }
         return;
     }
-    const double poll = drifting ? kDriftLookSeconds : kIdlePollSeconds;
-    double wait = std::clamp(idleSeconds.value_or(poll), 0.0, poll);
+    const double wait = std::clamp(plan.seconds.value_or(kIdlePollSeconds), 0.0, kIdlePollSeconds);
     int ms = static_cast<int>(std::ceil(wait * 1000));
     // Waiting with an event to fill blocks on the display's connection; waiting without one
     // polls every millisecond. The event taken is handed on first at the next poll.

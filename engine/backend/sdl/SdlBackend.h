@@ -15,6 +15,7 @@
 
 #include "engine/Draw.h"
 #include "engine/FrameLoop.h"
+#include "engine/Present.h"
 #include "engine/backend/Backend.h"
 #include "engine/backend/FrameTimer.h"
 #include "engine/backend/sdl/LinuxReachability.h"
@@ -59,7 +60,7 @@ class SdlBackend : public Backend {
     double NextFrameSeconds() override;
     void PollEvents(PlatformEvents& out) override;
     ScreenSize Screen() const override { return screen_; }
-    void Render(World& world) override;
+    Present* present() override { return present_.get(); }
     AudioOutput& Audio() override;
     // Linux's interfaces and routes, looked at every 2 s and probed again when the kernel
     // told of a change since.
@@ -78,30 +79,32 @@ class SdlBackend : public Backend {
     FrameOutcome Frame(World& world);
 
     bool quitRequested() const { return quit_; }
-    // True when the last Render painted something new.
-    bool painted() const { return painted_; }
+    // True when the last frame painted something new.
+    bool painted() const { return present_->painted(); }
     // Rests until the next frame is due: the frame cap while something moves; while nothing
     // does, until an event arrives or `idleSeconds` (the world's next due wait) pass.
     void Rest(std::optional<double> idleSeconds);
 
-    // The next Render paints and saves its picture as a PNG here.
+    // The next frame paints and saves its picture as a PNG here.
     void RequestScreenshot(std::filesystem::path file);
     // Where the last requested screenshot went, once written ("" if it failed).
     const std::optional<std::filesystem::path>& savedScreenshot() const { return saved_; }
-    // Reads what the last Render painted, as 0xAARRGGBB rows top first.
+    // Reads what the last frame painted, as 0xAARRGGBB rows top first.
     std::vector<std::uint32_t> ReadPixels() const;
 
-    const DrawList& lastFrame() const { return shown_; }
+    const DrawList& lastFrame() const { return present_->shown(); }
     // What the window shows where nothing is drawn.
     static constexpr Color kBackground{0.06f, 0.06f, 0.09f, 1};
     SdlPainter& painter() { return *painter_; }
-    std::uint64_t framesPainted() const { return framesPainted_; }
+    std::uint64_t framesPainted() const { return present_->framesPainted(); }
     SDL_Window* window() const { return window_; }
     SDL_Renderer* renderer() const { return renderer_; }
     std::string rendererName() const;
     bool audioOpen() const;
 
   private:
+    class WindowPainter;
+    void SaveAskedScreenshot();
     void UpdateScreenSize();
     Vec2 FromWindow(float x, float y) const;
     void SetPaused(bool paused, PlatformEvents& out);
@@ -112,20 +115,15 @@ class SdlBackend : public Backend {
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     std::unique_ptr<SdlPainter> painter_;
+    std::unique_ptr<WindowPainter> screenPainter_;  // painter_ as the frame driver paints
+    std::unique_ptr<Present> present_;              // over screenPainter_
     std::unique_ptr<AudioOutput> audio_;
     SdlAudio* sdlAudio_ = nullptr;  // audio_ when sound is on
     ScreenSize screen_;
-    DrawList shown_, next_;
-    DrawList built_;       // the last list as built, before snapping to pixels
-    bool moving_ = false;  // the list changed in the last Render
-    int quietFrames_ = 0;  // frames in a row it changed without a pixel changing
-    bool dirty_ = true;    // the window needs painting whatever the list says
-    bool painted_ = false;
     bool quit_ = false;
     bool minimized_ = false;
     bool focusLost_ = false;
     bool paused_ = false;
-    std::uint64_t framesPainted_ = 0;
     std::optional<SDL_Event> waited_;  // taken off the queue while resting
     std::optional<std::filesystem::path> screenshotTo_;
     std::optional<std::filesystem::path> saved_;
