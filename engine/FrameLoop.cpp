@@ -9,10 +9,7 @@ namespace {
 
 void OneFrame(World& world) {
     world.Advance();
-    if (Present* present = world.backend().present())
-        present->Frame(world);
-    else
-        world.backend().Render(world);
+    if (Present* present = world.backend().present()) present->Frame(world);
     world.LoadAskedScene();
 }
 

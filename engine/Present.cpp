@@ -7,7 +7,7 @@
 
 namespace engine {
 
-bool Present::Frame(const World& world) {
+bool Present::Frame(World& world) {
     BuildDrawList(world, next_);
     moving_ = !next_.SameCommands(built_);
     if (moving_) built_ = next_;

@@ -35,13 +35,13 @@ class Present {
         : painter_(painter), background_(background), keepAsBuilt_(keepAsBuilt) {}
 
     // Paints the world's frame where it differs from the one on screen; true when it painted.
-    bool Frame(const World& world);
+    bool Frame(World& world);
     // The screen lost what it showed (resized, exposed, shown again): the next frame paints
     // it whole.
     void Invalidate() { dirty_ = true; }
     // Runs after each frame's paint or its decision not to: what a back end keeps in step
     // with the screen (the page's hidden document).
-    std::function<void(const World&, const DrawList& shown, bool painted)> afterFrame;
+    std::function<void(World&, const DrawList& shown, bool painted)> afterFrame;
 
     // After a frame, with the world's time until something is due (World::SecondsUntilDue):
     // the frame pace while it painted, the screen needs painting, something is due now or the

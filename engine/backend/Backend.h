@@ -15,7 +15,6 @@
 namespace engine {
 
 class Present;
-class World;
 struct AudioClip;
 
 struct ScreenSize {
@@ -73,8 +72,6 @@ class Backend {
     // What paints its frames (engine::RunFrame presents through it after the world's step);
     // none for a back end without a screen.
     virtual Present* present() { return nullptr; }
-    // Paints the frame itself, for a back end that has no Present yet.
-    virtual void Render(World& /*world*/) {}
     virtual AudioOutput& Audio() = 0;
 
     // The platform's services.

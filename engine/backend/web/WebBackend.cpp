@@ -68,6 +68,9 @@ std::optional<KeyCode> KeyOf(const EmscriptenKeyboardEvent& e) {
 
 WebBackend::WebBackend(WebOptions options) : options_(std::move(options)) {
     options_.timeScale = options_.timeScale >= 1 ? std::min(options_.timeScale, 16.0) : 1.0;
+    present_.afterFrame = [this](World& world, const DrawList& shown, bool painted) {
+        AfterPaint(world, shown, painted);
+    };
     const char* canvas = options_.canvas.c_str();
     emscripten_set_touchstart_callback(canvas, this, true, &OnTouch);
     emscripten_set_mousedown_callback(canvas, this, true, &OnMouse);
@@ -105,7 +108,7 @@ void WebBackend::UpdateScreenSize() {
     const ScreenSize size = CanvasPixelsFor(w, h, ratio);
     if (size.width != screen_.width || size.height != screen_.height) {
         screen_ = size;
-        dirty_ = true;
+        present_.Invalidate();
     }
 }
 
@@ -143,8 +146,9 @@ void WebBackend::Quit() {
 
 std::vector<double> WebBackend::FrameMilliseconds() const {
     std::vector<double> out;
-    const std::uint64_t n = std::min<std::uint64_t>(framesPainted_, frameMs_.size());
-    for (std::uint64_t i = framesPainted_ - n; i < framesPainted_; ++i)
+    const std::uint64_t painted = present_.framesPainted();
+    const std::uint64_t n = std::min<std::uint64_t>(painted, frameMs_.size());
+    for (std::uint64_t i = painted - n; i < painted; ++i)
         out.push_back(frameMs_[i % frameMs_.size()]);
     return out;
 }
@@ -153,23 +157,9 @@ void WebBackend::ShowFailure(const std::string& message) {
     flitter_page_failed(message.c_str());
 }
 
-void WebBackend::Render(World& world) {
-    BuildDrawList(world, next_);
-    moving_ = !next_.SameCommands(built_);
-    if (moving_) built_ = next_;
-    SnapToPixels(next_);
-    const Damage damage = dirty_ ? Damage::Whole(next_.screen) : DamageBetween(shown_, next_);
-    if (damage.empty()) {
-        painted_ = false;
-        access_.Update(world, next_, false, std::exchange(input_, false));  // the world as it is
-        return;
-    }
-    painter_.Paint(next_, damage, options_.background);
-    std::swap(shown_, next_);
-    painted_ = true;
-    dirty_ = false;
-    if (++framesPainted_ == 1) flitter_page_first_frame();
-    access_.Update(world, shown_, true, std::exchange(input_, false));
+void WebBackend::AfterPaint(World& world, const DrawList& shown, bool painted) {
+    if (painted && present_.framesPainted() == 1) flitter_page_first_frame();
+    access_.Update(world, shown, painted, std::exchange(input_, false));
 }
 
 Vec2 WebBackend::ToPage(Vec2 p) const {
@@ -240,32 +230,27 @@ void WebBackend::SetHidden(bool hidden) {
         if (world_ && !inFrame_ && !ended_) Frame();
         return;
     }
-    dirty_ = true;
+    present_.Invalidate();
     Wake();
 }
 
 bool WebBackend::Frame() {
     inFrame_ = true;
     const double started = emscripten_performance_now();
-    const std::uint64_t paintedBefore = framesPainted_;
+    const std::uint64_t paintedBefore = present_.framesPainted();
     const FrameOutcome outcome = RunFrame(*world_);
     if (outcome.quit) Quit();
     if (options_.afterFrame) options_.afterFrame();
     const std::optional<double> due = outcome.idleSeconds;
     ++framesStepped_;
-    if (framesPainted_ != paintedBefore)
-        frameMs_[(framesPainted_ - 1) % frameMs_.size()] = emscripten_performance_now() - started;
+    const std::uint64_t painted = present_.framesPainted();
+    if (painted != paintedBefore)
+        frameMs_[(painted - 1) % frameMs_.size()] = emscripten_performance_now() - started;
     inFrame_ = false;
     if (ended_ || hidden_) return false;
-    if (painted_ || dirty_ || (due && *due <= 0)) {
-        drift_ = 0;
-        return true;
-    }
-    if (moving_ && ++drift_ < kDriftFrames) return true;
-    if (!moving_) drift_ = 0;
-    Rest(moving_
-             ? std::optional<double>(std::min(due.value_or(kDriftLookSeconds), kDriftLookSeconds))
-             : due);
+    const RestPlan plan = present_.RestAfter(due);
+    if (plan.everyFrame) return true;
+    Rest(plan.seconds);
     return false;
 }
 

@@ -15,6 +15,8 @@
 
 #include "engine/Draw.h"
 #include "engine/FrameLoop.h"
+#include "engine/Painter.h"
+#include "engine/Present.h"
 #include "engine/backend/Backend.h"
 #include "engine/backend/FrameTimer.h"
 #include "engine/backend/web/CanvasPainter.h"
@@ -55,7 +57,7 @@ class WebBackend : public Backend {
     std::filesystem::path DataFolder() const override { return "/data"; }
     void OpenUrl(const std::string& url) override;
     void Quit() override;
-    void Render(World& world) override;
+    Present* present() override { return &present_; }
 
     // The page's driver of frames: from now on the world's frames (engine::RunFrame) run on
     // the browser's animation frames, and this returns (the page keeps calling them). While
@@ -68,12 +70,12 @@ class WebBackend : public Backend {
     // A point of the page's viewport, in CSS pixels, as a screen point: where a press there lands.
     Vec2 FromPage(double cssX, double cssY) const;
 
-    std::uint64_t framesPainted() const { return framesPainted_; }
+    std::uint64_t framesPainted() const { return present_.framesPainted(); }
     // How long the last painted frames took (the world's step with its painting), in
     // milliseconds, oldest first: for the page's benchmark.
     std::vector<double> FrameMilliseconds() const;
     std::uint64_t framesStepped() const { return framesStepped_; }
-    bool painted() const { return painted_; }
+    bool painted() const { return present_.painted(); }
     // Tells the player on the page that the game could not start or stopped.
     static void ShowFailure(const std::string& message);
 
@@ -102,26 +104,35 @@ class WebBackend : public Backend {
     // One frame now; whether the loop should go on every animation frame.
     bool Frame();
     void Rest(std::optional<double> due);
+    // What follows each frame's paint: the first frame's mark, the hidden document.
+    void AfterPaint(World& world, const DrawList& shown, bool painted);
+
+    // The page's canvas as the frame driver paints it.
+    class CanvasScreen final : public Painter {
+      public:
+        explicit CanvasScreen(CanvasPainter& painter) : painter_(painter) {}
+        void Paint(const DrawList& list, const Damage& damage, Color background) override {
+            painter_.Paint(list, damage, background);
+        }
+
+      private:
+        CanvasPainter& painter_;
+    };
 
     WebOptions options_;
     WebCanvas canvas_;
     CanvasPainter painter_{canvas_};
+    CanvasScreen screenPainter_{painter_};
+    Present present_{screenPainter_, options_.background};
     WebAudio audio_;
     ScreenSize screen_{0, 0};
     double cssWidth_ = 1, cssHeight_ = 1;
     PlatformEvents pending_;
-    DrawList shown_, next_;
-    DrawList built_;       // the last list as built, before its snap to pixels
-    bool moving_ = false;  // the last list changed as built, whether or not a pixel did
-    int drift_ = 0;        // frames in a row that moved without changing a pixel
-    bool dirty_ = true;    // the canvas needs painting whatever the list says
-    bool painted_ = false;
     bool hidden_ = false;      // paused: the page hidden or covered
     bool pageHidden_ = false;  // the browser's visibility
     bool covered_ = false;     // the page's own screen over the game
     bool ended_ = false;
     bool inFrame_ = false;
-    std::uint64_t framesPainted_ = 0;
     World* world_ = nullptr;  // whose frames run, once Run is called
     bool looping_ = false;    // on animation frames
     long restTimer_ = 0;      // resting until this timeout, when non-zero
