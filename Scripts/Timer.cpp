@@ -28,6 +28,9 @@ void Timer::Start() {
 void Timer::Update() {
     if (!IsTimerStop) {
         timeLeft -= world().time().deltaTime;
+        // The time-out is found here, not scheduled: the frame driver must not rest past it.
+        if (const float scale = world().time().timeScale; scale > 0 && timeLeft >= 0)
+            world().LookAgainWithin(timeLeft / scale);
         // Without a level time there is no fraction to show.
         if (slider && timeleft1 != 0) slider->SetValue(timeLeft / timeleft1);
         SaySecondsLeft();

@@ -24,6 +24,8 @@ void Unsaved_Notice::Update() {
         retryEvery_ = std::min(retryEvery_ * 2, kLongestRetry);
         untilRetry_ = retryEvery_;
     }
+    // The retry is counted here, not scheduled: the frame driver must not rest past it.
+    if (retryEvery_ > 0) world().LookAgainWithin(untilRetry_);
     if (engine::GameObject* notice = Notice.get(); notice && notice->activeSelf() != unsaved)
         notice->SetActive(unsaved);
 }

@@ -4,10 +4,13 @@
 #include <utility>
 
 #include "engine/Painter.h"
+#include "engine/World.h"
 
 namespace engine {
 
 bool Present::Frame(World& world) {
+    now_ = world.time().unscaledTime;
+    const bool wasDrifting = drifting();
     BuildDrawList(world, next_);
     moving_ = !next_.SameCommands(built_);
     if (moving_) built_ = next_;
@@ -29,6 +32,22 @@ bool Present::Frame(World& world) {
         dirty_ = false;
         ++framesPainted_;
     }
+    if (!moving_) {
+        changedAt_.reset();
+        driftPace_.reset();
+        slowChange_ = false;
+    } else if (painted_ && (wasDrifting || slowChange_)) {
+        if (wasDrifting) {
+            if (changedAt_) driftPace_ = now_ - *changedAt_;
+            changedAt_ = now_;
+        }
+        // A slow drifter's change (it may take a frame or two): one frame at the frame pace
+        // after it, not kDriftFrames; a list that goes on moving pixels is painted every frame.
+        slowChange_ = driftPace_ && *driftPace_ >= kSlowDriftSeconds;
+        if (slowChange_) quietFrames_ = kDriftFrames - 1;
+    } else if (!painted_) {
+        slowChange_ = false;
+    }
     if (afterFrame) afterFrame(world, shown_, painted_);
     return painted_;
 }
@@ -36,8 +55,14 @@ bool Present::Frame(World& world) {
 RestPlan Present::RestAfter(std::optional<double> idleSeconds) const {
     const bool dueNow = idleSeconds && *idleSeconds <= 0;
     if (painted_ || dirty_ || dueNow || (moving_ && !drifting())) return {};
-    if (moving_)
-        return {false, std::min(idleSeconds.value_or(kDriftLookSeconds), kDriftLookSeconds)};
+    if (moving_) {
+        double look = kDriftLookSeconds;
+        // A little before the next change at the pace seen, so it shows within a look of it.
+        if (changedAt_ && driftPace_)
+            look = std::clamp(*changedAt_ + *driftPace_ - kDriftLookSeconds - now_,
+                              kDriftLookSeconds, kLongestDriftLook);
+        return {false, std::min(idleSeconds.value_or(look), look)};
+    }
     return {false, idleSeconds};
 }
 

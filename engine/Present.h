@@ -15,10 +15,15 @@ class Painter;
 class World;
 
 // A draw list that keeps changing without moving a pixel (a slow countdown bar) for this many
-// frames in a row is looked at only every kDriftLookSeconds; its next visible change brings the
-// frame pace back.
+// frames in a row is looked at less often: every kDriftLookSeconds, or, once two of its visible
+// changes were seen, shortly before the next is due at their pace (at most kLongestDriftLook
+// ahead); a visible change brings the frame pace back for as long as pixels go on changing.
 constexpr int kDriftFrames = 4;
 constexpr double kDriftLookSeconds = 0.05;
+constexpr double kLongestDriftLook = 2.0;
+// A drifter this slow between visible changes (a countdown bar) gets one frame at the frame
+// pace after each.
+constexpr double kSlowDriftSeconds = 0.25;
 
 // What the frame driver does after a frame.
 struct RestPlan {
@@ -45,8 +50,8 @@ class Present {
 
     // After a frame, with the world's time until something is due (World::SecondsUntilDue):
     // the frame pace while it painted, the screen needs painting, something is due now or the
-    // list moved in the last few frames; a drifting list is looked at every kDriftLookSeconds;
-    // else the rest lasts until the next due wait.
+    // list moved in the last few frames; a drifting list is looked at as said above; else the
+    // rest lasts until the next due wait (none: until something wakes the driver).
     RestPlan RestAfter(std::optional<double> idleSeconds) const;
 
     // The list on screen, snapped.
@@ -74,6 +79,10 @@ class Present {
     bool moving_ = false;
     int quietFrames_ = 0;
     bool dirty_ = true;
+    double now_ = 0;                   // the world's real time at the last frame
+    std::optional<double> changedAt_;  // when the drifting list last moved a pixel
+    std::optional<double> driftPace_;  // seconds between its last two visible changes
+    bool slowChange_ = false;          // painting a slow drifter's change
     bool painted_ = false;
     std::uint64_t framesPainted_ = 0;
 };

@@ -240,6 +240,7 @@ void World::PerformSceneLoad(const std::string& name) {
 
 void World::Advance() {
     inFrame_ = true;
+    lookWithin_.reset();
     scheduler_.BeginFrame();
     const bool gameRuns = !gameHeld();
     clock_.Advance(backend_.NextFrameSeconds(), gameRuns, !app_.inBackground);
@@ -384,6 +385,9 @@ void World::StepFollowers() {
 std::optional<double> World::SecondsUntilDue() const {
     const bool gameRuns = !gameHeld();
     if (gameRuns) {
+        // A component added (a scene loaded at the end of the frame) or switched on starts
+        // in the next frame.
+        if (startsMayBeReady_) return 0.0;
         if (tweens_.Count() > 0) return 0.0;
         for (const PathFollower* f : followers_)
             if (!f->gameObject().destroyed_ && f->isActiveAndEnabled()) return 0.0;
@@ -393,7 +397,16 @@ std::optional<double> World::SecondsUntilDue() const {
                 return 0.0;  // waits for the next frame
     }
     if (scheduler_.inbox().Pending() > 0) return 0.0;
-    return scheduler_.SecondsUntilNext(gameRuns, !app_.inBackground);
+    std::optional<double> due = scheduler_.SecondsUntilNext(gameRuns, !app_.inBackground);
+    const auto atMost = [&due](double seconds) { due = std::min(due.value_or(seconds), seconds); };
+    if (http_->Pending() > 0) atMost(kTransferLookSeconds);
+    if (lookWithin_) atMost(*lookWithin_);
+    return due;
+}
+
+void World::LookAgainWithin(double seconds) {
+    seconds = std::max(seconds, 0.0);
+    lookWithin_ = std::min(lookWithin_.value_or(seconds), seconds);
 }
 
 std::vector<GameObject*> World::RootsInDrawOrder() const {

@@ -169,9 +169,16 @@ class World {
     std::vector<PendingInvoke> PendingInvokes() const;
     // Real seconds until the next timed wait, delayed call or service answer is due; 0 when
     // something moves every frame (a tween, a path follower, a sequence waiting for the next
-    // frame) or the inbox holds a callback; none when nothing waits on time. A desktop loop
-    // sleeps this long while the picture stands still.
+    // frame), a component waits to start or the inbox holds a callback; at most
+    // kTransferLookSeconds while an HTTP request is in flight (it moves on only when polled), and
+    // at most what a component asked for this frame (LookAgainWithin); none when nothing waits on
+    // time. The frame driver sleeps this long while the picture stands still.
     std::optional<double> SecondsUntilDue() const;
+    static constexpr double kTransferLookSeconds = 0.25;
+    // A component that counts real time down in its Update (a retry) needs a frame within this
+    // many seconds, though nothing is scheduled: the frame driver rests no longer. Asked anew
+    // each frame.
+    void LookAgainWithin(double seconds);
 
     // Holding the game stands it still, as a phone pauses an app behind an ad's own screen:
     // while any holder holds it, no component starts or updates, game time does not pass, and
@@ -244,6 +251,7 @@ class World {
     Log log_;
     std::unique_ptr<PreferenceStore> prefs_;
     std::unique_ptr<HttpClient> http_;
+    std::optional<double> lookWithin_;  // LookAgainWithin this frame
     Random random_;
     Clock clock_;
     Input input_;

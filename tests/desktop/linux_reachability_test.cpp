@@ -4,7 +4,11 @@
 
 #include <array>
 #include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/backend/sdl/LinuxReachability.h"
@@ -49,6 +53,54 @@ TEST(NetworkChanges, ToldOnceForEachBatchOfNews) {
     link.CloseNews();
     EXPECT_TRUE(changes.SinceLastAsked()) << "a socket that ends can tell nothing more";
     EXPECT_TRUE(NetworkChanges(-1).SinceLastAsked());
+}
+
+// Counts the waker's calls, from its thread.
+struct Wakes {
+    std::mutex m;
+    std::condition_variable changed;
+    int count = 0;
+    std::function<void()> Callback() {
+        return [this] {
+            std::lock_guard lock(m);
+            ++count;
+            changed.notify_all();
+        };
+    }
+    bool ReachWithin(int n, std::chrono::seconds limit) {
+        std::unique_lock lock(m);
+        return changed.wait_for(lock, limit, [&] { return count >= n; });
+    }
+    int Now() {
+        std::lock_guard lock(m);
+        return count;
+    }
+};
+
+TEST(NetworkChangeWaker, WakesAtTheNewsAndOnceMoreWhenTheWatchLooksAgain) {
+    FakeNetlink link;
+    Wakes wakes;
+    {
+        engine::NetworkChangeWaker waker(wakes.Callback(), 0.05, NetworkChanges(link.listen));
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        EXPECT_EQ(wakes.Now(), 0) << "no news, no wake";
+        link.Tell(2);
+        ASSERT_TRUE(wakes.ReachWithin(2, std::chrono::seconds(20)));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_EQ(wakes.Now(), 2)
+            << "one batch of news: the wake and the one after the watch's wait";
+        link.CloseNews();  // the socket breaks: it wakes at the watch's pace from now on
+        ASSERT_TRUE(wakes.ReachWithin(5, std::chrono::seconds(20)));
+    }
+    const int atEnd = wakes.Now();
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    EXPECT_EQ(wakes.Now(), atEnd) << "its thread ended with it";
+}
+
+TEST(NetworkChangeWaker, WithoutNetlinkWakesAtTheWatchsPace) {
+    Wakes wakes;
+    engine::NetworkChangeWaker waker(wakes.Callback(), 0.02, NetworkChanges(-1));
+    EXPECT_TRUE(wakes.ReachWithin(3, std::chrono::seconds(20)));
 }
 
 TEST(ReachabilityWatch, ProbesAgainOnlyAfterNewsOrALongWhile) {

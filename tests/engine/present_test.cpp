@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -106,6 +107,27 @@ TEST_F(PresentFixture, AListThatDriftsWithoutAPixelIsLookedAtLessOften) {
     EXPECT_EQ(far.seconds, kDriftLookSeconds);
     EXPECT_EQ(present().RestAfter(0.01).seconds, 0.01) << "a nearer wait comes first";
     EXPECT_EQ(present().RestAfter(std::nullopt).seconds, kDriftLookSeconds);
+}
+
+TEST_F(PresentFixture, ADriftingListIsLookedAtShortlyBeforeItsNextVisibleChange) {
+    // A pixel every 30 frames of 1/60 s: every half second, as a slow countdown bar moves.
+    double longest = 0, shortest = 1e9;
+    for (int frame = 0; frame < 400; ++frame) {
+        box->transform().localPosition.x += 1.0f / 30;
+        Frame();
+        if (!present().drifting()) continue;
+        const RestPlan plan = present().RestAfter(10.0);
+        ASSERT_FALSE(plan.everyFrame);
+        ASSERT_TRUE(plan.seconds.has_value());
+        longest = std::max(longest, *plan.seconds);
+        shortest = std::min(shortest, *plan.seconds);
+    }
+    EXPECT_GT(longest, 0.3) << "it learned the pace";
+    EXPECT_LE(longest, 0.5) << "never past the next change";
+    EXPECT_GE(shortest, kDriftLookSeconds);
+    box->transform().localPosition.x += 40;  // a change of its own: the frame pace again
+    Frame();
+    EXPECT_TRUE(present().RestAfter(10.0).everyFrame);
 }
 
 TEST_F(PresentFixture, ASceneAskedForDuringAFrameLoadsAfterThatFrameIsPresented) {

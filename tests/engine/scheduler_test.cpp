@@ -137,6 +137,8 @@ TEST_F(Fixture, ARestingLoopSleepsUntilTheSoonestWaitOfAnyKind) {
     auto& sleeper = world.CreateObject("sleeper").AddComponent<Sleeper>();
     auto& caller = world.CreateObject("caller").AddComponent<Caller>(&ran);
     world.time().timeScale = 0.5f;
+    ASSERT_EQ(world.SecondsUntilDue(), 0.0) << "the two start in the next frame";
+    world.Step();
     struct Case {
         const char* name;
         std::function<void()> start;
@@ -155,6 +157,8 @@ TEST_F(Fixture, ARestingLoopSleepsUntilTheSoonestWaitOfAnyKind) {
          },
          0.75},
         {"the next frame", [&] { sleeper.StartCoroutine(sleeper.Frame()); }, 0.0},
+        {"a component to start (a scene loaded at the end of a frame)",
+         [&] { world.CreateObject("late").AddComponent<Sleeper>(); }, 0.0},
         {"a callback in the inbox", [&] { world.queue().Post([] {}); }, 0.0},
     };
     for (const Case& c : cases) {
@@ -173,6 +177,33 @@ TEST_F(Fixture, ARestingLoopSleepsUntilTheSoonestWaitOfAnyKind) {
         EXPECT_FALSE(world.SecondsUntilDue().has_value());
         EXPECT_EQ(world.scheduler().Pending(), 0u);
     }
+}
+
+// With no periodic look, what has no wake of its own bounds the rest: a request in flight moves
+// on only when polled, and a count-down kept in Update asks for its frame each frame.
+TEST_F(Fixture, ARequestInFlightAndACountDownInUpdateBoundTheRest) {
+    world.scheduler().Post(5.0, [] {});
+    const std::uint64_t request = world.http().Get("http://127.0.0.1:9/", [](auto&) {});
+    ASSERT_EQ(world.SecondsUntilDue(), World::kTransferLookSeconds);
+    world.http().Cancel(request);
+    EXPECT_EQ(world.SecondsUntilDue(), 5.0);
+
+    struct Counting : Component {
+        double left = 1.5;
+        bool counting = true;
+        void Update() override {
+            if (counting) world().LookAgainWithin(left);
+        }
+    };
+    auto& counter = world.CreateObject("counter").AddComponent<Counting>();
+    world.Step();
+    const std::optional<double> due = world.SecondsUntilDue();
+    ASSERT_TRUE(due.has_value());
+    EXPECT_NEAR(*due, 1.5, 1e-9);
+    counter.counting = false;
+    world.Step();
+    ASSERT_TRUE(world.SecondsUntilDue().has_value());
+    EXPECT_GT(*world.SecondsUntilDue(), 4.0) << "asked anew each frame: only the answer is left";
 }
 
 TEST_F(Fixture, OtherThreadsHandCallbacksToTheLoopThroughTheInbox) {

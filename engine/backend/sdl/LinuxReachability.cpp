@@ -6,9 +6,11 @@
 #include <linux/rtnetlink.h>
 #include <net/if.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -195,6 +197,51 @@ Reachability ReachabilityWatch::Get(Clock::time_point now) {
         probedAt_ = now;
     }
     return *answer_;
+}
+
+NetworkChangeWaker::NetworkChangeWaker(std::function<void()> wake, double settleSeconds,
+                                       NetworkChanges changes)
+    : wake_(std::move(wake)),
+      settle_(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+          std::chrono::duration<double>(settleSeconds))),
+      changes_(std::move(changes)) {
+    if (::pipe2(stop_, O_CLOEXEC) != 0) return;  // no thread: no wakes
+    thread_ = std::thread([this] { Watch(); });
+}
+
+NetworkChangeWaker::~NetworkChangeWaker() {
+    if (stop_[1] >= 0) ::close(stop_[1]);
+    if (thread_.joinable()) thread_.join();
+    if (stop_[0] >= 0) ::close(stop_[0]);
+}
+
+void NetworkChangeWaker::Watch() {
+    using Clock = std::chrono::steady_clock;
+    std::optional<Clock::time_point> again;
+    bool listening = changes_.socket() >= 0;
+    for (;;) {
+        int timeout = -1;
+        if (!listening) {
+            timeout = int(std::chrono::duration_cast<std::chrono::milliseconds>(settle_).count());
+        } else if (again) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(*again - Clock::now());
+            timeout = int(std::max<std::chrono::milliseconds::rep>(0, left.count()));
+        }
+        pollfd fds[2] = {{stop_[0], POLLIN, 0}, {changes_.socket(), POLLIN, 0}};
+        const int n = ::poll(fds, listening ? 2 : 1, timeout);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 || fds[0].revents != 0) return;  // stopped (its write end closed)
+        if (n == 0) {
+            again.reset();
+            wake_();
+            continue;
+        }
+        changes_.SinceLastAsked();  // takes the news off the socket
+        wake_();
+        again = Clock::now() + settle_;
+        // A socket that ended or broke tells nothing more: wake at the watch's pace instead.
+        if (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) listening = false;
+    }
 }
 
 }  // namespace engine

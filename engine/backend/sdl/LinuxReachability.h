@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "engine/Platform.h"
@@ -34,11 +35,16 @@ class NetworkChanges {
     // True when something changed (or news of it was lost) since the last call, and at the
     // first call. Takes the news off the socket.
     bool SinceLastAsked();
+    // The socket the news arrives on, to wait on; negative without one.
+    int socket() const { return socket_; }
 
   private:
     int socket_ = -1;
     bool first_ = true;
 };
+
+// How often ReachabilityWatch looks at the kernel's news at most.
+constexpr double kReachabilityCheckSeconds = 2.0;
 
 // The probe's answer, kept until the network may have changed: looked at most every
 // `checkSeconds` (a still screen asks every frame it runs), probing again only when a change
@@ -49,7 +55,8 @@ class ReachabilityWatch {
     using Probe = std::function<Reachability()>;
 
     explicit ReachabilityWatch(Probe probe = ProbeLinuxReachability,
-                               NetworkChanges changes = NetworkChanges(), double checkSeconds = 2.0,
+                               NetworkChanges changes = NetworkChanges(),
+                               double checkSeconds = kReachabilityCheckSeconds,
                                double recheckSeconds = 60.0);
 
     Reachability Get(Clock::time_point now = Clock::now());
@@ -60,6 +67,29 @@ class ReachabilityWatch {
     Clock::duration check_, recheck_;
     std::optional<Reachability> answer_;
     Clock::time_point checkedAt_{}, probedAt_{};
+};
+
+// Calls `wake` from a thread of its own when the network may have changed, so that a loop
+// resting until something happens hears of it: at the kernel's news, and once more
+// `settleSeconds` later, when a ReachabilityWatch that kept its answer meanwhile looks afresh.
+// Without a netlink socket it calls `wake` every `settleSeconds`.
+class NetworkChangeWaker {
+  public:
+    explicit NetworkChangeWaker(std::function<void()> wake,
+                                double settleSeconds = kReachabilityCheckSeconds + 0.05,
+                                NetworkChanges changes = NetworkChanges());
+    NetworkChangeWaker(const NetworkChangeWaker&) = delete;
+    NetworkChangeWaker& operator=(const NetworkChangeWaker&) = delete;
+    ~NetworkChangeWaker();  // stops the thread and waits for it
+
+  private:
+    void Watch();
+
+    std::function<void()> wake_;
+    std::chrono::steady_clock::duration settle_;
+    NetworkChanges changes_;
+    int stop_[2] = {-1, -1};  // a pipe: its write end closed tells the thread to end
+    std::thread thread_;
 };
 
 namespace detail {

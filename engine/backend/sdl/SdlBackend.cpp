@@ -22,11 +22,12 @@ namespace engine {
 
 namespace {
 
-// While nothing moves the loop still looks in this often: components that poll in Update (a
-// predicate wait, the reachability) see the change within this time. Input, a callback handed
-// to the loop and anything scheduled end the rest at once, so this only bounds what is polled;
-// each look costs a wake-up of the whole process, most of a still screen's cost.
-constexpr double kIdlePollSeconds = 0.25;
+// One frame by hand (SdlBackend::Frame) rests at most this long: its callers step for a span of
+// real time (tests, benches, the monkey) and come back to look at the clock.
+constexpr double kLongestFrameRest = 0.25;
+// A timed rest is cut at this (SDL counts its wait in int milliseconds); waking early only runs
+// a frame that finds nothing due yet.
+constexpr double kLongestTimedRest = 3600;
 
 class SilentAudio : public AudioOutput {
   public:
@@ -117,9 +118,11 @@ SdlBackend::SdlBackend(SdlOptions options) : options_(std::move(options)) {
         audio_ = std::make_unique<SilentAudio>();
     }
     UpdateScreenSize();
+    networkWaker_ = std::make_unique<NetworkChangeWaker>([this] { Wake(); });
 }
 
 SdlBackend::~SdlBackend() {
+    networkWaker_.reset();  // its thread pushes events: before SDL goes
     audio_.reset();
     present_.reset();
     screenPainter_.reset();
@@ -362,7 +365,7 @@ std::string SdlBackend::SavePng(const std::filesystem::path& file) const {
     return engine::WriteWholeFile(file, png);
 }
 
-void SdlBackend::Rest(std::optional<double> idleSeconds) {
+void SdlBackend::Rest(std::optional<double> idleSeconds, std::optional<double> longestRest) {
     using namespace std::chrono;
     // On a fixed step a rest would only spend real time; events wait in SDL's queue.
     if (options_.fixedStep > 0) return;
@@ -379,11 +382,19 @@ void SdlBackend::Rest(std::optional<double> idleSeconds) {
         }
         return;
     }
-    const double wait = std::clamp(plan.seconds.value_or(kIdlePollSeconds), 0.0, kIdlePollSeconds);
-    int ms = static_cast<int>(std::ceil(wait * 1000));
+    std::optional<double> rest = plan.seconds;
+    if (longestRest) rest = std::min(rest.value_or(*longestRest), *longestRest);
     // Waiting with an event to fill blocks on the display's connection; waiting without one
     // polls every millisecond. The event taken is handed on first at the next poll.
     SDL_Event event;
+    if (!rest) {
+        // Nothing waits on time: until input, the window, a callback or the network wakes it.
+        // The next step is the usual one, as no game time was waited for.
+        if (SDL_WaitEvent(&event) == 1) waited_ = event;
+        return;
+    }
+    const double wait = std::clamp(*rest, 0.0, kLongestTimedRest);
+    int ms = static_cast<int>(std::ceil(wait * 1000));
     if (ms > 0 && SDL_WaitEventTimeout(&event, ms) == 1) waited_ = event;
     // The next step covers the wait asked for, not the time that passed: a process stopped
     // during it (SIGSTOP, a debugger) costs the game no time.
@@ -392,7 +403,7 @@ void SdlBackend::Rest(std::optional<double> idleSeconds) {
 
 FrameOutcome SdlBackend::Frame(World& world) {
     FrameOutcome outcome = RunFrame(world);
-    Rest(outcome.idleSeconds);
+    Rest(outcome.idleSeconds, kLongestFrameRest);
     return outcome;
 }
 

@@ -75,15 +75,17 @@ class SdlBackend : public Backend {
     // rest and may shorten the rest (lower its idleSeconds).
     using AfterFrame = std::function<bool(FrameOutcome&)>;
     void Run(World& world, const AfterFrame& afterFrame = {});
-    // One frame of that loop and the rest after it.
+    // One frame of that loop and the rest after it, at most 0.25 s: for callers that step for a
+    // span of real time (tests, benches).
     FrameOutcome Frame(World& world);
 
     bool quitRequested() const { return quit_; }
     // True when the last frame painted something new.
     bool painted() const { return present_->painted(); }
-    // Rests until the next frame is due: the frame cap while something moves; while nothing
-    // does, until an event arrives or `idleSeconds` (the world's next due wait) pass.
-    void Rest(std::optional<double> idleSeconds);
+    // Rests until the next frame is due, as the frame's Present decides (Present::RestAfter):
+    // the frame cap while something moves; while nothing does, until an event arrives or
+    // `idleSeconds` (the world's next due wait) pass, and no longer than `longestRest`.
+    void Rest(std::optional<double> idleSeconds, std::optional<double> longestRest = {});
 
     // The next frame paints and saves its picture as a PNG here.
     void RequestScreenshot(std::filesystem::path file);
@@ -128,6 +130,7 @@ class SdlBackend : public Backend {
     std::optional<std::filesystem::path> screenshotTo_;
     std::optional<std::filesystem::path> saved_;
     ReachabilityWatch reachability_;
+    std::unique_ptr<NetworkChangeWaker> networkWaker_;  // ends a rest when the network changes
     FrameTimer timer_;
 };
 

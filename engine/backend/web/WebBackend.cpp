@@ -45,12 +45,6 @@ namespace engine {
 
 namespace {
 
-// While nothing moves the loop still looks in this often, for what components poll in Update
-// (a predicate wait): input, the page's events, a callback handed to the loop and anything
-// scheduled end the rest at once. Each look is a whole world step, most of a still screen's
-// CPU; the desktop's window looks in as often.
-constexpr double kIdlePollSeconds = 0.25;
-
 std::optional<KeyCode> KeyOf(const EmscriptenKeyboardEvent& e) {
     const std::string_view code = e.code, key = e.key;
     if (key == "Escape") return KeyCode::Escape;
@@ -255,11 +249,15 @@ bool WebBackend::Frame() {
 }
 
 void WebBackend::Rest(std::optional<double> due) {
-    const double wait =
-        std::clamp(due.value_or(kIdlePollSeconds), 0.0, kIdlePollSeconds) / options_.timeScale;
+    if (restTimer_) {
+        emscripten_clear_timeout(restTimer_);
+        restTimer_ = 0;
+    }
+    // Nothing waits on time: input, the page's events or a callback handed to the loop wake it.
+    if (!due) return;
+    const double wait = std::max(0.0, *due) / options_.timeScale;
     // The step after a rest covers the rest, so game time reaches the wait it slept for.
     timer_.AllowLongerStep(wait + 0.05);
-    if (restTimer_) emscripten_clear_timeout(restTimer_);
     restTimer_ = emscripten_set_timeout(&OnRestOver, wait * 1000.0, this);
 }
 

@@ -61,8 +61,8 @@ class WebBackend : public Backend {
 
     // The page's driver of frames: from now on the world's frames (engine::RunFrame) run on
     // the browser's animation frames, and this returns (the page keeps calling them). While
-    // nothing moves it rests until the next due wait (looking in at most every 0.25 s), an
-    // input, or the page coming back; a quit ends the frames.
+    // nothing moves it rests until the next due wait, an input, the page's events or a
+    // callback, or the page coming back; a quit ends the frames.
     void Run(World& world);
 
     // A screen point (origin lower left) as a point of the page's viewport, in CSS pixels.

@@ -445,8 +445,9 @@ var LibraryFlitterWeb = {
     return document.visibilityState === 'hidden' ? 1 : 0;
   },
 
-  // Online, offline and shown again wake a resting loop at once; the page's own screens over
-  // the game (the request to turn the phone) hold it as a hidden page does.
+  // Online, offline, a resize, another tab's change to the stored settings and shown again
+  // wake a resting loop at once (it has no periodic look); the page's own screens over the
+  // game (the request to turn the phone) hold it as a hidden page does.
   flitter_page_watch__deps: ['$Flitter'],
   flitter_page_watch: function (backend) {
     Flitter.backend = backend;
@@ -454,6 +455,7 @@ var LibraryFlitterWeb = {
     window.addEventListener('online', wake);
     window.addEventListener('offline', wake);
     window.addEventListener('resize', wake);
+    window.addEventListener('storage', wake);
     document.addEventListener('flitter-cover', function (e) {
       Module['_flitter_web_cover'](backend, e.detail ? 1 : 0);
     });
