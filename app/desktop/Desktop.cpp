@@ -11,6 +11,7 @@
 
 #include "scenes/SandboxAdOverlay.h"
 #include "scenes/art/Artwork.h"
+#include "services/WallClock.h"
 
 namespace desktop {
 
@@ -194,6 +195,9 @@ Session::Session(const Options& options) {
         sandbox.adPresenter = [artwork = appOptions.artwork](engine::World& world) {
             return std::make_shared<SandboxAdOverlay>(world, artwork);
         };
+    // Reminders fall due on the system's clock, which runs on while game time stands still
+    // (minimised, under an ad), as a phone's does.
+    if (!sandbox.wallClock) sandbox.wallClock = std::make_shared<services::SystemWallClock>();
     sandbox_ = std::make_shared<app::SandboxServices>(std::move(sandbox));
     appOptions.services = sandbox_;
     app_ = std::make_unique<app::GameApp>(*backend_, appOptions);

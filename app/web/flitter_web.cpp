@@ -30,6 +30,7 @@
 #include "engine/backend/web/WebBackend.h"
 #include "scenes/SandboxAdOverlay.h"
 #include "scenes/art/Artwork.h"
+#include "services/WallClock.h"
 
 extern "C" void flitter_page_game_state(int adShown, int onHome, int safePoint);
 
@@ -85,6 +86,8 @@ class WebProgram {
         sandbox.adPresenter = [artwork = options.artwork](engine::World& world) {
             return std::make_shared<SandboxAdOverlay>(world, artwork);
         };
+        // Reminders fall due on the device's clock, which runs on while the tab is hidden.
+        sandbox.wallClock = std::make_shared<services::SystemWallClock>();
         sandbox_ = std::make_shared<app::SandboxServices>(std::move(sandbox));
         options.services = sandbox_;
         app_ = std::make_unique<app::GameApp>(backend_, options);

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,10 +14,12 @@
 #include "app/desktop/Desktop.h"
 #include "desktop_fixture.h"
 #include "driver/driver_test_support.h"
+#include "services/WallClock.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using desktop_test::DesktopTest;
 
 TEST(DesktopMain, SavesTheScreenshotAskedForAfterItsDelayAndQuits) {
     setenv("SDL_VIDEODRIVER", desktop_test::VideoDriver().c_str(), 1);
@@ -38,6 +41,22 @@ TEST(DesktopMain, SavesTheScreenshotAskedForAfterItsDelayAndQuits) {
     EXPECT_GE(seconds, 0.5);
     EXPECT_NE(err.str().find("flitter: first frame "), std::string::npos) << err.str();
     EXPECT_NE(err.str().find("frames painted"), std::string::npos) << err.str();
+}
+
+// Reminders are due at a time of the device's clock, which in the window is the system's: game
+// time stands still while the window is minimised or an ad covers it, and a reminder due
+// meanwhile still comes at its time.
+TEST_F(DesktopTest, TheDeviceClockIsTheSystemsNotTheGames) {
+    Start("home");
+    const auto started = std::chrono::steady_clock::now();
+    Run(60);  // a minute of game time on the fixed step, without rests
+    const double real =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    if (real > 40) GTEST_SKIP() << "a minute of game time took " << real << " s here";
+    const double ahead =
+        std::chrono::duration<double>(session->sandbox().wallClock().Now() - services::SystemNow())
+            .count();
+    EXPECT_LT(std::abs(ahead), 2.0) << "the device clock is " << ahead << " s off the system's";
 }
 
 }  // namespace
