@@ -15,9 +15,6 @@
   const upright = window.matchMedia('(orientation: portrait) and (max-width: 1099px) and (pointer: coarse)');
   function followTurn() {
     root.classList.toggle('flitter-turn', upright.matches);
-    if (upright.matches)
-      document.getElementById('turn-text').textContent =
-        `Turn your ${Math.min(innerWidth, innerHeight) < 600 ? 'phone' : 'tablet'} sideways to play`;
     document.dispatchEvent(new CustomEvent('flitter-cover', { detail: upright.matches }));
   }
   if (upright.addEventListener) upright.addEventListener('change', followTurn);

@@ -59,7 +59,7 @@ for (const [width, height] of [[768, 1024], [820, 1180]]) {
 
       await page.setViewport(tablet(width, height));
       await until('the request to turn', () => turnShown(page));
-      assert.match(await page.$eval('#turn', (e) => e.textContent), /Turn your tablet sideways/);
+      assert.match(await page.$eval('#turn', (e) => e.innerText), /Turn your tablet sideways/);
       await until('the game held', async () => (await json(page, 'app')).paused === true);
       await page.setViewport(tablet(height, width));
       await until('the request gone', async () => !(await turnShown(page)));
