@@ -20,6 +20,7 @@
 #include "Scripts/Prefs_Keys.h"
 #include "Scripts/SoundBase.h"
 #include "Scripts/Tile_Controller.h"
+#include "Scripts/Timer.h"
 #include "engine/World.h"
 
 namespace {
@@ -233,7 +234,11 @@ engine::Routine GameController::LDF() {
 void GameController::Level_Complete() {
     // Two removals in flight can both find the board empty; the level ends once.
     if (levelCompleted_) return;
+    // A level ends once: a removal whose re-check comes after the countdown ran out wins nothing.
+    Timer* timer = Timer::Inst;
+    if (timer && timer->Timed_Out()) return;
     levelCompleted_ = true;
+    if (timer) timer->Level_Won();
 
     // The texts show the level just played: the stored level is raised only below.
     Popup_Steps(*this, &Level_Complete_Panel,

@@ -26,6 +26,8 @@ void Timer::Start() {
 }
 
 void Timer::Update() {
+    // A won level's offers and panels release the hold; its countdown must not run out later.
+    if (won_) return;
     if (!IsTimerStop) {
         timeLeft -= world().time().deltaTime;
         // The time-out is found here, not scheduled: the frame driver must not rest past it.
@@ -53,6 +55,7 @@ void Timer::SaySecondsLeft() {
 }
 
 void Timer::TimeOut() {
+    timedOut_ = true;
     GameController* controller = GameController::instance;
     Popup_Steps(*this, controller ? &controller->Game_Over_Panel : nullptr,
                 {Popup_Effect::Banner_Reload, [] { SoundBase::PlayOnce(&SoundBase::gameover); },

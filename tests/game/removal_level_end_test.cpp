@@ -2,6 +2,7 @@
 // and runs its own re-check, and the level ends once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -213,3 +214,58 @@ TEST(RemovalOverlap, LastTwoPairsCompleteTheLevelOnce) {
 }
 
 }  // namespace
+
+// A level ends once. Buttons of the panels that can lie over a won level (an offer opened while
+// the last pair still flew, the pause panel) release the countdown: it must not run out later and
+// bring the game-over panel over the won one.
+TEST(RemovalLevelEnd, AWonLevelNeverTimesOutAfterAPanelReleasesTheCountdown) {
+    struct Case {
+        const char* name;
+        void (GameController::*release)();
+    };
+    for (const Case c :
+         {Case{"shuffle offer declined", &GameController::Watch_Ads_Reset_Close_Click},
+          Case{"hint offer taken", &GameController::Watch_Ads_Hint_Click},
+          Case{"pause panel resumed", &GameController::Resume_Btn_Click},
+          Case{"home pressed", &GameController::Home_Btn_Click}}) {
+        SCOPED_TRACE(c.name);
+        Screen s({.level = 3});
+        s.KeepOnly({{3, 3}, {3, 4}});
+        s.Set(3, 3, 5);
+        s.Set(3, 4, 5);
+        s.RebuildLists();
+        s.timer().timeLeft = 1.0f;
+        s.PressPair({3, 3}, {3, 4});
+        s.StepUntil([&] { return s.controller().Level_Complete_Panel->activeSelf(); });
+        ASSERT_TRUE(s.controller().Level_Complete_Panel->activeSelf());
+        const float timeLeft = s.timer().timeLeft;
+        (s.controller().*c.release)();
+        s.world.RunFor(1.4);  // inside Home's wait for the home screen
+        EXPECT_FALSE(s.controller().Game_Over_Panel->activeSelf());
+        EXPECT_EQ(s.timer().timeLeft, timeLeft);
+        const auto sounds = s.AllSounds();
+        EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "gameover"), 0);
+    }
+}
+
+// The countdown runs out while the last pair still flies: the level is lost, and the removal's
+// re-check wins nothing after it (no win panel over the game-over panel, no level raised).
+TEST(RemovalLevelEnd, ARemovalThatEndsAfterTheTimeOutWinsNothing) {
+    Screen s({.level = 3});
+    RecordingAds& ads = *s.ads;
+    s.KeepOnly({{3, 3}, {3, 4}});
+    s.Set(3, 3, 5);
+    s.Set(3, 4, 5);
+    s.RebuildLists();
+    s.timer().timeLeft = 0.1f;
+    s.PressPair({3, 3}, {3, 4});
+    s.world.RunFor(2.0);
+    EXPECT_TRUE(s.controller().Game_Over_Panel->activeSelf());
+    EXPECT_FALSE(s.controller().Level_Complete_Panel->activeSelf());
+    EXPECT_EQ(s.world.prefs().GetInt(Prefs_Keys::Current_Level), 3);
+    const auto sounds = s.AllSounds();
+    EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "winsound"), 0);
+    EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "gameover"), 1);
+    // The time-out's banner and interstitial only, once.
+    EXPECT_EQ(ads.What(), (std::vector<std::string>{"banner true false", "interstitial true"}));
+}
