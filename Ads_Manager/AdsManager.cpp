@@ -236,6 +236,7 @@ void AdsManager::RewardAdsShow() {
     // Within the loader's time the ad shows, or the offers are armed again without it.
     CancelInvoke("Wait_RewardedShown");
     Invoke("Wait_RewardedShown", kLoaderSeconds);
+    rewardedWaiting_ = true;
     if (Ad_Network_Adapter* adapter = Adapter(letter))
         adapter->LoadReward();
     else
@@ -319,10 +320,12 @@ bool AdsManager::Interstitial_Loaded() {
 
 void AdsManager::Rewarded_Showing() {
     CancelInvoke("Wait_RewardedShown");
+    rewardedWaiting_ = false;
     isAdShowing = true;
 }
 
 void AdsManager::Wait_RewardedShown() {
+    rewardedWaiting_ = false;
     world().log().Info(
         "No rewarded ad showed within the loader's time: the offers are armed again.");
     IsRewardAdLoad = false;
@@ -332,6 +335,7 @@ void AdsManager::Wait_RewardedShown() {
 
 void AdsManager::Rewarded_Ended(engine::Component& adapter) {
     CancelInvoke("Wait_RewardedShown");
+    rewardedWaiting_ = false;
     StopLoader();
     IsRewardAdLoad = false;
     RewardRequest(false);
@@ -340,10 +344,12 @@ void AdsManager::Rewarded_Ended(engine::Component& adapter) {
 
 void AdsManager::Rewarded_LoadFailed() {
     if (IsRewardAdLoad) return;
+    // The answer of a request whose wait is over: the offers were armed again meanwhile, and
+    // moving that chain on would load an ad nobody asked for.
+    if (!rewardedWaiting_) return;
     RewardRequest(true);
     if (RewardAdsLoaded.empty()) {
-        // The chain has had every turn. Its request's wait may be gone (a late ad showed
-        // meanwhile): the offers are armed again after the loader's time all the same.
+        // The chain has had every turn: the offers are armed again when its wait is over.
         if (!IsInvoking("Wait_RewardedShown")) Invoke("Wait_RewardedShown", kLoaderSeconds);
         return;
     }
@@ -352,6 +358,7 @@ void AdsManager::Rewarded_LoadFailed() {
 
 void AdsManager::Rewarded_NotReady() {
     CancelInvoke("Wait_RewardedShown");
+    rewardedWaiting_ = false;
     IsRewardAdLoad = false;
     RewardRequest(false);
 }

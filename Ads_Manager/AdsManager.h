@@ -182,6 +182,7 @@ class AdsManager : public engine::Component, public ads_detail::FieldsAsScreenCa
     char interstitialLoading_ = 0;
     char keptInterstitial_ = 0;
     bool interstitialChainFailed_ = false;  // every network of the last chain failed to load
+    bool rewardedWaiting_ = false;          // a rewarded request waits for its ad to show
     bool duplicate_ = false;
     int loaderHides_ = 0;
 

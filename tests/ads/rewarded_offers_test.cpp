@@ -109,6 +109,30 @@ TEST(RewardedOfferRace, AFailureAfterALateAdShowedStillArmsTheOffersAgain) {
     EXPECT_FALSE(s.ads->IsRewardAdLoad);
 }
 
+// A request's load fails just after its wait is over and the offers were armed again: that
+// answer neither takes the fresh arming away nor asks the chain's next network for an ad
+// nobody asked for.
+TEST(RewardedOfferRace, AFailureAfterTheWaitLeavesTheOffersArmed) {
+    struct Case {
+        const char* rotation;
+        const char* armedAgain;  // by the plain request at the end of the wait
+    };
+    for (const Case c : {Case{"G", "G"}, Case{"GU", "U"}}) {
+        SCOPED_TRACE(c.rotation);
+        SandboxAds s(R"({"script": [{"network": "G", "event": "load", "format": "rewarded",
+                                     "outcome": "fail", "delay": 6.3}]})");
+        s.Start(SandboxAds::Only(c.rotation));
+        s.ads->SetAdShowing(true);
+        s.play->isHint_reward = true;
+        s.ads->RewardAdsShow();
+        s.world->RunFor(6.1);
+        ASSERT_EQ(Letters(s.ads->RewardAdsLoaded), c.armedAgain);
+        s.world->RunFor(0.5);  // the failure comes
+        EXPECT_EQ(Letters(s.ads->RewardAdsLoaded), c.armedAgain) << "the offers went dead";
+        EXPECT_EQ(s.host->Counted('U', AdFormat::Rewarded, "loads"), 0) << "an ad nobody asked for";
+    }
+}
+
 TEST(RewardedPayout, TheManagerPaysWhatTheBoardsFlagsSay) {
     AdsWorld w;
     engine::World& world = *w.world;
