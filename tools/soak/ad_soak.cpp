@@ -30,6 +30,12 @@
 //              nothing is paid;
 //   app-open   an app-open ad is asked for only on a return from the background, not at the end
 //              of a full-screen ad;
+//   bound      (at the run's end) no more interstitials show than the skip cap lets through:
+//              with `Interstitial_Skip` k, one in k + 1 of the game's skippable requests, plus
+//              one per request outside the cap (the start-up one, the soak's last probe); no
+//              more rewarded ads show than offers were taken, no more rewards are earned than
+//              showed, and each reward pays at most the two counters whose flags were set;
+//              and no network outside a format's rotation (or switched off) shows that format;
 // and, per run: the loading screen ends (the start-up phase or the loading fallback) and the
 // player reaches a level; every `bot play` reaches a game screen; no format ends the run dead
 // while its networks fill (asked once more at the end, an interstitial is loaded or shown and
@@ -57,6 +63,7 @@
 #include <vector>
 
 #include "Ads_Manager/AdsManager.h"
+#include "Scripts/Ads_Interface.h"
 #include "Scripts/GamePlay.h"
 #include "Scripts/LoadingManager.h"
 #include "Scripts/Prefs_Keys.h"
@@ -103,6 +110,8 @@ struct Figures {
     double firstLevelAt = -1;    // unscaled seconds from the start
     std::uint64_t frames = 0;
     int interstitialsShown = 0;
+    int interstitialsAllowed = 0;  // by the skip cap, for the requests the game made
+    int rewardedAsked = 0;         // rewarded ads the game asked for
     int timesSentAway = 0;
     json deadAtEnd = json::array();  // formats found dead at the run's end
 };
@@ -250,11 +259,72 @@ class FillBook {
     json book_ = json::object();
 };
 
+// Stands between the screens and the ad manager and counts what the game asks for. The
+// manager's own retries within a chain call it directly and are not counted.
+class CountedRequests : public Ads_Interface {
+  public:
+    int skippable = 0;    // interstitial requests under the skip cap
+    int unskippable = 0;  // interstitial requests outside it
+    // The loading screen asks for the start-up interstitial on every frame of its phase, which
+    // ends with the first one's end: one request.
+    bool startUpAsked = false;
+    int rewarded = 0;  // rewarded ads asked for: the offers taken
+
+    CountedRequests() = default;
+    CountedRequests(const CountedRequests&) = delete;
+    CountedRequests& operator=(const CountedRequests&) = delete;
+    ~CountedRequests() override { ClearCurrent(this); }
+
+    // Takes the manager's place once it has registered itself.
+    void Install() {
+        if (Manager() && Current() == Manager()) SetCurrent(this);
+    }
+
+    void DestroyAndLoadAgainBanner(bool showAgain, bool alter) override {
+        if (Ads_Interface* m = Manager()) m->DestroyAndLoadAgainBanner(showAgain, alter);
+    }
+    void InterstitialAdsShow(bool IsSkip) override {
+        ++(IsSkip ? skippable : unskippable);
+        if (Ads_Interface* m = Manager()) m->InterstitialAdsShow(IsSkip);
+    }
+    void RewardAdsShow() override {
+        ++rewarded;
+        if (Ads_Interface* m = Manager()) m->RewardAdsShow();
+    }
+    bool RewardAdsLoaded() const override {
+        const Ads_Interface* m = Manager();
+        return m && m->RewardAdsLoaded();
+    }
+    bool isAdShowing() const override {
+        const Ads_Interface* m = Manager();
+        return m && m->isAdShowing();
+    }
+    void SetAdShowing(bool showing) override {
+        if (Ads_Interface* m = Manager()) m->SetAdShowing(showing);
+    }
+    bool OpenInt() const override {
+        const Ads_Interface* m = Manager();
+        return m && m->OpenInt();
+    }
+    void StartUpInterstitialShow() override {
+        startUpAsked = true;
+        if (Ads_Interface* m = Manager()) m->StartUpInterstitialShow();
+    }
+
+  private:
+    static Ads_Interface* Manager() { return AdsManager::Instance; }
+};
+
 // Looks at the ad layer once per frame; survives scene loads.
 class Watcher : public engine::Component {
   public:
-    Watcher(services::SandboxHost& sandbox, Breaches& breaches, Figures& figures, FillBook& fills)
-        : sandbox_(sandbox), breaches_(breaches), figures_(figures), fills_(fills) {}
+    Watcher(services::SandboxHost& sandbox, Breaches& breaches, Figures& figures, FillBook& fills,
+            CountedRequests& requests)
+        : sandbox_(sandbox),
+          breaches_(breaches),
+          figures_(figures),
+          fills_(fills),
+          requests_(requests) {}
 
     // The soak sends the app away (the pause it hears meanwhile is the platform's, not an ad's)
     // and brings it back.
@@ -291,6 +361,7 @@ class Watcher : public engine::Component {
 
   private:
     void Look() {
+        requests_.Install();
         auto& w = world();
         const double now = w.time().time;
         adSeen_ = sandbox_.presenter().FullScreenShowing();
@@ -468,6 +539,7 @@ class Watcher : public engine::Component {
     Breaches& breaches_;
     Figures& figures_;
     FillBook& fills_;
+    CountedRequests& requests_;
     bool sendingAway_ = false;
     bool sentAwaySincePause_ = false;
     bool resumedFromAd_ = false;
@@ -552,10 +624,58 @@ bool TakeHintOffer(driver::Driver& d, Watcher& watcher, std::mt19937_64& draw, B
     return true;
 }
 
+// What the rotations and the skip cap allow the run (the rule "bound"). An interstitial shows
+// only after a load that a request let through, and a failed load's retry uses up the cap as a
+// request would, so k + 1 skippable requests give at most one show.
+void CheckBounds(services::SandboxHost& host, const CountedRequests& asked, Figures& figures,
+                 Breaches& breaches) {
+    const AdsManager* m = AdsManager::Instance;
+    const AdsSequenceConfig* sequences = m && m->adsConfig ? &m->adsConfig->AdsSequence : nullptr;
+    const int skip = sequences ? std::max(0, sequences->Interstitial_Skip) : 0;
+    figures.interstitialsAllowed =
+        asked.skippable / (skip + 1) + asked.unskippable + (asked.startUpAsked ? 1 : 0);
+    figures.rewardedAsked = asked.rewarded;
+    if (figures.interstitialsShown > figures.interstitialsAllowed)
+        breaches.Add("bound", std::to_string(figures.interstitialsShown) +
+                                  " interstitials shown; the skip cap " + std::to_string(skip) +
+                                  " allows " + std::to_string(figures.interstitialsAllowed) +
+                                  " for " + std::to_string(asked.skippable) + " skippable and " +
+                                  std::to_string(asked.unskippable) + " other requests" +
+                                  (asked.startUpAsked ? " and the start-up one" : ""));
+    if (figures.rewardedShown > asked.rewarded)
+        breaches.Add("bound", std::to_string(figures.rewardedShown) + " rewarded ads shown for " +
+                                  std::to_string(asked.rewarded) + " asked for");
+    if (figures.rewardEvents > figures.rewardedShown)
+        breaches.Add("bound", std::to_string(figures.rewardEvents) + " rewards earned for " +
+                                  std::to_string(figures.rewardedShown) + " rewarded ads shown");
+    // A reward pays each payout flag set when it came (a skipped ad's flag waits for the next).
+    const int paid = figures.hintPayouts + figures.resetPayouts;
+    if (paid > 2 * figures.rewardsWithFlag)
+        breaches.Add("bound", std::to_string(paid) + " payouts for " +
+                                  std::to_string(figures.rewardsWithFlag) +
+                                  " rewards earned with a payout flag set");
+    for (const char network : services::SandboxProfile::kNetworks)
+        for (const auto& [format, rotation] :
+             {std::pair{services::AdFormat::Interstitial,
+                        sequences ? sequences->Interstitial_Sequence : std::string()},
+              std::pair{services::AdFormat::Rewarded,
+                        sequences ? sequences->Reward_Sequence : std::string()}}) {
+            const bool inRotation =
+                m && rotation.find(network) != std::string::npos && m->NetworkOn(network);
+            const int shown = host.Counted(network, format, "shows") -
+                              host.Counted(network, format, "showFailures");
+            if (!inRotation && shown > 0)
+                breaches.Add("bound", std::string(1, network) + " showed " + std::to_string(shown) +
+                                          " " + services::ToString(format) +
+                                          " ads outside the rotation \"" + rotation + "\"");
+        }
+}
+
 // Whether a format the run's networks filled is dead at its end: asked once more, an
 // interstitial must be loaded or shown, and a rewarded network must be armed within the
 // loader's time.
-void ProbeFormats(driver::Driver& d, Figures& figures, Breaches& breaches) {
+void ProbeFormats(driver::Driver& d, Figures& figures, Breaches& breaches,
+                  CountedRequests& requests) {
     auto& w = d.world();
     AdsManager* m = AdsManager::Instance;
     if (!m) return;
@@ -581,6 +701,7 @@ void ProbeFormats(driver::Driver& d, Figures& figures, Breaches& breaches) {
     if (filled(m->Intersitial_Sequence, services::AdFormat::Interstitial)) {
         const int asked = count(services::AdFormat::Interstitial, "loads") +
                           count(services::AdFormat::Interstitial, "shows");
+        ++requests.unskippable;
         m->InterstitialAdsShow(false);
         w.RunFor(0.5);
         if (count(services::AdFormat::Interstitial, "loads") +
@@ -685,12 +806,13 @@ int main(int argc, char** argv) {
     std::map<std::string, int> results;
     int levels = 0;
     std::string stopped;
+    CountedRequests requests;  // outlives the app, whose screens may still call it as it ends
     try {
         driver::Driver d(run.options);
         auto& watch = d.world().CreateObject("Soak_Watcher");
         d.world().DontDestroyOnLoad(watch);
         Watcher& watcher =
-            watch.AddComponent<Watcher>(d.sandbox().host(), breaches, figures, fills);
+            watch.AddComponent<Watcher>(d.sandbox().host(), breaches, figures, fills, requests);
         std::mt19937_64 draw(run.options.seed ^ 0x50a4b7c3ULL);
         d.sandbox().host().ObserveCounts([&](char network, services::AdFormat format,
                                              const char* what) {
@@ -736,13 +858,14 @@ int main(int argc, char** argv) {
             if (std::bernoulli_distribution(0.25)(draw))
                 TripAway(d, watcher, draw, breaches, figures);
         }
-        if (stopped.empty()) ProbeFormats(d, figures, breaches);
+        if (stopped.empty()) ProbeFormats(d, figures, breaches, requests);
         figures.interstitialsShown = 0;
         for (const char network : services::SandboxProfile::kNetworks)
             figures.interstitialsShown +=
                 d.sandbox().host().Counted(network, services::AdFormat::Interstitial, "shows") -
                 d.sandbox().host().Counted(network, services::AdFormat::Interstitial,
                                            "showFailures");
+        CheckBounds(d.sandbox().host(), requests, figures, breaches);
         std::string unaccounted;
         fillsBook = fills.Finish(unaccounted);
         if (!unaccounted.empty()) breaches.Add("shown", "fills not accounted for: " + unaccounted);
@@ -772,6 +895,8 @@ int main(int argc, char** argv) {
                 {"rewardedAfterSkip", figures.rewardedAfterSkip},
                 {"offersDeadLongest", figures.offersDeadLongest},
                 {"interstitialsShown", figures.interstitialsShown},
+                {"interstitialsAllowed", figures.interstitialsAllowed},
+                {"rewardedAsked", figures.rewardedAsked},
                 {"timesSentAway", figures.timesSentAway},
                 {"deadAtEnd", figures.deadAtEnd},
                 {"fills", fillsBook},
