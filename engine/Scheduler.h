@@ -37,7 +37,8 @@ enum class TimeBase : std::uint8_t {
 };
 
 // Callbacks handed to the frame loop from any thread (a real SDK's callback thread), run in
-// posting order with the platform's events of the next frame, before the timed answers.
+// posting order with the platform's events of the next frame in front, before the timed
+// answers.
 class Inbox {
   public:
     // Safe from any thread.

@@ -340,8 +340,12 @@ void World::DeliverEvents(bool gameRuns) {
     }
     if (events.quitRequested) app_.quitRequested = true;
     for (const InputEvent& e : events.input) DeliverInput(e);
-    http_->Poll();
-    scheduler_.inbox().Drain();
+    // Sent away, the app hears no service: their answers wait for the return, as the timed ones
+    // do. Under the app's own full-screen ad they come on.
+    if (!app_.inBackground) {
+        http_->Poll();
+        scheduler_.inbox().Drain();
+    }
     scheduler_.RunDue(Scheduler::Phase::Services, gameRuns, false, !app_.inBackground);
 }
 
@@ -396,7 +400,7 @@ std::optional<double> World::SecondsUntilDue() const {
                 !seq->ready)
                 return 0.0;  // waits for the next frame
     }
-    if (scheduler_.inbox().Pending() > 0) return 0.0;
+    if (scheduler_.inbox().Pending() > 0 && !app_.inBackground) return 0.0;
     std::optional<double> due = scheduler_.SecondsUntilNext(gameRuns, !app_.inBackground);
     const auto atMost = [&due](double seconds) { due = std::min(due.value_or(seconds), seconds); };
     if (http_->Pending() > 0) atMost(kTransferLookSeconds);

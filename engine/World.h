@@ -169,7 +169,7 @@ class World {
     std::vector<PendingInvoke> PendingInvokes() const;
     // Real seconds until the next timed wait, delayed call or service answer is due; 0 when
     // something moves every frame (a tween, a path follower, a sequence waiting for the next
-    // frame), a component waits to start or the inbox holds a callback; at most
+    // frame), a component waits to start or the inbox holds a callback (in front); at most
     // kTransferLookSeconds while an HTTP request is in flight (it moves on only when polled), and
     // at most what a component asked for this frame (LookAgainWithin); none when nothing waits on
     // time. The frame driver sleeps this long while the picture stands still.
@@ -193,7 +193,8 @@ class World {
     // hidden page) or by another activity over it (a full-screen ad). Each source holds the game
     // while it pauses; components hear OnApplicationPause(true) when the first source pauses and
     // OnApplicationPause(false) when the last one resumes, never for a source joining or leaving
-    // an app that stays paused. A source pausing twice counts once.
+    // an app that stays paused. A source pausing twice counts once. While the platform itself
+    // has sent the app away, the inbox and the HTTP answers wait for the return too.
     void PauseApp(const void* source);
     void ResumeApp(const void* source);
     // Heard each time the platform brings the app back from the background, before that
