@@ -38,6 +38,7 @@ World::World(Backend& backend, WorldConfig config) : backend_(backend) {
 }
 
 World::~World() {
+    lifetime_.reset();
     for (auto& o : objects_)
         if (!o->destroyed_) Destroy(*o);
     FlushDestroyed();

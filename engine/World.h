@@ -83,6 +83,8 @@ class World {
     World(const World&) = delete;
     World& operator=(const World&) = delete;
     ~World();
+    // Expires as the world starts to end: for what may outlive it and must not touch it then.
+    std::weak_ptr<const void> lifetime() const { return lifetime_; }
 
     // Objects.
     GameObject& CreateObject(std::string name, Transform* parent = nullptr);
@@ -213,6 +215,8 @@ class World {
   private:
     friend class GameObject;
     friend class Component;
+
+    std::shared_ptr<const bool> lifetime_ = std::make_shared<const bool>(true);
 
     struct Sequence {
         SequenceId id;

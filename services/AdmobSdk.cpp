@@ -54,23 +54,23 @@ std::vector<std::uint32_t> IconPixels(int side, std::uint32_t tint) {
 }
 
 // Made with std::make_shared: while on the screen it holds itself, as the SDK holds a shown ad,
-// so its end is told even if the app has let go of it meanwhile.
+// so its end is told even if the app has let go of it meanwhile. Its end waits on the host's
+// presenter, so it holds the host only weakly: a session ending under the ad frees them all.
 class SandboxFullScreenAd : public AdmobFullScreenAd,
                             public std::enable_shared_from_this<SandboxFullScreenAd> {
   public:
-    SandboxFullScreenAd(std::shared_ptr<SandboxHost> host, AdFormat format, std::string adUnit)
-        : host_(std::move(host)),
-          format_(format),
-          adUnit_(std::move(adUnit)),
-          id_(host_->NextAdId()) {}
+    SandboxFullScreenAd(const std::shared_ptr<SandboxHost>& host, AdFormat format,
+                        std::string adUnit)
+        : host_(host), format_(format), adUnit_(std::move(adUnit)), id_(host->NextAdId()) {}
 
     bool CanShowAd() const override { return !used_; }
 
     void Show(std::function<void()> onReward) override {
-        if (used_) return;
+        const std::shared_ptr<SandboxHost> host = host_.lock();
+        if (used_ || !host) return;
         used_ = true;
         std::weak_ptr<const bool> alive = alive_;
-        host_->Show(
+        host->Show(
             kG, format_, adUnit_, id_, alive_,
             // Each handler is copied before it runs: it may let go of this ad.
             [self = shared_from_this()](bool opened) {
@@ -93,7 +93,7 @@ class SandboxFullScreenAd : public AdmobFullScreenAd,
     }
 
   private:
-    std::shared_ptr<SandboxHost> host_;
+    std::weak_ptr<SandboxHost> host_;
     AdFormat format_;
     std::string adUnit_;
     std::uint64_t id_;

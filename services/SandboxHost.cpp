@@ -13,6 +13,7 @@ constexpr std::uint64_t kStreamSalt = 0xad5a4d0b0c5eedULL;
 SandboxHost::SandboxHost(engine::World& world, std::uint64_t seed, SandboxProfile profile,
                          std::shared_ptr<AdPresenter> presenter)
     : world_(world),
+      worldLife_(world.lifetime()),
       random_(seed ^ kStreamSalt),
       profile_(std::move(profile)),
       used_(profile_.script.size(), false),
@@ -22,7 +23,7 @@ SandboxHost::SandboxHost(engine::World& world, std::uint64_t seed, SandboxProfil
 }
 
 SandboxHost::~SandboxHost() {
-    if (covering_ > 0) world_.ResumeApp(this);
+    if (covering_ > 0 && !worldLife_.expired()) world_.ResumeApp(this);
 }
 
 void SandboxHost::Post(double delay, std::weak_ptr<const void> owner,

@@ -86,6 +86,7 @@ class SandboxHost {
     void Cover(bool covered);
 
     engine::World& world_;
+    std::weak_ptr<const void> worldLife_;  // the host may outlive the world (its owner's order)
     int covering_ = 0;  // full-screen ads given to the presenter and not yet ended
     engine::Random random_;
     SandboxProfile profile_;

@@ -279,4 +279,19 @@ TEST_F(DesktopTest, AFullScreenAdPausesTheGameBehindItAsAMinimisedWindowDoes) {
     EXPECT_LT(Timer::Inst->timeLeft, minimised);
 }
 
+// The session ends while the game's own AdMob interstitial (its start-up one) is on the screen:
+// the overlay, the sandbox host and the ad go with it. The ad on screen holds itself, as the SDK
+// holds a shown ad, and its end goes through the overlay, which the host owns.
+TEST_F(DesktopTest, EndingTheSessionUnderAFullScreenAdLeavesNothingBehind) {
+    Start("home");
+    auto* overlay = dynamic_cast<SandboxAdOverlay*>(&session->sandbox().host().presenter());
+    ASSERT_NE(overlay, nullptr);
+    for (int i = 0; i < 300 && !overlay->FullScreenShowing(); ++i) Run(0.1);
+    ASSERT_TRUE(overlay->FullScreenShowing());
+    ASSERT_EQ(overlay->State()["fullScreen"]["network"], "G");
+    const std::weak_ptr<SandboxAdOverlay> left = overlay->weak_from_this();
+    session.reset();
+    EXPECT_TRUE(left.expired()) << "the overlay, and the host that owns it, outlived the session";
+}
+
 }  // namespace

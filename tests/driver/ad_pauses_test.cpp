@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -190,6 +191,21 @@ TEST(AdPauses, WhatThePlayerGetsAroundThePauses) {
         }
         EXPECT_TRUE(s["sandbox"]["presenter"]["fullScreen"].empty());
     }
+}
+
+// The run ends while the game's AdMob start-up interstitial is on the headless presenter: the
+// sandbox, which outlives the app's world, lets go of the pause it held without touching the
+// world that has gone (the sanitizer build tells).
+TEST(AdPauses, ARunEndingUnderAFullScreenAdEndsCleanly) {
+    auto run = std::make_unique<PlayerRun>("ends-under-an-ad", false, "home");
+    ASSERT_EQ(run->driver.Execute("net lan"), "ok");
+    for (int i = 0; i < 60 && run->State()["sandbox"]["presenter"]["fullScreen"].empty(); ++i)
+        ASSERT_EQ(run->driver.Execute("frames 30"), "ok");
+    const json s = run->State();
+    ASSERT_EQ(s["sandbox"]["presenter"]["fullScreen"].size(), 1u);
+    EXPECT_EQ(s["sandbox"]["presenter"]["fullScreen"][0]["network"], "G");
+    EXPECT_TRUE(run->driver.world().application().isPaused);
+    run.reset();
 }
 
 }  // namespace
