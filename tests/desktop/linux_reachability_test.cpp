@@ -84,11 +84,12 @@ TEST(NetworkChangeWaker, WakesAtTheNewsAndOnceMoreWhenTheWatchLooksAgain) {
         engine::NetworkChangeWaker waker(wakes.Callback(), 0.05, NetworkChanges(link.listen));
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
         EXPECT_EQ(wakes.Now(), 0) << "no news, no wake";
-        link.Tell(2);
+        // One message: two sent apart can be read as two batches on a busy machine.
+        link.Tell();
         ASSERT_TRUE(wakes.ReachWithin(2, std::chrono::seconds(20)));
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         EXPECT_EQ(wakes.Now(), 2)
-            << "one batch of news: the wake and the one after the watch's wait";
+            << "one piece of news: the wake and the one after the watch's wait";
         link.CloseNews();  // the socket breaks: it wakes at the watch's pace from now on
         ASSERT_TRUE(wakes.ReachWithin(5, std::chrono::seconds(20)));
     }
