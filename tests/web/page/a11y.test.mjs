@@ -5,19 +5,10 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
-import { desktop, launchBrowser, openPage, serveSite } from './harness.mjs';
+import { desktop, openPage } from './harness.mjs';
+import { servedSiteAndBrowser } from './served.mjs';
 
-let site, browser;
-
-before(async () => {
-  site = await serveSite();
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await site?.close();
-});
+const live = servedSiteAndBrowser();
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -93,9 +84,9 @@ async function listen(page) {
 }
 
 async function openGame() {
-  const opened = await openPage(browser, new URL(site.url).origin, desktop);
+  const opened = await openPage(live.browser, live.origin, desktop);
   opened.page.setDefaultTimeout(60000);
-  await opened.page.goto(site.url);
+  await opened.page.goto(live.site.url);
   return opened;
 }
 

@@ -2,33 +2,19 @@
 // frees lets a refused save be made at once, even in a tab that is hidden and held; Music and
 // Sound switched there set the volumes here.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import {
-  faster, json, launchBrowser, openPage, phone, reach, serveSite, touch, until, waitForGame,
-  watchWorkers,
-} from './harness.mjs';
+import { faster, json, openPage, phone, reach, touch, until, waitForGame } from './harness.mjs';
+import { servedSiteAndBrowser } from './served.mjs';
 
-let site, browser, origin;
 const foreign = [];
-
-before(async () => {
-  site = await serveSite();
-  origin = new URL(site.url).origin;
-  browser = await launchBrowser();
-  watchWorkers(browser, origin, foreign);
-});
-
-after(async () => {
-  await browser?.close();
-  await site?.close();
-});
+const live = servedSiteAndBrowser({ watch: foreign });
 
 const prefix = '/data/prefs.sqlite#';
 const returning = { P: 1, HintScreen: 1, FirstTimeUser: 1, Hint: 3, Reset: 3, Current_Level: 1 };
 
 async function tab(context, url, prepare) {
-  const opened = await openPage(browser, origin, phone, { context });
+  const opened = await openPage(live.browser, live.origin, phone, { context });
   opened.page.setDefaultTimeout(60000);
   if (prepare) await opened.page.evaluateOnNewDocument(prepare);
   await opened.page.goto(url);
@@ -36,7 +22,7 @@ async function tab(context, url, prepare) {
 }
 
 async function game(context, prepare) {
-  const opened = await tab(context, faster(site.url), prepare);
+  const opened = await tab(context, faster(live.site.url), prepare);
   await waitForGame(opened.page);
   return opened;
 }
@@ -53,7 +39,7 @@ const noticeShown = async (page) => {
 };
 
 test('room freed in another tab: a refused save is made at once, in a hidden tab too', async () => {
-  const context = await browser.createBrowserContext();
+  const context = await live.browser.createBrowserContext();
   try {
     // A tab whose storage is full: the first start's values cannot be kept.
     const full = await game(context, () => {
@@ -68,7 +54,7 @@ test('room freed in another tab: a refused save is made at once, in a hidden tab
     await until('the not-saved notice', () => noticeShown(full.page));
     // Another page of the site, in front: the game's tab is hidden and held, so its own
     // retries every few seconds do not run.
-    const other = await tab(context, new URL('manifest.webmanifest', site.url).href);
+    const other = await tab(context, new URL('manifest.webmanifest', live.site.url).href);
     await other.page.bringToFront();
     await until('the game held', async () => (await json(full.page, 'app')).paused === true);
     await other.page.evaluate(() => localStorage.setItem('left-by-another-site-page', 'x'.repeat(1000)));
@@ -110,7 +96,7 @@ async function flip(page, name, key, value) {
 }
 
 test('Music and Sound switched in another tab set this tab\'s volumes', async () => {
-  const context = await browser.createBrowserContext();
+  const context = await live.browser.createBrowserContext();
   try {
     const here = await game(context);
     await here.page.evaluate((stored) => {

@@ -6,26 +6,16 @@ import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
 import {
-  canvasVariety, command, desktop, faster, json, launchBrowser, openPage, phone, reach, serveSite,
-  touch, until, waitForGame, watchWorkers,
+  canvasVariety, command, desktop, faster, json, openPage, phone, reach, serveSite, touch, until,
+  waitForGame,
 } from './harness.mjs';
+import { servedSiteAndBrowser } from './served.mjs';
 
-let site, browser;
 const foreign = [];
-
-before(async () => {
-  site = await serveSite();
-  browser = await launchBrowser();
-  watchWorkers(browser, new URL(site.url).origin, foreign);
-});
-
-after(async () => {
-  await browser?.close();
-  await site?.close();
-});
+const live = servedSiteAndBrowser({ watch: foreign });
 
 async function phonePage() {
-  const opened = await openPage(browser, new URL(site.url).origin, phone);
+  const opened = await openPage(live.browser, live.origin, phone);
   opened.page.setDefaultTimeout(60000);
   return opened;
 }
@@ -76,7 +66,7 @@ async function playHintedPair(page) {
 describe('the page on a phone', () => {
   test('the first frame shows the game, not a blank canvas', async () => {
     const { page, foreign: asked, logs, close } = await phonePage();
-    await page.goto(site.url);
+    await page.goto(live.site.url);
     await waitForGame(page);
     await until('a painted frame', async () => Number(await command(page, 'frames')) > 0);
     const size = await page.evaluate(() => {
@@ -113,7 +103,7 @@ describe('the page on a phone', () => {
   test('a joinable pair touched leaves both cells empty, and a reload keeps the progress',
     async () => {
       const { page, foreign: asked, close } = await phonePage();
-      await page.goto(faster(site.url));
+      await page.goto(faster(live.site.url));
       await waitForGame(page);
       await reachGame(page);
       const before = await state(page);
@@ -142,7 +132,7 @@ describe('the page on a phone', () => {
   test('held upright the page takes the portrait layout, and touches still reach their tiles',
     async () => {
       const { page, foreign: asked, close } = await phonePage();
-      await page.goto(faster(site.url));
+      await page.goto(faster(live.site.url));
       await waitForGame(page);
       await reachGame(page);
       const wide = await json(page, 'where Hint_Btn');
@@ -170,7 +160,7 @@ describe('the page on a phone', () => {
         return null;
       };
     });
-    await page.goto(faster(site.url));
+    await page.goto(faster(live.site.url));
     await waitForGame(page);
     await reach(page, 'toggle');
     await touch(page, 'toggle');
@@ -189,7 +179,7 @@ describe('the page on a phone', () => {
 
   test('a full-screen ad shows over the page and closes by touch', async () => {
     const { page, foreign: asked, close } = await phonePage();
-    await page.goto(faster(site.url));
+    await page.goto(faster(live.site.url));
     await waitForGame(page);
     // The start-up interstitial, over the loading screen.
     const shown = await until('a full-screen ad', async () =>
@@ -211,7 +201,7 @@ describe('the page on a phone', () => {
     cdp.on('WebAudio.contextCreated', (e) => audio.push(e.context.contextState));
     cdp.on('WebAudio.contextChanged', (e) => audio.push(e.context.contextState));
     await cdp.send('WebAudio.enable');
-    await page.goto(site.url);
+    await page.goto(live.site.url);
     await waitForGame(page);
     await until('the loading screen', async () => (await state(page)).scene === 'home');
     await new Promise((r) => setTimeout(r, 1000));  // the music asked for, and its clips made
@@ -242,7 +232,7 @@ describe('the page on a phone', () => {
 
   test('after one visit the game loads from the service worker with the network off', async () => {
     const { page, foreign: asked, close } = await phonePage();
-    await page.goto(site.url);
+    await page.goto(live.site.url);
     await waitForGame(page);
     await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
     await until('the offline copy', () => page.evaluate(async () => {
@@ -253,12 +243,12 @@ describe('the page on a phone', () => {
     }));
 
     // The site's server gone and the browser offline: everything comes from the stored copy.
-    const port = site.port;
-    await site.close();
+    const port = live.site.port;
+    await live.site.close();
     try {
       await offlineThenOnline(page);
     } finally {
-      site = await serveSite(port);
+      live.site = await serveSite(port);
     }
     assert.deepEqual(asked, []);
     await close();
@@ -286,9 +276,9 @@ async function offlineThenOnline(page) {
 
 describe('the page on a desktop', () => {
   test('the mouse presses and the desktop\'s keys act', async () => {
-    const { page, foreign: asked, close } = await openPage(browser, new URL(site.url).origin,
+    const { page, foreign: asked, close } = await openPage(live.browser, live.origin,
       desktop);
-    await page.goto(faster(site.url));
+    await page.goto(faster(live.site.url));
     await waitForGame(page);
     const s = await json(page, 'app');
     assert.deepEqual(s.screen, [desktop.width, desktop.height], 'one pixel to a CSS pixel');
@@ -307,9 +297,9 @@ describe('the page on a desktop', () => {
   test('the site is installable: manifest, icons and a service worker that answers offline',
     async () => {
       // In the browser's own context: a browser offers no install in a private one.
-      const { page, foreign: asked, close } = await openPage(browser, new URL(site.url).origin,
+      const { page, foreign: asked, close } = await openPage(live.browser, live.origin,
         desktop, { shared: true });
-      await page.goto(site.url);
+      await page.goto(live.site.url);
       await waitForGame(page);
       await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
       const cdp = await page.createCDPSession();

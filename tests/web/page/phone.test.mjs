@@ -1,23 +1,12 @@
 // The page as a phone player meets it: a canvas that stays within its pixel limit however large
 // the page, and what the page lays over the game.
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
+import { before, describe, test } from 'node:test';
 
-import {
-  json, launchBrowser, openPage, phone, reach, serveSite, touch, until, waitForGame,
-} from './harness.mjs';
+import { json, openPage, phone, reach, touch, until, waitForGame } from './harness.mjs';
+import { servedSiteAndBrowser } from './served.mjs';
 
-let site, browser;
-
-before(async () => {
-  site = await serveSite();
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await site?.close();
-});
+const live = servedSiteAndBrowser();
 
 const mostCanvasPixels = 4096 * 4096;
 
@@ -45,11 +34,11 @@ describe('the canvas', () => {
       { width: 3000, height: 2000, deviceScaleFactor: 2 },
     ];
     for (const viewport of cases) {
-      const { page, close } = await openPage(browser, new URL(site.url).origin,
+      const { page, close } = await openPage(live.browser, live.origin,
         { ...viewport, isMobile: false, hasTouch: true, isLandscape: true });
       page.setDefaultTimeout(60000);
       try {
-        await page.goto(site.url);
+        await page.goto(live.site.url);
         await waitForGame(page);
         await returning(page);
         await reach(page, 'PlayBtn', { timeout: 60000 });
@@ -70,9 +59,9 @@ describe('the canvas', () => {
   });
 
   test('a phone keeps its device pixels, up to two to one', async () => {
-    const { page, close } = await openPage(browser, new URL(site.url).origin, phone);
+    const { page, close } = await openPage(live.browser, live.origin, phone);
     try {
-      await page.goto(site.url);
+      await page.goto(live.site.url);
       await waitForGame(page);
       await until('a sized canvas', async () => (await canvasSize(page)).width > 300);
       const size = await canvasSize(page);
@@ -109,10 +98,10 @@ describe('what the page lays over the game', () => {
   test('the full-screen button covers no control of the home screen on two phones, and is gone on the game screen', async () => {
     const small = { ...phone, width: 667, height: 375, deviceScaleFactor: 2 };
     for (const viewport of [phone, small]) {
-      const { page, close } = await openPage(browser, new URL(site.url).origin, viewport);
+      const { page, close } = await openPage(live.browser, live.origin, viewport);
       page.setDefaultTimeout(60000);
       try {
-        await page.goto(site.url);
+        await page.goto(live.site.url);
         await waitForGame(page);
         await returning(page, { Current_Level: 41 });
         await reach(page, 'PlayBtn', { timeout: 60000 });
@@ -131,10 +120,10 @@ describe('what the page lays over the game', () => {
   });
 
   test('under a full-screen ad the full-screen button is gone, and a tap there does not go full screen', async () => {
-    const { page, close } = await openPage(browser, new URL(site.url).origin, phone);
+    const { page, close } = await openPage(live.browser, live.origin, phone);
     page.setDefaultTimeout(60000);
     try {
-      await page.goto(site.url);
+      await page.goto(live.site.url);
       await waitForGame(page);
       const shown = await fullscreenButton(page);
       assert.ok(shown, 'shown before the ad');
@@ -153,10 +142,10 @@ describe('what the page lays over the game', () => {
   });
 
   test('Quit and Yes end on a screen of its own whose button plays again', async () => {
-    const { page, close } = await openPage(browser, new URL(site.url).origin, phone);
+    const { page, close } = await openPage(live.browser, live.origin, phone);
     page.setDefaultTimeout(60000);
     try {
-      await page.goto(site.url);
+      await page.goto(live.site.url);
       await waitForGame(page);
       await returning(page);
       await reach(page, 'PlayBtn', { timeout: 60000 });
@@ -186,10 +175,10 @@ describe('what the page lays over the game', () => {
   });
 
   test('a phone held upright is asked to turn, the game held meanwhile, and plays once turned', async () => {
-    const { page, close } = await openPage(browser, new URL(site.url).origin, phone);
+    const { page, close } = await openPage(live.browser, live.origin, phone);
     page.setDefaultTimeout(60000);
     try {
-      await page.goto(site.url);
+      await page.goto(live.site.url);
       await waitForGame(page);
       await returning(page);
       await reach(page, 'PlayBtn', { timeout: 60000 });

@@ -3,23 +3,12 @@
 // held sideways the tiles are over 36 pixels apart. A window, or a touch screen wide enough,
 // keeps the portrait layout.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { after, test } from 'node:test';
 
-import {
-  faster, json, launchBrowser, openPage, reach, serveSite, touch, until, waitForGame,
-} from './harness.mjs';
+import { faster, json, openPage, reach, touch, until, waitForGame } from './harness.mjs';
+import { servedSiteAndBrowser } from './served.mjs';
 
-let site, browser;
-
-before(async () => {
-  site = await serveSite();
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await site?.close();
-});
+const live = servedSiteAndBrowser();
 
 const tablet = (width, height) => ({
   width, height, deviceScaleFactor: 2, isMobile: true, hasTouch: true, isLandscape: width > height,
@@ -37,10 +26,10 @@ async function tilePitch(page) {
 
 for (const [width, height] of [[768, 1024], [820, 1180]]) {
   test(`a ${width} x ${height} tablet upright is asked to turn; sideways the largest board's tiles are a finger apart`, async () => {
-    const { page, close } = await openPage(browser, new URL(site.url).origin, tablet(height, width));
+    const { page, close } = await openPage(live.browser, live.origin, tablet(height, width));
     page.setDefaultTimeout(60000);
     try {
-      await page.goto(faster(site.url));
+      await page.goto(faster(live.site.url));
       await waitForGame(page);
       // A returning player on level 41, the 10 x 14 board.
       await page.evaluate(() => {
@@ -81,10 +70,10 @@ test('a window, or a touch screen 1100 CSS px wide or more, keeps the portrait l
     { width: 768, height: 1024, deviceScaleFactor: 1, isMobile: false, hasTouch: false, isLandscape: false },
     { ...tablet(1200, 1600), deviceScaleFactor: 1 },
   ]) {
-    const { page, close } = await openPage(browser, new URL(site.url).origin, viewport);
+    const { page, close } = await openPage(live.browser, live.origin, viewport);
     page.setDefaultTimeout(60000);
     try {
-      await page.goto(faster(site.url));
+      await page.goto(faster(live.site.url));
       await waitForGame(page);
       await reach(page, 'toggle', { timeout: 60000 });
       assert.equal(await turnShown(page), false, JSON.stringify(viewport));

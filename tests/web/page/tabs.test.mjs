@@ -5,31 +5,19 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import { json, launchBrowser, openPage, phone, reach, serveSite, touch, until, waitForGame,
-  watchWorkers } from './harness.mjs';
+import { json, openPage, phone, reach, touch, until, waitForGame } from './harness.mjs';
+import { servedSiteAndBrowser } from './served.mjs';
 
-let site, browser, origin;
 const foreign = [];
-
-before(async () => {
-  site = await serveSite();
-  origin = new URL(site.url).origin;
-  browser = await launchBrowser();
-  watchWorkers(browser, origin, foreign);
-});
-
-after(async () => {
-  await browser?.close();
-  await site?.close();
-});
+const live = servedSiteAndBrowser({ watch: foreign });
 
 async function tab(context, prepare) {
-  const opened = await openPage(browser, origin, phone, { context });
+  const opened = await openPage(live.browser, live.origin, phone, { context });
   opened.page.setDefaultTimeout(60000);
   if (prepare) await opened.page.evaluateOnNewDocument(prepare);
-  await opened.page.goto(site.url);
+  await opened.page.goto(live.site.url);
   await waitForGame(opened.page);
   return opened;
 }
@@ -82,7 +70,7 @@ async function spendHint(page, left) {
 }
 
 test('two tabs follow each other: a hint spent in each counts, a later level stays', async () => {
-  const context = await browser.createBrowserContext();
+  const context = await live.browser.createBrowserContext();
   try {
     const a = await tab(context);
     await firstRunToGame(a.page);
@@ -115,7 +103,7 @@ test('two tabs follow each other: a hint spent in each counts, a later level sta
 });
 
 test('a save the storage refuses is said on screen, and made once the storage takes it', async () => {
-  const context = await browser.createBrowserContext();
+  const context = await live.browser.createBrowserContext();
   try {
     const full = await tab(context, () => {
       window.storageFull = true;

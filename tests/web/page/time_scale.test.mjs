@@ -1,29 +1,20 @@
 // The page's address may run the game's clock faster for tests (?timeScale=N), from 1 to 16
 // times; never slower, which would give a player more time, and nothing else taken.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import { json, launchBrowser, openPage, phone, serveSite, waitForGame } from './harness.mjs';
+import { json, openPage, phone, waitForGame } from './harness.mjs';
+import { servedSiteAndBrowser } from './served.mjs';
 
-let site, browser;
-
-before(async () => {
-  site = await serveSite();
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await site?.close();
-});
+const live = servedSiteAndBrowser();
 
 test('the time scale is taken from the address within its bounds', async () => {
   const cases = [['', 1], ['?timeScale=4', 4], ['?timeScale=2.5', 2.5], ['?timeScale=0.25', 1],
     ['?timeScale=0', 1], ['?timeScale=100', 16], ['?timeScale=fast', 1], ['?timeScale=NaN', 1]];
   for (const [query, expected] of cases) {
-    const { page, foreign, close } = await openPage(browser, new URL(site.url).origin, phone);
+    const { page, foreign, close } = await openPage(live.browser, live.origin, phone);
     try {
-      await page.goto(new URL(query, site.url).href);
+      await page.goto(new URL(query, live.site.url).href);
       await waitForGame(page);
       assert.equal((await json(page, 'app')).timeScale, expected, query || 'no query');
       assert.deepEqual(foreign, []);
